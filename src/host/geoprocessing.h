@@ -1,0 +1,45 @@
+#pragma once
+
+// Geoprocessing the engine asks of the host: dissolve, intersect, polygon
+// area, attribute joins and layer files.
+
+#include <memory>
+#include <string>
+
+#include "host/layer.h"
+#include "host/progress.h"
+#include "host/workspace.h"
+
+namespace quaro::host {
+
+class IGeoprocessor {
+ public:
+  virtual ~IGeoprocessor() = default;
+
+  // One feature per distinct value of `field`, merging the layer's
+  // polygons (only the selected ones when selectedOnly). The output carries
+  // the object id, "Shape" and the field under its own name, in ascending
+  // order of the field's values.
+  virtual FeatureClassPtr Dissolve(IFeatureLayer& layer, const std::string& field, bool selectedOnly,
+                                   IWorkspace& output, const std::string& name, const Progress& progress) = 0;
+
+  // The pieces where input and overlay polygons meet, with the attributes of
+  // both; a name of the overlay that clashes with one of the input gets a
+  // "_1" form. All input features take part; of the overlay only the
+  // selected ones when it has a selection.
+  virtual FeatureClassPtr Intersect(IFeatureLayer& input, IFeatureLayer& overlay, IWorkspace& output,
+                                    const std::string& name, const Progress& progress) = 0;
+
+  // Area of a polygon in square map units.
+  virtual double Area(const Geometry& polygon) = 0;
+
+  // The layer's feature class joined to `table`: each feature gets the
+  // attributes of the table row whose `tableKey` equals its `layerKey`.
+  virtual FeatureClassPtr Join(IFeatureLayer& layer, const std::string& layerKey, TablePtr table,
+                               const std::string& tableKey) = 0;
+
+  // Stores the layer (data source and renderer) as a layer file.
+  virtual void SaveLayerFile(const IFeatureLayer& layer, const std::string& path) = 0;
+};
+
+}  // namespace quaro::host

@@ -1,0 +1,43 @@
+#pragma once
+
+// Rasters as the contract sees them: a grid definition, a no-data value and,
+// for zone rasters, an attribute table. Cell data is read only inside the
+// host's raster operations.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/table.h"
+#include "host/types.h"
+
+namespace quaro::host {
+
+class IRaster {
+ public:
+  virtual ~IRaster() = default;
+
+  virtual std::string Name() const = 0;
+  // Folder that holds the dataset; empty for a raster not (yet) on disk.
+  virtual std::string WorkspacePath() const = 0;
+  // The file, when there is one.
+  virtual std::string Path() const = 0;
+
+  virtual int Columns() const = 0;
+  virtual int Rows() const = 0;
+  virtual Envelope Extent() const = 0;
+  virtual double CellSizeX() const = 0;
+  virtual double CellSizeY() const = 0;
+  virtual SpatialReference GetSpatialReference() const = 0;
+  virtual std::optional<double> NoDataValue() const = 0;
+  virtual bool IsIntegerValued() const = 0;
+
+  // Row id, "Value", "Count", and a text key field for zones from a text
+  // field; nullptr when the raster has none.
+  virtual TablePtr AttributeTable() = 0;
+};
+
+using RasterPtr = std::shared_ptr<IRaster>;
+
+}  // namespace quaro::host

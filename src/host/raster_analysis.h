@@ -1,0 +1,65 @@
+#pragma once
+
+// The raster-analysis operations of the host's raster extension.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/layer.h"
+#include "host/progress.h"
+#include "host/raster.h"
+#include "host/table.h"
+
+namespace quaro::host {
+
+// Extent and cell size of the analysis; set from the land-cover raster so
+// that zone cells coincide with its cells.
+struct AnalysisEnvironment {
+  Envelope extent;
+  double cellSize = 0;
+  SpatialReference spatialReference;
+};
+
+// The features to convert: all features of the class, or only the given
+// object ids, with one value field.
+struct FeatureDescription {
+  FeatureClassPtr featureClass;
+  std::string valueField;
+  bool selectedOnly = false;
+  std::vector<std::int64_t> selection;
+};
+
+class IRasterAnalysis {
+ public:
+  virtual ~IRasterAnalysis() = default;
+
+  virtual void SetEnvironment(const AnalysisEnvironment& environment) = 0;
+  virtual AnalysisEnvironment Environment() const = 0;
+
+  // A zone raster over the features: a cell takes the value of the polygon
+  // that contains its centre (the later feature where two do); other cells
+  // have no data. A text value field gives the raster an attribute table
+  // holding the texts. The raster is lazy: it is written as `name` in the
+  // folder only when WriteRaster asks for it.
+  virtual RasterPtr FeaturesToRaster(const FeatureDescription& features, const std::string& folder,
+                                     const std::string& name, const Progress& progress) = 0;
+  virtual void WriteRaster(IRaster& raster, const Progress& progress) = 0;
+
+  // Zones against classes: one row per zone that holds at least one
+  // classified cell (row id = the zone's row id, field 1 the zone value),
+  // one field per class value found ("VALUE_" and the value) holding
+  // count x cell area. nullptr when zones and classes do not overlap.
+  virtual TablePtr TabulateArea(IRaster& zones, const std::string& zoneField, IRaster& classes,
+                                const Progress& progress) = 0;
+
+  // 1 where the input has no data, 0 elsewhere.
+  virtual RasterPtr IsNull(IRaster& input, const Progress& progress) = 0;
+
+  // Simplified polygons with the cell value in "GRIDCODE".
+  virtual FeatureClassPtr RasterToPolygons(IRaster& input, const std::string& folder, const std::string& name,
+                                           const Progress& progress) = 0;
+};
+
+}  // namespace quaro::host

@@ -1,0 +1,105 @@
+#pragma once
+
+// Tables and feature classes: fields by position (the object id and, for a
+// feature class, the geometry field count as positions), cursors with row
+// buffers and values by position.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/geometry.h"
+#include "host/query.h"
+#include "host/types.h"
+
+namespace quaro::host {
+
+// One row or row buffer: a value per field position. The geometry of a
+// feature sits at its shape field's position as the row's shape.
+class Row {
+ public:
+  Row() = default;
+  explicit Row(int fieldCount) : values_(static_cast<std::size_t>(fieldCount)) {}
+
+  int FieldCount() const { return static_cast<int>(values_.size()); }
+  const Value& Get(int position) const;
+  void Set(int position, Value value);
+
+  std::int64_t Oid() const { return oid_; }
+  void SetOid(std::int64_t oid) { oid_ = oid; }
+
+  const Geometry& Shape() const { return shape_; }
+  void SetShape(Geometry shape) { shape_ = std::move(shape); }
+
+ private:
+  std::vector<Value> values_;
+  Geometry shape_;
+  std::int64_t oid_ = -1;
+};
+
+// A forward cursor. The row returned stays valid until the next call
+// (recycling); nullptr after the last row.
+class ICursor {
+ public:
+  virtual ~ICursor() = default;
+  virtual const Row* Next() = 0;
+};
+
+// A cursor that can write the current row back or delete it.
+class IUpdateCursor : public ICursor {
+ public:
+  virtual void UpdateRow(const Row& row) = 0;
+  virtual void DeleteRow() = 0;
+};
+
+// Inserts rows; a buffered cursor may hold rows until Flush or destruction.
+class IInsertCursor {
+ public:
+  virtual ~IInsertCursor() = default;
+  virtual std::int64_t Insert(const Row& row) = 0;
+  virtual void Flush() = 0;
+};
+
+class ITable {
+ public:
+  virtual ~ITable() = default;
+
+  // The dataset's name (file name without extension for a shapefile).
+  virtual std::string Name() const = 0;
+  // The folder (workspace) that holds the dataset.
+  virtual std::string WorkspacePath() const = 0;
+
+  virtual int FieldCount() const = 0;
+  virtual const FieldDef& Field(int position) const = 0;
+  // Exact name first, then without regard to case; -1 when absent.
+  virtual int FindField(std::string_view name) const = 0;
+  virtual void AddField(const FieldDef& field) = 0;
+
+  virtual std::int64_t RowCount(const QueryFilter& filter = {}) const = 0;
+  virtual std::unique_ptr<ICursor> Search(const QueryFilter& filter = {}) = 0;
+  virtual std::unique_ptr<IUpdateCursor> Update(const QueryFilter& filter = {}) = 0;
+  virtual std::unique_ptr<IInsertCursor> Insert(bool buffered) = 0;
+  // A row buffer sized for this table's fields.
+  virtual Row CreateRowBuffer() const { return Row(FieldCount()); }
+  // The row with this object id; raises an error when there is none.
+  virtual Row GetRow(std::int64_t oid) = 0;
+};
+
+class IFeatureClass : public ITable {
+ public:
+  virtual GeometryType ShapeType() const = 0;
+  virtual std::string ShapeFieldName() const = 0;
+  virtual SpatialReference GetSpatialReference() const = 0;
+  virtual Envelope Extent() const = 0;
+  std::int64_t FeatureCount(const QueryFilter& filter = {}) const { return RowCount(filter); }
+  // True for a class made by joining a table to a layer (the host's
+  // relationship-query table).
+  virtual bool IsJoined() const { return false; }
+};
+
+using TablePtr = std::shared_ptr<ITable>;
+using FeatureClassPtr = std::shared_ptr<IFeatureClass>;
+
+}  // namespace quaro::host

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+
+namespace quaro::test {
+
+// A fresh folder under the system's temporary folder, removed with its
+// content when the object goes out of scope. Tests write only here.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace quaro::test
