@@ -1,0 +1,23 @@
+#include "host/gdal/raster/gdal_handles.h"
+
+#include <cpl_error.h>
+
+#include "util/error.h"
+
+namespace quaro::host::gdal {
+
+std::string LastGdalMessage(const std::string& fallback) {
+  const char* message = CPLGetLastErrorMsg();
+  return message && *message ? std::string(message) : fallback;
+}
+
+DatasetHandle OpenRasterReadOnly(const std::string& path) {
+  CPLErrorReset();
+  DatasetHandle dataset(GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+  if (!dataset || GDALGetRasterCount(dataset.get()) < 1)
+    throw Error(errc::kFileNotFound, kErrorSource,
+                LastGdalMessage("Not a raster dataset") + " (" + path + ")");
+  return dataset;
+}
+
+}  // namespace quaro::host::gdal

@@ -1,0 +1,25 @@
+#pragma once
+
+// Owning handles for the GDAL objects the raster code opens.
+
+#include <memory>
+#include <string>
+
+#include <gdal.h>
+
+namespace quaro::host::gdal {
+
+struct DatasetCloser {
+  void operator()(GDALDatasetH dataset) const {
+    if (dataset) GDALClose(dataset);
+  }
+};
+using DatasetHandle = std::unique_ptr<std::remove_pointer_t<GDALDatasetH>, DatasetCloser>;
+
+// Opens a raster read-only; raises an error naming the path when GDAL can't.
+DatasetHandle OpenRasterReadOnly(const std::string& path);
+
+// The message of GDAL's last error, or the fallback when there is none.
+std::string LastGdalMessage(const std::string& fallback);
+
+}  // namespace quaro::host::gdal

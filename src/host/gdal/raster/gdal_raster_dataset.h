@@ -1,0 +1,49 @@
+#pragma once
+
+// A raster on disk read through GDAL. The description is read once when
+// the raster is opened; cell data is read by the analysis operations, each
+// thread on its own dataset handle.
+
+#include <string>
+
+#include "host/gdal/raster/grid.h"
+#include "host/raster.h"
+
+namespace quaro::host::gdal {
+
+class GdalRasterDataset : public IRaster {
+ public:
+  explicit GdalRasterDataset(std::string path);
+
+  std::string Name() const override { return name_; }
+  std::string WorkspacePath() const override { return workspace_; }
+  std::string Path() const override { return path_; }
+  int Columns() const override { return grid_.columns; }
+  int Rows() const override { return grid_.rows; }
+  Envelope Extent() const override { return grid_.Extent(); }
+  double CellSizeX() const override { return grid_.cellWidth; }
+  double CellSizeY() const override { return grid_.cellHeight; }
+  SpatialReference GetSpatialReference() const override { return spatialReference_; }
+  std::optional<double> NoDataValue() const override { return noData_; }
+  bool IsIntegerValued() const override { return integerValued_; }
+  TablePtr AttributeTable() override;
+
+  const Grid& GetGrid() const { return grid_; }
+  int BlockWidth() const { return blockWidth_; }
+  int BlockHeight() const { return blockHeight_; }
+
+ private:
+  std::string path_;
+  std::string name_;
+  std::string workspace_;
+  Grid grid_;
+  SpatialReference spatialReference_;
+  std::optional<double> noData_;
+  bool integerValued_ = false;
+  int blockWidth_ = 0;
+  int blockHeight_ = 0;
+  TablePtr attributeTable_;
+  bool attributeTableRead_ = false;
+};
+
+}  // namespace quaro::host::gdal
