@@ -1,0 +1,36 @@
+#pragma once
+
+// Geoprocessing on GEOS: dissolve, intersect, area, attribute join and
+// layer files. Invalid input polygons are repaired and each repair is
+// written to the notice log.
+
+#include <memory>
+#include <string>
+
+#include "host/geoprocessing.h"
+#include "host/gdal/notice_log.h"
+
+namespace quaro::host::gdal {
+
+class GeosGeoprocessor : public IGeoprocessor {
+ public:
+  explicit GeosGeoprocessor(std::shared_ptr<NoticeLog> notices);
+
+  FeatureClassPtr Dissolve(IFeatureLayer& layer, const std::string& field, bool selectedOnly, IWorkspace& output,
+                           const std::string& name, const Progress& progress) override;
+  FeatureClassPtr Intersect(IFeatureLayer& input, IFeatureLayer& overlay, IWorkspace& output, const std::string& name,
+                            const Progress& progress) override;
+  double Area(const Geometry& polygon) override;
+  // A read-only class whose fields are the layer's followed by the table's
+  // (without the table's object id).
+  FeatureClassPtr Join(IFeatureLayer& layer, const std::string& layerKey, TablePtr table,
+                       const std::string& tableKey) override;
+  // JSON with the data source and the renderer; beside a shapefile data
+  // source also "<shapefile base>.qml" with the same classes.
+  void SaveLayerFile(const IFeatureLayer& layer, const std::string& path) override;
+
+ private:
+  std::shared_ptr<NoticeLog> notices_;
+};
+
+}  // namespace quaro::host::gdal
