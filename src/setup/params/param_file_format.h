@@ -1,0 +1,31 @@
+#pragma once
+
+// The keys of the analysis parameter file, shared by its writer and its
+// reader. A line is a key, "#", and one or more values separated by "#".
+
+namespace quaro::param_file {
+
+inline constexpr char kSeparator = '#';
+inline constexpr const char* kLineEnd = "\r\n";
+
+inline constexpr const char* kView = "VIEW";
+inline constexpr const char* kLcTheme = "LCTHEME";
+inline constexpr const char* kLcUnits = "LCUNITS";
+inline constexpr const char* kAnalysisTheme = "ANALYSISTHEME";
+inline constexpr const char* kAnalysisUnit = "ANALYSISUNIT";
+inline constexpr const char* kPopDensity = "POPDENSITY";
+inline constexpr const char* kPopDensityTheme = "POPDENSITYTHEME";
+inline constexpr const char* kPopDensityField = "POPDENSITYFLD";
+inline constexpr const char* kPopDensityHigh = "POPDENSITYHIGH";
+inline constexpr const char* kPopDensityMed = "POPDENSITYMED";
+inline constexpr const char* kPopDensityLow = "POPDENSITYLOW";
+inline constexpr const char* kOutTheme = "OUTTHEME";
+inline constexpr const char* kOutThemeName = "OUTTHEMENAME";
+inline constexpr const char* kScenario = "DS";
+inline constexpr const char* kLandClass = "CLASS";
+
+// The file's name in the work folder's "temp" subfolder.
+inline constexpr const char* kFileName = "model_params.txt";
+inline constexpr const char* kTempFolder = "temp";
+
+}  // namespace quaro::param_file
