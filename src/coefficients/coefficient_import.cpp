@@ -1,0 +1,143 @@
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+#include "coefficients/coefficient_messages.h"
+#include "coefficients/coefficient_store.h"
+#include "coefficients/coefficient_text.h"
+#include "errors/trap.h"
+#include "ui/prompts.h"
+#include "util/number_text.h"
+
+namespace quaro::coefficients {
+namespace {
+
+namespace msg = messages;
+
+// A record that breaks the rules: the message's first part and its detail.
+struct RecordProblem {
+  const char* text;
+  const char* detail;
+};
+
+std::string_view TrimBlanks(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::vector<std::string_view> SplitFields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t comma = line.find(',', start);
+    fields.push_back(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    if (comma == std::string_view::npos) return fields;
+    start = comma + 1;
+  }
+}
+
+bool IsHeader(std::string_view field) {
+  constexpr std::string_view kValue = "VALUE";
+  if (field.size() != kValue.size()) return false;
+  for (std::size_t i = 0; i < field.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(field[i])) != kValue[i]) return false;
+  return true;
+}
+
+// The lines of the file; a final line break doesn't start another line.
+std::vector<std::string> ReadLines(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Error(errc::kFileNotFound, kErrorSource, "File not found: '" + path.string() + "'");
+  std::ostringstream whole;
+  whole << in.rdbuf();
+  if (in.bad()) throw Error(errc::kPathFileAccess, kErrorSource, "Cannot read '" + path.string() + "'");
+  std::string content = whole.str();
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < content.size()) {
+    std::size_t end = content.find('\n', start);
+    if (end == std::string::npos) end = content.size();
+    lines.push_back(content.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Checks one record and fills `lcClass`; returns the problem when a rule is broken.
+std::optional<RecordProblem> ParseRecord(const std::vector<std::string_view>& fields, clsLCClass& lcClass) {
+  std::optional<double> value = ParseNumber(fields[0]);
+  if (!value) return RecordProblem{msg::kNotNumeric, msg::kPlainDetail};
+  if (*value != std::floor(*value) || *value < 0 || *value > std::numeric_limits<std::int32_t>::max())
+    return RecordProblem{msg::kBadClassId, msg::kBadClassIdDetail};
+  float coefficients[3];
+  for (int i = 0; i < 3; ++i) {
+    std::optional<double> coefficient = ParseNumber(fields[2 + i]);
+    if (!coefficient) return RecordProblem{msg::kNotNumeric, msg::kPlainDetail};
+    if (*coefficient < 0 || *coefficient > 100) return RecordProblem{msg::kBadCoefficient, msg::kBadCoefficientDetail};
+    coefficients[i] = static_cast<float>(*coefficient);
+  }
+  lcClass.SetID(static_cast<std::int32_t>(*value));
+  lcClass.SetLCName(std::string(fields[1]));
+  lcClass.SetLCHigh(coefficients[0]);
+  lcClass.SetLCMed(coefficients[1]);
+  lcClass.SetLCLow(coefficients[2]);
+  return std::nullopt;
+}
+
+// The classes of the file, or the first problem met.
+std::optional<RecordProblem> ReadClasses(const std::filesystem::path& path, clsLCClasses& classes) {
+  for (const std::string& raw : ReadLines(path)) {
+    std::vector<std::string_view> fields = SplitFields(TrimBlanks(raw));
+    if (fields.size() != 5) return RecordProblem{msg::kWrongFieldCount, msg::kPlainDetail};
+    if (IsHeader(fields[0])) continue;
+    clsLCClass lcClass;
+    if (auto problem = ParseRecord(fields, lcClass)) return problem;
+    classes.Add(std::move(lcClass));
+  }
+  return std::nullopt;
+}
+
+// An empty answer (or Cancel) gives the empty text.
+std::string AskUniqueName(ui::Prompts& prompts, const clsISModelProperties& document) {
+  while (true) {
+    std::string name = prompts.Input(msg::kImportPrompt, msg::kImportTitle, "");
+    if (name.empty() || document.ISLCDefs().Find(name) == nullptr) return name;
+    prompts.Message(msg::kNameNotUnique, msg::kStyleExclamationOk);
+  }
+}
+
+}  // namespace
+
+bool ImportCoeffsFromFile(ui::Prompts& prompts, clsISModelProperties& document, const std::filesystem::path& path,
+                          const std::filesystem::path& storePath, const NewSetNameSink& onNewSet) {
+  return Reporting({"ImportCoeffsFromFile", msg::kModule}, false, [&] {
+    std::string name = AskUniqueName(prompts, document);
+    if (name.empty()) return false;
+    // The set joins the document only once the whole file has been read, so
+    // a bad record or an unreadable file leaves the document as it was.
+    clsISLCDef imported;
+    imported.SetLCType(name);
+    if (auto problem = ReadClasses(path, imported.LCClasses())) {
+      prompts.Message(std::string(problem->text) + path.string() + problem->detail + msg::kExpectation,
+                      msg::kStyleCriticalOk, msg::kImportFailedTitle);
+      return false;
+    }
+    document.ISLCDefs().Add(std::move(imported));
+    if (onNewSet) onNewSet(name);
+    if (!PutISModelProperties(document, storePath)) {
+      prompts.Message(msg::kSaveFailedStart + storePath.string() + msg::kSaveFailedEnd, msg::kStyleCriticalOkCancel,
+                      msg::kImportFailedTitle);
+      return false;
+    }
+    return true;
+  });
+}
+
+}  // namespace quaro::coefficients

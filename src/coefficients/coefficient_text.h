@@ -1,0 +1,50 @@
+#pragma once
+
+// Moving coefficient sets between the document and files: import of a
+// comma-separated text file into a new set, export of a set to such a file,
+// and merge of every set of another store file. Import and merge write the
+// store when they are done.
+//
+// The text file: one record a line, five fields "Value,ClassName,High,Medium,Low"
+// with no quoting; a line whose first field is "VALUE" in any case is a header
+// and skipped wherever it stands. A class name holding "," can't be carried.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "coefficients/model_properties.h"
+
+namespace quaro::ui {
+class Prompts;
+}
+
+namespace quaro::coefficients {
+
+// Told the name of every set that import or merge appends, in order, so that
+// a set-name list can follow.
+using NewSetNameSink = std::function<void(const std::string& name)>;
+
+// Asks for the new set's name (input box "Import"), reads the file into a
+// new set and writes the store. Returns true when the set was added and the
+// store written. On a bad record the message says why and the document is
+// unchanged.
+bool ImportCoeffsFromFile(ui::Prompts& prompts, clsISModelProperties& document, const std::filesystem::path& path,
+                          const std::filesystem::path& storePath, const NewSetNameSink& onNewSet);
+
+// Writes the header and the classes of the first set named exactly
+// `setName` (only the header when there is none). Returns true when the file
+// was written.
+bool ExportCoeffsToFile(const clsISModelProperties& document, const std::string& setName,
+                        const std::filesystem::path& path);
+
+// Appends every set of the store file at `path`, a name already in the
+// document getting "2" appended once, then writes the store. Returns true
+// when the file was read and the store written.
+bool MergeCoeffsFromFile(ui::Prompts& prompts, clsISModelProperties& document, const std::filesystem::path& path,
+                         const std::filesystem::path& storePath, const NewSetNameSink& onNewSet);
+
+// The record line of one class: 2,Class A,90,85.5,80.
+std::string CoefficientTextLine(const clsLCClass& lcClass);
+
+}  // namespace quaro::coefficients
