@@ -16,6 +16,8 @@ struct ConditionCase {
   bool expected;
 };
 
+void PrintTo(const ConditionCase& c, std::ostream* out) { *out << c.name; }
+
 class MatchesConditionTest : public ::testing::TestWithParam<ConditionCase> {};
 
 TEST_P(MatchesConditionTest, GivesExpectedAnswer) {
