@@ -71,6 +71,7 @@ void Install(ErrorDialogFactory factory, ui::Prompts* prompts) {
 }
 
 IErrorDialog* Dialog() { return State().dialog.get(); }
+void ReleaseDialog() { State().dialog.reset(); }
 bool FormattedFlag() { return State().formatted; }
 void ClearFormattedFlag() { State().formatted = false; }
 

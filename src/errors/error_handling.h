@@ -40,6 +40,10 @@ void Install(ErrorDialogFactory factory, ui::Prompts* prompts);
 // The dialog made by the first level-4 report, or nullptr before it.
 IErrorDialog* Dialog();
 
+// Drops this thread's dialog with its text. The extension calls it when it
+// shuts down, so that a window of the toolkit goes before the toolkit does.
+void ReleaseDialog();
+
 // True while the travelling error's description already carries the
 // number-and-description block.
 bool FormattedFlag();
