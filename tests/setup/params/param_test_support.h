@@ -1,0 +1,61 @@
+#pragma once
+
+// What the parameter-file tests need: prompts that record what was shown,
+// and a way to collect the call-stack reports a piece of code makes.
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "errors/error_handling.h"
+#include "ui/prompts.h"
+
+namespace quaro::test {
+
+struct ShownMessage {
+  std::string text;
+  int style = 0;
+  std::string title;
+};
+
+class RecordingPrompts final : public ui::Prompts {
+ public:
+  using ui::Prompts::Message;
+  ui::Answer Message(const std::string& text, ui::MessageStyle style, const std::string& title) override {
+    shown.push_back({text, style.Code(), title});
+    return ui::Answer::Ok;
+  }
+  std::string Input(const std::string&, const std::string&, const std::string&) override { return {}; }
+  std::string OpenFile(const ui::FileDialogOptions&) override { return {}; }
+  std::string SaveFile(const ui::FileDialogOptions&) override { return {}; }
+  void Beep() override {}
+
+  std::vector<ShownMessage> shown;
+};
+
+class RecordingErrorDialog final : public IErrorDialog {
+ public:
+  explicit RecordingErrorDialog(std::vector<std::string>* reports) : reports_(reports) {}
+  void AppendErrorText(const std::string& text) override { reports_->push_back(text); }
+  void SetVisible(bool visible) override { visible_ = visible; }
+  bool Visible() const override { return visible_; }
+
+ private:
+  std::vector<std::string>* reports_;
+  bool visible_ = false;
+};
+
+// Runs body on a fresh thread (the error module keeps its dialog per
+// thread) with a recording error-log dialog; returns the reports made.
+template <class Body>
+std::vector<std::string> ReportsWhile(Body body) {
+  std::vector<std::string> reports;
+  std::thread([&] {
+    ErrorHandling::Install([&] { return std::make_unique<RecordingErrorDialog>(&reports); }, nullptr);
+    body();
+  }).join();
+  return reports;
+}
+
+}  // namespace quaro::test
