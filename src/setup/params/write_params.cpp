@@ -25,12 +25,18 @@ class LineWriter {
     text_ += key;
     text_ += param_file::kSeparator;
     bool first = true;
-    ((Field(values, first)), ...);
+    ((Field(key, values, first)), ...);
     text_ += param_file::kLineEnd;
   }
 
  private:
-  void Field(const std::string& value, bool& first) {
+  // A line break inside a value would end its line early and let the rest
+  // be read as lines of its own (another output path, another class).
+  void Field(const char* key, const std::string& value, bool& first) {
+    if (value.find_first_of("\r\n") != std::string::npos) {
+      throw Error(errc::kInvalidProcedureCall, kErrorSource,
+                  std::string("The value for ") + key + " holds a line break and cannot be written");
+    }
     if (!first) text_ += param_file::kSeparator;
     text_ += value;
     first = false;

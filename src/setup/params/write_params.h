@@ -57,11 +57,13 @@ struct AnalysisParameters {
   std::vector<ClassCoefficients> classes;
 };
 
-// The file's whole text, CR LF after every line.
+// The file's whole text, CR LF after every line. A value holding CR or LF
+// raises quaro::Error (number 5): it would turn into lines of its own.
 std::string ParamFileText(const AnalysisParameters& parameters);
 
 // Writes folder/fileName anew. A missing folder shows its message and
-// writes nothing; any other failure is reported. True only when the whole
+// writes nothing; any other failure (a value holding a line break, a file
+// that cannot be created or written) is reported. True only when the whole
 // file was written and closed.
 bool WriteParamsToFile(const std::string& folder, const std::string& fileName, const AnalysisParameters& parameters,
                        ui::Prompts& prompts);

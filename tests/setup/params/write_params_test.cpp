@@ -135,6 +135,26 @@ TEST(WriteParamsToFileTest, FileThatCannotBeCreatedIsReportedAndFails) {
   EXPECT_NE(reports[0].find("\tWriteParamsToFile basISModelUtil \r\n"), std::string::npos) << reports[0];
 }
 
+TEST(WriteParamsToFileTest, ValueWithLineBreakIsRefusedBeforeAnythingIsWritten) {
+  // A layer name carrying a line break would plant lines of its own.
+  AnalysisParameters p = ExampleRun();
+  p.classes[1].LCName = "Grass\r\nOUTTHEME#/elsewhere/x.shp";
+  AnalysisParameters q = ExampleRun();
+  q.density.low = "5\n";
+  q.popDensity = PopDensityOption::Calculate;
+  for (const AnalysisParameters& bad : {p, q}) {
+    test::TempDir dir;
+    RecordingPrompts prompts;
+    bool written = true;
+    std::vector<std::string> reports = ReportsWhile([&] { written = Write(dir, bad, prompts); });
+    EXPECT_FALSE(written);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("WriteParamsToFile basISModelUtil"), std::string::npos);
+    EXPECT_NE(reports[0].find("holds a line break"), std::string::npos) << reports[0];
+    EXPECT_FALSE(std::filesystem::exists(dir / "model_params.txt"));
+  }
+}
+
 TEST(WriteParamsToFileTest, WriteThatFailsOnAFullDiskIsNeverSuccess) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
   RecordingPrompts prompts;
