@@ -1,0 +1,36 @@
+#pragma once
+
+// What each command opens, in the extension's one-of-each window registry.
+// The analysis dialog, the layer reports viewer and the coefficient editor
+// are placeholders in this build; each opener is the one place to change
+// when the real window comes.
+
+#include <filesystem>
+#include <string>
+
+#include "extension/window_registry.h"
+
+namespace quaro::host {
+class IApplication;
+}
+namespace quaro::ui {
+class Prompts;
+}
+
+namespace quaro::ext {
+
+struct WindowContext {
+  WindowRegistry& windows;
+  host::IApplication* application;
+  std::filesystem::path installationFolder;
+  ui::Prompts& prompts;
+};
+
+void OpenAnalysisDialog(const WindowContext& context);
+// fileType: "prm" for the parameter reports, "met" for the metadata reports.
+void OpenLayerReportsViewer(const WindowContext& context, const std::string& fileType);
+void OpenCoefficientEditor(const WindowContext& context);
+void OpenHelpBrowser(const WindowContext& context);
+void OpenAboutBox(const WindowContext& context);
+
+}  // namespace quaro::ext
