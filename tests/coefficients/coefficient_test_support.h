@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,6 +33,7 @@ class ScriptedPrompts final : public ui::Prompts {
 
   ui::Answer Message(const std::string& text, ui::MessageStyle style, const std::string& title) override {
     messages.push_back({text, style.Code(), title});
+    if (onMessage) onMessage(messages.back());
     return ui::Answer::Ok;
   }
   std::string Input(const std::string& prompt, const std::string& title, const std::string& defaultText) override {
@@ -50,6 +52,7 @@ class ScriptedPrompts final : public ui::Prompts {
   };
   std::vector<ShownMessage> messages;
   std::vector<AskedInput> inputs;
+  std::function<void(const ShownMessage&)> onMessage;  // sees each box as it is shown
 
  private:
   std::deque<std::string> answers_;

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "coefficients/coefficient_messages.h"
+#include "coefficients/coefficient_store.h"
+#include "coefficients/coefficient_text.h"
+#include "coefficient_test_support.h"
+#include "support/fixtures.h"
+#include "support/temp_dir.h"
+
+namespace quaro::coefficients {
+namespace {
+
+namespace fs = std::filesystem;
+using test::MakeClass;
+using test::SetNames;
+
+const std::string kExpectation =
+    "Expecting an ascii comma-separated file containing rows with the following columns "
+    "'Value,ClassName,High,Medium,Low'. All fields must be numeric except 'ClassName'.";
+
+// A document holding "Existing" saved as the store, and a list that follows it.
+class ImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    props.ISLCDefs().Add(test::MakeSet("Existing", {MakeClass(1, "one", 1, 2, 3)}));
+    ASSERT_TRUE(PutISModelProperties(props, store));
+    storeBytes = quaro::test::ReadFile(store);
+  }
+
+  bool Import(const std::string& content, std::deque<std::string> answers = {"New"}) {
+    quaro::test::WriteFile(input, content);
+    prompts = test::ScriptedPrompts(std::move(answers));
+    return ImportCoeffsFromFile(prompts, props, input, store, [this](const std::string& n) { list.push_back(n); });
+  }
+
+  const clsLCClasses& Imported() { return props.ISLCDefs().Item(props.ISLCDefs().Count()).LCClasses(); }
+
+  quaro::test::TempDir dir;
+  fs::path store = dir / "isprops.xml";
+  fs::path input = dir / "in.csv";
+  std::string storeBytes;
+  clsISModelProperties props;
+  test::ScriptedPrompts prompts;
+  std::vector<std::string> list;
+};
+
+TEST_F(ImportTest, HeaderIsOptionalAndSkippedWhereverItStands) {
+  struct Case {
+    const char* content;
+    std::size_t classes;
+  } cases[] = {
+      {"1,A,10,5,1\r\n2,B,20,10,2\r\n", 2},
+      {"Value,ClassName,High,Medium,Low\r\n1,A,10,5,1\r\n", 1},
+      {"1,A,10,5,1\r\n  vAlUe,x,y,z,w  \r\n2,B,20,10,2", 2},
+      {"1,A,10,5,1\n2,B,20,10,2\n", 2},
+      {"", 0},
+  };
+  for (const Case& c : cases) {
+    props.ISLCDefs() = clsISLCDefs{};
+    list.clear();
+    ASSERT_TRUE(Import(c.content)) << c.content;
+    EXPECT_TRUE(prompts.messages.empty()) << c.content;
+    EXPECT_EQ(SetNames(props), std::vector<std::string>{"New"});
+    EXPECT_EQ(Imported().Count(), static_cast<std::int32_t>(c.classes)) << c.content;
+    EXPECT_EQ(list, std::vector<std::string>{"New"});
+  }
+}
+
+TEST_F(ImportTest, RecordsBecomeClassesInOrderAndTheStoreIsWritten) {
+  ASSERT_TRUE(Import("11, Leading blank,100,0,12.5\r\n0,,0,0,0\r\n"));
+  ASSERT_EQ(prompts.inputs.size(), 1u);
+  EXPECT_EQ(prompts.inputs[0].prompt, "Enter new Coefficient Set name");
+  EXPECT_EQ(prompts.inputs[0].title, "Import");
+  EXPECT_EQ(prompts.inputs[0].defaultText, "");
+  ASSERT_EQ(Imported().Count(), 2);
+  EXPECT_EQ(Imported().Item(1), MakeClass(11, " Leading blank", 100, 0, 12.5f));
+  EXPECT_EQ(Imported().Item(2), MakeClass(0, "", 0, 0, 0));
+
+  clsISModelProperties reloaded;
+  ASSERT_TRUE(GetISModelProperties(reloaded, store));
+  EXPECT_EQ(SetNames(reloaded), (std::vector<std::string>{"Existing", "New"}));
+}
+
+TEST_F(ImportTest, BadRecordShowsWhyAndLeavesDocumentListAndStoreUnchanged) {
+  struct Case {
+    const char* content;
+    std::string first;
+    std::string detail;
+  } cases[] = {
+      {"1,A,1,1,1\r\n\r\n", "Incorrect number of fields detected in your import file ", ". "},
+      {"1,A,1,1,1,1\r\n", "Incorrect number of fields detected in your import file ", ". "},
+      {"1,A;1;1;1\r\n", "Incorrect number of fields detected in your import file ", ". "},
+      {"one,A,1,1,1\r\n", "Invalid or incorrectly formated data in import file ", ". "},
+      {"1,A,1,x,1\r\n", "Invalid or incorrectly formated data in import file ", ". "},
+      {"2.5,A,1,1,1\r\n", "Invalid class ID in the Value column within import file ",
+       ". Class ID must be a positive integer. "},
+      {"-1,A,1,1,1\r\n", "Invalid class ID in the Value column within import file ",
+       ". Class ID must be a positive integer. "},
+      {"1,A,1,1,100.5\r\n", "Invalid coefficient in import file ", ". Coefficients must be between 0-100 (inclusive). "},
+      {"1,A,-0.5,1,1\r\n", "Invalid coefficient in import file ", ". Coefficients must be between 0-100 (inclusive). "},
+      // The value is tested before the coefficients.
+      {"-1,A,200,1,1\r\n", "Invalid class ID in the Value column within import file ",
+       ". Class ID must be a positive integer. "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(Import(c.content)) << c.content;
+    ASSERT_EQ(prompts.messages.size(), 1u) << c.content;
+    EXPECT_EQ(prompts.messages[0].text, c.first + input.string() + c.detail + kExpectation) << c.content;
+    EXPECT_EQ(prompts.messages[0].style, 16);
+    EXPECT_EQ(prompts.messages[0].title, "Coefficient Import Unsuccessful");
+    EXPECT_EQ(SetNames(props), std::vector<std::string>{"Existing"}) << c.content;
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(quaro::test::ReadFile(store), storeBytes);
+  }
+}
+
+TEST_F(ImportTest, NameMustBeUniqueExactlyAndAnEmptyAnswerEndsTheImport) {
+  ASSERT_TRUE(Import("1,A,1,1,1\r\n", {"Existing", "existing"}));
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text, "Coefficient Set name must be unique. Please reenter.");
+  EXPECT_EQ(prompts.messages[0].style, 48);
+  EXPECT_EQ(prompts.messages[0].title, "");
+  EXPECT_EQ(prompts.inputs.size(), 2u);
+  EXPECT_EQ(SetNames(props), (std::vector<std::string>{"Existing", "existing"}));
+
+  std::string bytes = quaro::test::ReadFile(store);
+  EXPECT_FALSE(Import("1,A,1,1,1\r\n", {}));
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_EQ(SetNames(props), (std::vector<std::string>{"Existing", "existing"}));
+  EXPECT_EQ(quaro::test::ReadFile(store), bytes);
+}
+
+TEST_F(ImportTest, UnwritableStoreKeepsTheSetAndSaysSo) {
+  store = dir / "blocked";
+  fs::create_directory(store);
+  bool imported = true;
+  test::ReportsOf([&] { imported = Import("1,A,1,1,1\r\n"); });
+  EXPECT_FALSE(imported);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text,
+            "Failed To Save XML - verify the permissions to write to file '" + store.string() + "'.");
+  EXPECT_EQ(prompts.messages[0].style, 17);
+  EXPECT_EQ(prompts.messages[0].title, "Coefficient Import Unsuccessful");
+  EXPECT_EQ(SetNames(props), (std::vector<std::string>{"Existing", "New"}));
+  EXPECT_EQ(list, std::vector<std::string>{"New"});
+}
+
+TEST_F(ImportTest, MissingFileIsReportedAndAddsNothing) {
+  prompts = test::ScriptedPrompts({"New"});
+  bool imported = true;
+  auto reports = test::ReportsOf(
+      [&] { imported = ImportCoeffsFromFile(prompts, props, dir / "absent.csv", store, nullptr); });
+  EXPECT_FALSE(imported);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("\tImportCoeffsFromFile basISModelPropsUtil \r\n"), std::string::npos) << reports[0];
+  EXPECT_EQ(SetNames(props), std::vector<std::string>{"Existing"});
+}
+
+TEST(ExportTest, WritesHeaderAndOneLinePerClassAndReimportsEqual) {
+  quaro::test::TempDir dir;
+  clsISModelProperties props;
+  props.ISLCDefs().Add(test::MakeSet("Other", {MakeClass(5, "no", 0, 0, 0)}));
+  props.ISLCDefs().Add(test::MakeSet("S", {MakeClass(2, "Class A", 90, 85.5f, 80), MakeClass(7, " b", 33.333333f, 0, 100)}));
+  props.ISLCDefs().Add(test::MakeSet("S", {MakeClass(9, "second S", 1, 1, 1)}));
+  ASSERT_TRUE(ExportCoeffsToFile(props, "S", dir / "out.txt"));
+  EXPECT_EQ(quaro::test::ReadFile(dir / "out.txt"),
+            "Value,ClassName,High,Medium,Low\r\n2,Class A,90,85.5,80\r\n7, b,33.33333,0,100\r\n");
+
+  test::ScriptedPrompts prompts({"S copy"});
+  ASSERT_TRUE(ImportCoeffsFromFile(prompts, props, dir / "out.txt", dir / "isprops.xml", nullptr));
+  const clsLCClasses& copy = props.ISLCDefs().Item(4).LCClasses();
+  ASSERT_EQ(copy.Count(), 2);
+  EXPECT_EQ(copy.Item(1), props.ISLCDefs().Item(2).LCClasses().Item(1));
+  EXPECT_EQ(copy.Item(2).LCName(), " b");
+  EXPECT_EQ(copy.Item(2).LCHigh(), 33.33333f);
+
+  ASSERT_TRUE(ExportCoeffsToFile(props, "s", dir / "none.txt"));
+  EXPECT_EQ(quaro::test::ReadFile(dir / "none.txt"), "Value,ClassName,High,Medium,Low\r\n");
+}
+
+TEST(ExportTest, UncreatableFileIsReported) {
+  clsISModelProperties props;
+  bool exported = true;
+  auto reports = test::ReportsOf([&] { exported = ExportCoeffsToFile(props, "S", "/nonexistent/folder/out.txt"); });
+  EXPECT_FALSE(exported);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("\tExportCoeffsToFile basISModelPropsUtil \r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quaro::coefficients
