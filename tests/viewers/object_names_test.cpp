@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLayout>
+#include <functional>
+#include <memory>
+
+#include "support/temp_dir.h"
+#include "viewers/error_log_window.h"
+#include "viewers/frm_help_browser2.h"
+#include "viewers/frm_is_about.h"
+#include "viewers/frm_is_processing.h"
+#include "viewers/recording_prompts.h"
+
+namespace quaro::viewers {
+namespace {
+
+// The form's own controls, layouts and actions; the insides of Qt's
+// composite widgets (scroll bars of a text box) are Qt's.
+std::vector<std::string> Unnamed(const QWidget& form) {
+  std::vector<std::string> unnamed;
+  if (form.objectName().isEmpty()) unnamed.push_back("the form itself");
+  for (QObject* child : form.children()) {
+    bool ours = child->isWidgetType() || qobject_cast<QLayout*>(child) || qobject_cast<QAction*>(child);
+    if (ours && child->objectName().isEmpty()) unnamed.push_back(child->metaObject()->className());
+  }
+  for (QAction* action : form.findChildren<QAction*>())
+    if (action->objectName().isEmpty()) unnamed.push_back("action " + action->text().toStdString());
+  return unnamed;
+}
+
+TEST(ObjectNames, EveryControlOfTheViewersHasOne) {
+  test::TempDir install;
+  test::RecordingPrompts prompts;
+  std::vector<std::pair<const char*, std::unique_ptr<QWidget>>> forms;
+  forms.emplace_back("frmHelpBrowser2", std::make_unique<frmHelpBrowser2>(install.path(), prompts));
+  forms.emplace_back("frmISAbout", std::make_unique<frmISAbout>(Version{1, 0, 0}));
+  forms.emplace_back("frmISProcessing", std::make_unique<frmISProcessing>());
+  forms.emplace_back("frmErrorLog", std::make_unique<ErrorLogWindow>());
+  for (const auto& [name, form] : forms) {
+    EXPECT_EQ(form->objectName(), name);
+    EXPECT_EQ(Unnamed(*form), std::vector<std::string>{}) << name;
+    EXPECT_GE(form->children().size(), 2) << name << " has controls";
+  }
+}
+
+TEST(ObjectNames, DesignNamesOfTheControls) {
+  test::TempDir install;
+  test::RecordingPrompts prompts;
+  frmHelpBrowser2 help(install.path(), prompts);
+  EXPECT_NE(help.findChild<QWidget*>("brwHelpPage"), nullptr);
+  EXPECT_NE(help.findChild<QWidget*>("cmdClose"), nullptr);
+  frmISAbout about(Version{1, 0, 0});
+  for (const char* name : {"picIcon", "lblTitle", "lblVersion", "lblDescription", "lblDisclaimer", "cmdOK"})
+    EXPECT_NE(about.findChild<QWidget*>(name), nullptr) << name;
+}
+
+}  // namespace
+}  // namespace quaro::viewers
