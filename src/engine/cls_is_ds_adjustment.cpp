@@ -1,0 +1,176 @@
+#include "engine/cls_is_ds_adjustment.h"
+
+#include <exception>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/bas_util.h"
+#include "engine/cls_is_get_lc_area.h"
+#include "engine/cls_is_table_functions.h"
+#include "engine/coefficient_lookup.h"
+#include "errors/trap.h"
+#include "ui/prompts.h"
+#include "util/error.h"
+#include "util/number_text.h"
+
+namespace quaro::engine {
+
+namespace {
+
+// Where a layer's data comes from: its workspace and its name.
+std::string SourceIdentity(const host::IFeatureLayer& layer) {
+  host::FeatureClassPtr featureClass = layer.FeatureClass();
+  return (featureClass ? featureClass->WorkspacePath() : std::string()) + "/" + layer.Name();
+}
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+double NumberOrZero(const host::Value& value) { return host::IsNull(value) ? 0 : host::ValueToDouble(value); }
+
+// A row of the scenario tabulation: its area fields by name.
+struct ScenarioPart {
+  std::vector<std::pair<std::string, double>> fields;
+  double landArea = 0;
+  bool applied = false;
+};
+
+}  // namespace
+
+double RoundedDifference(double a, double b) { return RoundHalfEven(a, 3) - RoundHalfEven(b, 3); }
+
+clsISDSAdjustment::clsISDSAdjustment(host::IApplication& application, ui::Prompts& prompts, host::Progress progress)
+    : application_(application), prompts_(prompts), progress_(progress ? std::move(progress) : host::NoProgress()) {}
+
+host::TablePtr clsISDSAdjustment::isDSAdjustment(
+    const host::TablePtr& pTable, const host::FeatureLayerPtr& DSTheme, const host::FeatureLayerPtr& AnalysisTheme,
+    const std::string& analysisFldName, const std::string& dcID, const std::string& tZoneName,
+    const std::string& aTemp, const std::string& dsInt, host::IMap& /*pMap*/, const std::string& pWKSP,
+    const host::RasterLayerPtr& lcTheme, const ParamDictionary& dictClasses, const std::string& popDS,
+    const std::string& LCUnits) {
+  classes_ = &dictClasses;
+  popDS_ = popDS;
+  host::TablePtr result;
+  try {
+    result = Adjust(pTable, DSTheme, AnalysisTheme, analysisFldName, dcID, tZoneName, aTemp, dsInt, pWKSP, lcTheme,
+                    LCUnits);
+  } catch (...) {
+    Reporting({"isDSAdjustment", kDSAdjustmentModule}, [] { std::rethrow_exception(std::current_exception()); });
+    prompts_.Message("Error occurred while adjusting area calculations for selected 'Development Scenarios'.", 16,
+                     "Error: Development Scenarios Adjustment");
+    result = nullptr;
+  }
+  classes_ = nullptr;
+  return result;
+}
+
+host::TablePtr clsISDSAdjustment::Adjust(const host::TablePtr& pTable, const host::FeatureLayerPtr& DSTheme,
+                                         const host::FeatureLayerPtr& AnalysisTheme,
+                                         const std::string& analysisFldName, const std::string& dcID,
+                                         const std::string& tZoneName, const std::string& aTemp,
+                                         const std::string& dsInt, const std::string& pWKSP,
+                                         const host::RasterLayerPtr& lcTheme, const std::string& LCUnits) {
+  if (!pTable || !DSTheme || !AnalysisTheme) {
+    throw Error(errc::kObjectNotSet, kErrorSource, "Object variable or With block variable not set");
+  }
+  host::FeatureLayerPtr working;
+  if (SourceIdentity(*DSTheme) != SourceIdentity(*AnalysisTheme)) {
+    host::FeatureClassPtr scenarioClass = DSTheme->FeatureClass();
+    host::FeatureClassPtr analysisClass = AnalysisTheme->FeatureClass();
+    if (!scenarioClass || !analysisClass) {
+      throw Error(errc::kObjectNotSet, kErrorSource, "Object variable or With block variable not set");
+    }
+    if (scenarioClass->GetSpatialReference().name != analysisClass->GetSpatialReference().name) {
+      ui::Answer answer = prompts_.Message(
+          "The Analysis Layer and the Development Scenario (" + DSTheme->Name() +
+              ") are not in the same projection.\rWould you like to continue with the analysis without this scenario?",
+          1, "Projection");
+      return answer == ui::Answer::Ok ? pTable : nullptr;
+    }
+    working = IntersectLayers(application_, DSTheme, AnalysisTheme, dsInt, pWKSP, prompts_,
+                              host::ScaledProgress(0, 0.3, progress_));
+  } else {
+    working = AnalysisTheme;
+  }
+  if (!working || !working->FeatureClass() || working->FeatureClass()->FeatureCount() == 0) {
+    prompts_.Message("The Analysis Layer and the Development Scenario (" + DSTheme->Name() + ") do not overlap.", 64,
+                     "No Overlay");
+    return pTable;
+  }
+
+  clsISGetLCArea tabulator(prompts_, host::ScaledProgress(0.3, 1, progress_));
+  tabulator.Application(application_);
+  host::TablePtr scenario = tabulator.isGetLCArea(pWKSP, working, lcTheme, "Value", analysisFldName, popDS_, LCUnits,
+                                                  *classes_, tZoneName, aTemp);
+  // The tabulator has shown why it found nothing; the run stops there.
+  if (!scenario) return nullptr;
+
+  // The scenario part of each unit, read once.
+  std::unordered_map<std::string, ScenarioPart> parts;
+  for (auto cursor = scenario->Search(); const host::Row* row = cursor->Next();) {
+    ScenarioPart part;
+    for (int f = 2; f < scenario->FieldCount(); ++f) {
+      const std::string& name = scenario->Field(f).name;
+      const double value = NumberOrZero(row->Get(f));
+      if (StartsWith(name, "area") || StartsWith(name, "ISarea")) part.fields.emplace_back(name, value);
+      if (StartsWith(name, "area")) part.landArea += value;
+    }
+    std::string key = host::ValueToText(row->Get(1));
+    parts.emplace(key, std::move(part));
+  }
+
+  // Removal: every class inside the scenario part leaves the unit.
+  for (auto cursor = pTable->Update(); const host::Row* current = cursor->Next();) {
+    auto found = parts.find(host::ValueToText(current->Get(1)));
+    if (found == parts.end() || found->second.applied) continue;
+    found->second.applied = true;
+    host::Row row = *current;
+    for (const auto& [name, value] : found->second.fields) {
+      const int position = pTable->FindField(name);
+      if (position < 0 || pTable->Field(position).name != name) continue;
+      row.Set(position, RoundedDifference(NumberOrZero(row.Get(position)), value));
+    }
+    cursor->UpdateRow(row);
+  }
+
+  const std::string areaName = kAreaFieldPrefix + dcID;
+  const std::string isAreaName = kISAreaFieldPrefix + dcID;
+  if (pTable->FindField(areaName) < 0) {
+    pTable->AddField(CreateFields(areaName, areaName, host::FieldType::Double, 18, 18, 6));
+  }
+  if (pTable->FindField(isAreaName) < 0) {
+    pTable->AddField(CreateFields(isAreaName, isAreaName, host::FieldType::Double, 18, 18, 6));
+  }
+  const int areaPosition = pTable->FindField(areaName);
+  const int isAreaPosition = pTable->FindField(isAreaName);
+  const std::string classValue = areaName.substr(5);
+
+  // Addition: the whole scenario part becomes the target class.
+  for (auto& [key, part] : parts) part.applied = false;
+  for (auto cursor = pTable->Update(); const host::Row* current = cursor->Next();) {
+    const std::string key = host::ValueToText(current->Get(1));
+    auto found = parts.find(key);
+    if (found == parts.end() || found->second.applied) continue;
+    found->second.applied = true;
+    host::Row row = *current;
+    const double total = NumberOrZero(row.Get(areaPosition)) + found->second.landArea;
+    row.Set(areaPosition, total);
+    const double coefficient = GetClassCoefficient(classValue, key);
+    if (coefficient == kMissingCoefficient) {
+      cursor->UpdateRow(row);
+      prompts_.Message(
+          "No coefficients defined in the selected Coefficient Set for the land cover class " + classValue + "!", 16,
+          "Invalid Coefficient");
+      return nullptr;
+    }
+    row.Set(isAreaPosition, total * coefficient / 100);
+    cursor->UpdateRow(row);
+  }
+  return pTable;
+}
+
+double clsISDSAdjustment::GetClassCoefficient(const std::string& classValue, const std::string& unitValue) const {
+  if (!classes_) return kMissingCoefficient;
+  return LookupCoefficient(*classes_, popDS_, classValue, unitValue);
+}
+
+}  // namespace quaro::engine

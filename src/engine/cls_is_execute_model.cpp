@@ -1,0 +1,206 @@
+#include "engine/cls_is_execute_model.h"
+
+#include <exception>
+
+#include "engine/bas_util.h"
+#include "engine/cls_is_ds_adjustment.h"
+#include "engine/cls_is_get_lc_area.h"
+#include "engine/cls_is_table_functions.h"
+#include "engine/cls_population_density.h"
+#include "engine/execute_model_state.h"
+#include "engine/run_lock.h"
+#include "engine/temp_folder.h"
+#include "errors/trap.h"
+#include "ui/prompts.h"
+#include "util/error.h"
+
+namespace quaro::engine {
+
+namespace {
+
+// Shares of the run's progress.
+constexpr double kDensityEnd = 0.1;
+constexpr double kTabulationEnd = 0.6;
+constexpr double kScenariosEnd = 0.75;
+
+[[noreturn]] void LayerNotFound(const std::string& name) {
+  throw Error(errc::kObjectNotSet, kErrorSource, "Object variable or With block variable not set (layer " + name + ")");
+}
+
+// The run ends early; what ended it has been shown already.
+struct RunStopped {};
+
+}  // namespace
+
+clsISExecuteModel::clsISExecuteModel(ui::Prompts& prompts, host::Progress progress)
+    : prompts_(prompts), progress_(progress ? std::move(progress) : host::NoProgress()) {}
+
+clsISExecuteModel::~clsISExecuteModel() = default;
+
+bool clsISExecuteModel::ExecuteModel(host::IApplication& pApp, const std::string& pWorkPath,
+                                     const std::string& pFileName, const std::string& shpPath,
+                                     const std::string& shpName, const std::string& LayerName,
+                                     const RunLock* heldLock) {
+  const std::string temp = TempFolder(pWorkPath);
+  std::unique_ptr<RunLock> ownLock;
+  if (!heldLock && IsPlainFolder(temp)) {
+    ownLock = RunLock::TryAcquire(temp);
+    if (!ownLock) {
+      prompts_.Message(kAnotherRunMessage, 48, "");
+      return false;
+    }
+  }
+
+  application_ = &pApp;
+  run_ = std::make_unique<RunState>();
+  run_->application = &pApp;
+  run_->workFolder = pWorkPath;
+  try {
+    Run(pFileName, shpPath, shpName, LayerName);
+  } catch (const RunStopped&) {
+  } catch (...) {
+    Reporting({"ExecuteModel", kExecuteModelModule}, [] { std::rethrow_exception(std::current_exception()); });
+  }
+  const bool written = run_->outputLayer != nullptr;
+  // Let go of every dataset in "temp" before it is emptied.
+  if (run_->reader) run_->reader->FlushParameters();
+  run_.reset();
+  isCleanUp(pWorkPath);
+  application_ = nullptr;
+  return written;
+}
+
+void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shpPath, const std::string& shpName,
+                            const std::string& LayerName) {
+  RunState& run = *run_;
+  host::IApplication& application = *run.application;
+  run.document = &application.Document();
+  run.map = run.document->FocusMap();
+  if (!run.map) LayerNotFound("map");
+  host::IMap& map = *run.map;
+
+  run.reader = std::make_unique<clsReadParams>(prompts_);
+  clsReadParams& reader = *run.reader;
+  reader.ReadParameters(run.workFolder, pFileName);
+
+  run.analysisThemeName = reader.AnalysisTheme();
+  run.analysisLayer = host::AsFeatureLayer(FindLayer(run.analysisThemeName, map));
+  run.analysisFieldName = reader.AnalysisFieldName();
+  run.lcThemeName = reader.lcTheme();
+  run.lcLayer = host::AsRasterLayer(FindLayer(run.lcThemeName, map));
+  run.lcUnits = reader.LCUnits();
+  run.popDensity = reader.PopulationDensity();
+  run.outThemeName = reader.OutThemeName();
+  run.chosenFieldName = run.analysisFieldName;
+  if (!run.analysisLayer || !run.analysisLayer->FeatureClass()) LayerNotFound(run.analysisThemeName);
+  if (!run.lcLayer) LayerNotFound(run.lcThemeName);
+
+  // A joined layer is copied to a plain shapefile, its selection carried
+  // over unit by unit.
+  host::FeatureClassPtr analysisClass = run.analysisLayer->FeatureClass();
+  if (analysisClass->IsJoined()) {
+    host::FeatureLayerPtr joined = run.analysisLayer;
+    host::FeatureLayerPtr copy =
+        CreateShapefile(application, run.workFolder, run.analysisFieldName, *analysisClass, prompts_);
+    if (!copy || !copy->FeatureClass()) throw RunStopped{};
+    run.chosenFieldName = run.analysisFieldName;
+    run.analysisFieldName = copy->FeatureClass()->Field(2).name;
+    if (joined->SelectionCount() >= 1) {
+      const int chosen = analysisClass->FindField(run.chosenFieldName);
+      for (auto cursor = joined->SearchSelection(); const host::Row* feature = cursor->Next();) {
+        copy->Select(host::QueryFilter::Where(run.analysisFieldName, host::CompareOp::Equal, feature->Get(chosen)),
+                     host::SelectionMethod::Add);
+      }
+    }
+    run.analysisLayer = copy;
+  }
+
+  run.landClasses = reader.LandClasses();
+  clsISGetLCArea tabulator(prompts_, host::ScaledProgress(kDensityEnd, kTabulationEnd, progress_));
+  tabulator.Application(application);
+
+  const bool densityRun = run.popDensity == "3";
+  if (densityRun) {
+    run.popDensityTheme = reader.PopDensityTheme();
+    host::FeatureLayerPtr densityLayer = host::AsFeatureLayer(FindLayer(run.popDensityTheme, map));
+    run.popDensityField = reader.PopDensityFldName();
+    run.popDensityHigh = reader.PopDensityHigh();
+    run.popDensityLow = reader.PopDensityLow();
+    clsPopulationDensity density(application, prompts_, host::ScaledProgress(0, kDensityEnd, progress_));
+    if (!density.DensityCalculation(densityLayer, run.popDensityField, run.popDensityHigh, run.popDensityLow,
+                                    run.analysisLayer, run.analysisFieldName, map, run.workFolder)) {
+      prompts_.Message(
+          "Error calculting the Population Density:\r"
+          "  1) Check that the Analysis Layer and the Population Density Layer overlap.\r"
+          "  2) Check that the Analysis Layer and the Population Density Layer are in the same projection.",
+          64, "Population Density Calculation Error");
+      throw RunStopped{};
+    }
+    run.analysisLayer = density.NewAnalysisTheme();
+    run.preDensityFieldName = run.analysisFieldName;
+    run.analysisFieldName = density.NewAnalysisFieldName();
+  }
+
+  run.areaTable = tabulator.isGetLCArea(run.workFolder, run.analysisLayer, run.lcLayer, "Value", run.analysisFieldName,
+                                        run.popDensity, run.lcUnits, *run.landClasses, "tmpZone", "areaTemp");
+  if (!run.areaTable) throw RunStopped{};
+
+  run.devScenarios = reader.DevScenarios();
+  int n = 2;
+  const double scenarioShare = run.devScenarios->Count() ? (kScenariosEnd - kTabulationEnd) / run.devScenarios->Count() : 0;
+  for (const auto& [row, fields] : *run.devScenarios) {
+    const double from = kTabulationEnd + scenarioShare * (n - 2);
+    host::FeatureLayerPtr scenarioLayer = host::AsFeatureLayer(FindLayer(fields.at(0), map));
+    clsISDSAdjustment adjustment(application, prompts_, host::ScaledProgress(from, from + scenarioShare, progress_));
+    const std::string suffix = std::to_string(n);
+    run.areaTable = adjustment.isDSAdjustment(run.areaTable, scenarioLayer, run.analysisLayer, run.analysisFieldName,
+                                              fields.at(2), "dsZone" + suffix, "dsarea" + suffix, "dsInt" + suffix,
+                                              map, run.workFolder, run.lcLayer, *run.landClasses, run.popDensity,
+                                              run.lcUnits);
+    if (!run.areaTable) throw RunStopped{};
+    ++n;
+  }
+
+  if (densityRun) {
+    clsISTableFunctions tables(application, prompts_);
+    run.areaTable = tables.SumTable(*run.areaTable, "areaTab", run.analysisFieldName, run.preDensityFieldName,
+                                    run.workFolder);
+    run.analysisFieldName = run.preDensityFieldName;
+    if (!run.areaTable) throw RunStopped{};
+  }
+
+  run.outputLayer = DissolveAnalysisLayer(run.analysisLayer, shpPath, shpName, LayerName);
+  isCalPctIS(run.outputLayer, run.areaTable);
+  isUpdateLegend(run.outputLayer, shpPath);
+  isSetCompleteArea(run.outputLayer);
+  run.document->Refresh();
+  isWriteMetadata(shpPath, LayerName);
+  host::CheckProgress(progress_, 1, "");
+}
+
+void clsISExecuteModel::isCleanUp(const std::string& workFolder) {
+  Reporting({"isCleanUp", kExecuteModelModule}, [&] {
+    const std::string temp = TempFolder(workFolder);
+    // A "temp" that is a link would lead the deletions out of the
+    // installation; such a folder is left alone.
+    if (!IsPlainFolder(temp)) throw Error(errc::kPathNotFound, kErrorSource, "Path not found: " + temp);
+    if (application_) {
+      // The host deletes its datasets with their side files; whatever it
+      // leaves goes in the pass over the folder below.
+      auto workspace = application_->ShapefileWorkspaceFactory().OpenFromFile(temp);
+      for (const host::DatasetName& dataset : workspace->Datasets()) {
+        try {
+          if (dataset.type == host::DatasetType::Raster) {
+            application_->ShapefileWorkspaceFactory().OpenRasterWorkspace(temp)->DeleteRasterDataset(dataset.name);
+          } else {
+            workspace->DeleteDataset(dataset);
+          }
+        } catch (...) {
+        }
+      }
+    }
+    EmptyFolder(temp, kRunLockFileName);
+  });
+}
+
+}  // namespace quaro::engine

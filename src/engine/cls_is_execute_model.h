@@ -1,0 +1,61 @@
+#pragma once
+
+// The run driver: from the parameter file in the work folder's "temp" to
+// the output shapefile with its result fields, completeness marks, legend,
+// layer file and reports. "temp" is emptied at the end of every run.
+
+#include <memory>
+#include <string>
+
+#include "host/application.h"
+#include "host/layer.h"
+#include "host/progress.h"
+#include "host/table.h"
+#include "setup/params/read_params.h"
+
+namespace quaro::ui {
+class Prompts;
+}
+
+namespace quaro::engine {
+
+class RunLock;
+
+inline constexpr const char* kExecuteModelModule = "clsISExecuteModel";
+
+class clsISExecuteModel {
+ public:
+  explicit clsISExecuteModel(ui::Prompts& prompts, host::Progress progress = host::NoProgress());
+  ~clsISExecuteModel();
+  clsISExecuteModel(const clsISExecuteModel&) = delete;
+  clsISExecuteModel& operator=(const clsISExecuteModel&) = delete;
+
+  // Runs the analysis of pWorkPath/temp/pFileName. A caller that already
+  // holds the installation's run lock (it wrote the parameter file under
+  // it) passes it; otherwise the run takes the lock itself and is turned
+  // away while another run holds it. True when the output was written.
+  bool ExecuteModel(host::IApplication& pApp, const std::string& pWorkPath, const std::string& pFileName,
+                    const std::string& shpPath, const std::string& shpName, const std::string& LayerName,
+                    const RunLock* heldLock = nullptr);
+
+ private:
+  struct RunState;
+
+  void Run(const std::string& pFileName, const std::string& shpPath, const std::string& shpName,
+           const std::string& LayerName);
+  void isWriteMetadata(const std::string& shpPath, const std::string& LayerName);
+  void isCleanUp(const std::string& workFolder);
+  void isSetCompleteArea(const host::FeatureLayerPtr& outputLayer);
+  void isUpdateLegend(const host::FeatureLayerPtr& outputLayer, const std::string& shpPath);
+  host::FeatureLayerPtr DissolveAnalysisLayer(const host::FeatureLayerPtr& layer, const std::string& shpPath,
+                                              const std::string& shpName, const std::string& LayerName);
+  void AddNewFields(const host::FeatureLayerPtr& layer);
+  void isCalPctIS(const host::FeatureLayerPtr& outputLayer, const host::TablePtr& areaTable);
+
+  ui::Prompts& prompts_;
+  host::Progress progress_;
+  host::IApplication* application_ = nullptr;
+  std::unique_ptr<RunState> run_;
+};
+
+}  // namespace quaro::engine

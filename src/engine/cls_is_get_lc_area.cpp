@@ -1,0 +1,221 @@
+#include "engine/cls_is_get_lc_area.h"
+
+#include <exception>
+#include <vector>
+
+#include "engine/analysis_extent.h"
+#include "engine/bas_util.h"
+#include "engine/cls_is_table_functions.h"
+#include "engine/coefficient_lookup.h"
+#include "errors/trap.h"
+#include "ui/prompts.h"
+#include "util/error.h"
+
+namespace quaro::engine {
+
+namespace {
+
+constexpr const char* kZoneValueField = "Value";
+// Length of the tabulated class fields' prefix ("VALUE_").
+constexpr std::size_t kClassPrefixLength = 6;
+
+[[noreturn]] void ObjectNotSet() {
+  throw Error(errc::kObjectNotSet, kErrorSource, "Object variable or With block variable not set");
+}
+
+}  // namespace
+
+double AreaFactor(const std::string& units) {
+  if (units == "Feet") return kSquareFeetToAcres;
+  if (units == "Meters") return kSquareMetersToHectares;
+  return 0;
+}
+
+clsISGetLCArea::clsISGetLCArea(ui::Prompts& prompts, host::Progress progress)
+    : prompts_(prompts), progress_(progress ? std::move(progress) : host::NoProgress()) {}
+
+host::TablePtr clsISGetLCArea::isGetLCArea(const std::string& pWorkspace, const host::FeatureLayerPtr& AnalysisTheme,
+                                           const host::RasterLayerPtr& lcTheme, const std::string& /*ValueField*/,
+                                           const std::string& ZoneField, const std::string& popDS,
+                                           const std::string& LCUnits, const ParamDictionary& dictCL,
+                                           const std::string& tmpZone, const std::string& areaTemp) {
+  workFolder_ = pWorkspace;
+  analysisLayer_ = AnalysisTheme;
+  landClasses_ = &dictCL;
+  popDS_ = popDS;
+
+  host::TablePtr result;
+  try {
+    result = Tabulate(lcTheme, ZoneField, LCUnits, tmpZone, areaTemp);
+  } catch (...) {
+    if (rasterizingFailed_) {
+      prompts_.Message(
+          "An error occurred while calculating land area and impervious surface area. \r"
+          "Check that the Analysis Layer and the Land Cover Layer overlap.",
+          16, "Error: Area Calculations");
+    } else if (!noOverlap_) {
+      Reporting({"isGetLCArea", kGetLCAreaModule}, [] { std::rethrow_exception(std::current_exception()); });
+    }
+    result = nullptr;
+  }
+  if (!result && noOverlap_) {
+    prompts_.Message("None of the selected features within " + (AnalysisTheme ? AnalysisTheme->Name() : "") +
+                         "\r intersect with the Land Cover layer " + (lcTheme ? lcTheme->Name() : ""),
+                     48, "Error: Area Calculation");
+  }
+  zoneLayer_.reset();
+  analysisLayer_.reset();
+  landClasses_ = nullptr;
+  rasterizingFailed_ = false;
+  noOverlap_ = false;
+  return result;
+}
+
+host::TablePtr clsISGetLCArea::Tabulate(const host::RasterLayerPtr& lcTheme, const std::string& ZoneField,
+                                        const std::string& LCUnits, const std::string& tmpZone,
+                                        const std::string& areaTemp) {
+  if (!application_ || !analysisLayer_ || !lcTheme) ObjectNotSet();
+  host::FeatureClassPtr analysisClass = analysisLayer_->FeatureClass();
+  if (!analysisClass) ObjectNotSet();
+
+  std::string shortKey = ZoneField.size() < 11 ? ZoneField : SetFieldName(ZoneField, *analysisClass, prompts_);
+  int keyPosition = analysisClass->FindField(shortKey);
+  if (keyPosition < 0) throw Error(errc::kInvalidProcedureCall, kErrorSource, "Field not found: " + ZoneField);
+  const bool textKey = analysisClass->Field(keyPosition).type == host::FieldType::Text;
+  const std::string zoneKeyField = textKey ? shortKey : kZoneValueField;
+
+  zoneLayer_ = ConvertShapeToRaster(*analysisLayer_, *lcTheme, ZoneField, tmpZone);
+  if (!zoneLayer_ || !zoneLayer_->Raster()) ObjectNotSet();
+  host::RasterPtr classes = lcTheme->Raster();
+  if (!classes) ObjectNotSet();
+
+  CheckRasterExtension();
+  host::IRasterAnalysis* analysis = application_->RasterAnalysis();
+  if (!analysis) ObjectNotSet();
+  host::TablePtr tabulated =
+      analysis->TabulateArea(*zoneLayer_->Raster(), kZoneValueField, *classes, host::ScaledProgress(0.1, 1, progress_));
+  if (!tabulated) {
+    noOverlap_ = true;
+    return nullptr;
+  }
+  const int fieldCount = tabulated->FieldCount();
+  clsISTableFunctions tables(*application_, prompts_);
+  host::TablePtr areaTable = tables.createDBF(areaTemp, shortKey, 2 * fieldCount - 2, *tabulated, workFolder_);
+  if (!areaTable) return nullptr;
+  return CalculateAreas(*areaTable, *tabulated, zoneKeyField, LCUnits) ? areaTable : nullptr;
+}
+
+bool clsISGetLCArea::CalculateAreas(host::ITable& areaTable, host::ITable& tabulated, const std::string& keyField,
+                                    const std::string& units) {
+  return Reporting({"CalculateAreas", kGetLCAreaModule}, false, [&] {
+    const double factor = AreaFactor(units);
+    auto insert = areaTable.Insert(true);
+    host::Row buffer = areaTable.CreateRowBuffer();
+    const int k = tabulated.FieldCount();
+    std::vector<double> landAreas(static_cast<std::size_t>(k - 1));
+    std::vector<double> imperviousAreas(static_cast<std::size_t>(k - 1));
+    std::vector<std::string> classValues;
+    for (int i = 2; i < k; ++i) classValues.push_back(tabulated.Field(i).name.substr(kClassPrefixLength));
+
+    auto cursor = tabulated.Search();
+    while (const host::Row* row = cursor->Next()) {
+      const std::string key = AnalysisFieldValues(keyField, row->Oid() >= 0 ? row->Oid() : static_cast<std::int64_t>(host::ValueToDouble(row->Get(0))));
+      std::size_t j = 0;
+      for (int i = 2; i < k; ++i, ++j) {
+        const std::string& classValue = classValues[j];
+        const double coefficient = LookupCoefficient(classValue, key);
+        if (coefficient == kMissingCoefficient) {
+          prompts_.Message(
+              "No coefficients defined in the selected Coefficient Set for the land cover class " + classValue + "!",
+              16, "Invalid Coefficient");
+          return false;
+        }
+        const double value = host::ValueToDouble(row->Get(i));
+        landAreas[j] = value * factor;
+        imperviousAreas[j] = value * coefficient / 100 * factor;
+      }
+      buffer.Set(1, key);
+      std::size_t nextLand = 0;
+      std::size_t nextImpervious = 0;
+      for (int f = 2; f < areaTable.FieldCount(); ++f) {
+        const std::string& name = areaTable.Field(f).name;
+        if (name.compare(0, 4, "area") == 0) {
+          buffer.Set(f, landAreas.at(nextLand++));
+        } else if (name.compare(0, 6, "ISarea") == 0) {
+          buffer.Set(f, imperviousAreas.at(nextImpervious++));
+        }
+      }
+      insert->Insert(buffer);
+    }
+    insert->Flush();
+    return true;
+  });
+}
+
+std::string clsISGetLCArea::AnalysisFieldValues(const std::string& keyField, std::int64_t rowId) {
+  return Reporting({"AnalysisFieldValues", kGetLCAreaModule}, std::string(), [&] {
+    if (!zoneLayer_ || !zoneLayer_->Raster()) ObjectNotSet();
+    host::TablePtr attributes = zoneLayer_->Raster()->AttributeTable();
+    if (!attributes) ObjectNotSet();
+    int position = attributes->FindField(keyField);
+    if (position < 0) throw Error(errc::kInvalidProcedureCall, kErrorSource, "Field not found: " + keyField);
+    return host::ValueToText(attributes->GetRow(rowId).Get(position));
+  });
+}
+
+double clsISGetLCArea::LookupCoefficient(const std::string& classValue, const std::string& key) const {
+  if (!landClasses_) return kMissingCoefficient;
+  return engine::LookupCoefficient(*landClasses_, popDS_, classValue, key);
+}
+
+host::RasterLayerPtr clsISGetLCArea::ConvertShapeToRaster(host::IFeatureLayer& analysis,
+                                                          const host::IRasterLayer& landCover,
+                                                          const std::string& keyField,
+                                                          const std::string& rasterName) {
+  return Reporting({"ConvertShapeToRaster", kGetLCAreaModule}, host::RasterLayerPtr(), [&]() -> host::RasterLayerPtr {
+    rasterizingFailed_ = true;  // cleared below once the conversion has worked
+    host::IRasterAnalysis* rasterAnalysis = application_->RasterAnalysis();
+    host::RasterPtr grid = landCover.Raster();
+    if (!rasterAnalysis || !grid) ObjectNotSet();
+
+    host::FeatureDescription features;
+    features.featureClass = analysis.FeatureClass();
+    features.valueField = keyField;
+    features.selectedOnly = analysis.SelectionCount() >= 1;
+    if (features.selectedOnly) features.selection = analysis.SelectedOids();
+
+    // Only the cells the features can reach are rasterized and tabulated.
+    host::Envelope reach = features.selectedOnly ? host::Envelope{} : analysis.Extent();
+    if (features.selectedOnly) {
+      for (auto cursor = analysis.SearchSelection(); const host::Row* row = cursor->Next();) {
+        reach.Expand(row->Shape().GetEnvelope());
+      }
+    }
+    host::AnalysisEnvironment environment;
+    environment.extent = SnappedExtent(grid->Extent(), grid->CellSizeX(), grid->CellSizeY(), reach);
+    environment.cellSize = grid->CellSizeX();
+    environment.spatialReference = grid->GetSpatialReference();
+    rasterAnalysis->SetEnvironment(environment);
+
+    host::RasterPtr zones = rasterAnalysis->FeaturesToRaster(features, TempFolder(workFolder_), rasterName,
+                                                             host::ScaledProgress(0, 0.1, progress_));
+    if (!zones) ObjectNotSet();
+    rasterizingFailed_ = false;
+    return application_->CreateRasterLayer(zones);
+  });
+}
+
+void clsISGetLCArea::CheckRasterExtension() {
+  try {
+    host::IExtensionManager& extensions = application_->Extensions();
+    host::IExtension* extension = extensions.FindExtension(host::kRasterExtensionProgId);
+    extension = extensions.AddExtension(host::kRasterExtensionProgId);
+    auto* config = dynamic_cast<host::IExtensionConfig*>(extension);
+    if (!config) ObjectNotSet();
+    config->SetState(static_cast<int>(host::ExtensionState::Enabled));
+  } catch (...) {
+    prompts_.Message("Spatial Analyst extension is required.", 16, "Error: Spatial Analyst Required");
+  }
+}
+
+}  // namespace quaro::engine

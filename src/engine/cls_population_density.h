@@ -1,0 +1,52 @@
+#pragma once
+
+// Cuts the analysis polygons by the population-density polygons and keys
+// each fragment by its unit and its density class: the unit key, "#" and
+// 1 (high), 2 (medium) or 3 (low).
+
+#include <string>
+
+#include "host/application.h"
+#include "host/layer.h"
+#include "host/map.h"
+#include "host/progress.h"
+#include "host/types.h"
+
+namespace quaro::ui {
+class Prompts;
+}
+
+namespace quaro::engine {
+
+inline constexpr const char* kPopulationDensityModule = "clsPopulationDensity";
+inline constexpr const char* kPopIntersectName = "popIntersect";
+
+// The density digit of a fragment: '1' when density >= high, '2' when it
+// lies above low, '3' otherwise.
+char DensityClassDigit(double density, double high, double low);
+
+class clsPopulationDensity {
+ public:
+  clsPopulationDensity(host::IApplication& application, ui::Prompts& prompts,
+                       host::Progress progress = host::NoProgress());
+
+  bool DensityCalculation(const host::FeatureLayerPtr& PopDensityTheme, const std::string& popDSFldName,
+                          const std::string& popDHigh, const std::string& popDLow,
+                          const host::FeatureLayerPtr& Analysis_Theme, const std::string& Analysis_FieldName,
+                          host::IMap& pMap, const std::string& pWKSP);
+
+  const host::FeatureLayerPtr& NewAnalysisTheme() const { return fragments_; }
+  const std::string& NewAnalysisFieldName() const { return newFieldName_; }
+  const host::FieldDef& NewAnalysisField() const { return newField_; }
+
+ private:
+  host::IApplication& application_;
+  ui::Prompts& prompts_;
+  host::Progress progress_;
+
+  host::FeatureLayerPtr fragments_;
+  std::string newFieldName_;
+  host::FieldDef newField_;
+};
+
+}  // namespace quaro::engine

@@ -1,0 +1,192 @@
+// The run driver's steps on the output layer: dissolve, result fields,
+// legend and completeness marks.
+
+#include <filesystem>
+#include <unordered_map>
+
+#include "engine/bas_util.h"
+#include "engine/cls_is_execute_model.h"
+#include "engine/execute_model_state.h"
+#include "engine/result_legend.h"
+#include "errors/trap.h"
+#include "ui/prompts.h"
+#include "util/error.h"
+
+namespace quaro::engine {
+
+namespace {
+
+constexpr double kDissolveFrom = 0.75;
+constexpr double kDissolveTo = 0.9;
+
+[[noreturn]] void ObjectNotSet() {
+  throw Error(errc::kObjectNotSet, kErrorSource, "Object variable or With block variable not set");
+}
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+double NumberOrZero(const host::Value& value) { return host::IsNull(value) ? 0 : host::ValueToDouble(value); }
+
+std::string ShapefileBaseName(const std::string& shpName) {
+  return std::filesystem::path(shpName).stem().string();
+}
+
+struct UnitAreas {
+  double total = 0;
+  double impervious = 0;
+  bool written = false;
+};
+
+}  // namespace
+
+host::FeatureLayerPtr clsISExecuteModel::DissolveAnalysisLayer(const host::FeatureLayerPtr& layer,
+                                                               const std::string& shpPath, const std::string& shpName,
+                                                               const std::string& LayerName) {
+  return Reporting({"DissolveAnalysisLayer", kExecuteModelModule}, host::FeatureLayerPtr(),
+                   [&]() -> host::FeatureLayerPtr {
+    RunState& run = *run_;
+    if (!layer) ObjectNotSet();
+    const bool selectedOnly = layer->SelectionCount() > 0;
+    host::FeatureClassPtr table = layer->FeatureClass();
+    if (!table) {
+      prompts_.Message("Table QI failed", 0);
+      return nullptr;
+    }
+    if (table->FindField(run.analysisFieldName) < 0) {
+      prompts_.Message("Error reading analysis field name", 0);
+      return nullptr;
+    }
+    auto workspace = run.application->ShapefileWorkspaceFactory().OpenFromFile(shpPath);
+    host::FeatureClassPtr result = run.application->Geoprocessor().Dissolve(
+        *layer, run.analysisFieldName, selectedOnly, *workspace, ShapefileBaseName(shpName),
+        host::ScaledProgress(kDissolveFrom, kDissolveTo, progress_));
+    if (!result) {
+      prompts_.Message("FeatureClass QI Failed", 0);
+      return nullptr;
+    }
+    host::FeatureLayerPtr output = run.application->CreateFeatureLayer(result);
+    output->SetName(LayerName);
+    output->SetFieldAlias(run.analysisFieldName, run.chosenFieldName);
+    if (result->FieldCount() <= 3) AddNewFields(output);
+    if (host::LayerPtr existing = FindLayer(shpName, *run.map)) run.map->DeleteLayer(*existing);
+    run.map->AddLayer(output);
+    return output;
+  });
+}
+
+void clsISExecuteModel::AddNewFields(const host::FeatureLayerPtr& layer) {
+  Reporting({"AddNewFields", kExecuteModelModule}, [&] {
+    if (!layer || !layer->FeatureClass()) ObjectNotSet();
+    host::IFeatureClass& table = *layer->FeatureClass();
+    const bool feet = run_->lcUnits == "Feet";
+    auto number = [](const char* name, const char* alias, int precision, int scale) {
+      host::FieldDef field;
+      field.name = name;
+      field.alias = alias;
+      field.type = host::FieldType::Double;
+      field.precision = precision;
+      field.scale = scale;
+      return field;
+    };
+    table.AddField(feet ? number("TotAcres", "TotalAcres", 18, 6) : number("TotHects", "TotalHectares", 18, 6));
+    table.AddField(feet ? number("TotISAcr", "TotalISAcres", 18, 6) : number("TotISHec", "TotalISHectares", 18, 6));
+    table.AddField(number(kPercentField, kPercentField, 10, 2));
+    host::FieldDef complete;
+    complete.name = kCompleteField;
+    complete.alias = kCompleteField;
+    complete.type = host::FieldType::Text;
+    table.AddField(complete);
+  });
+}
+
+void clsISExecuteModel::isCalPctIS(const host::FeatureLayerPtr& outputLayer, const host::TablePtr& areaTable) {
+  Reporting({"isCalPctIS", kExecuteModelModule}, [&] {
+    if (!outputLayer || !outputLayer->FeatureClass() || !areaTable) ObjectNotSet();
+    // The area table is read once and matched to the output by key text:
+    // one pass over each instead of one query per unit.
+    std::unordered_map<std::string, UnitAreas> units;
+    for (auto cursor = areaTable->Search(); const host::Row* row = cursor->Next();) {
+      UnitAreas areas;
+      for (int f = 2; f < areaTable->FieldCount(); ++f) {
+        const std::string& name = areaTable->Field(f).name;
+        if (StartsWith(name, "area")) {
+          areas.total += NumberOrZero(row->Get(f));
+        } else if (StartsWith(name, "ISarea")) {
+          areas.impervious += NumberOrZero(row->Get(f));
+        }
+      }
+      units[host::ValueToText(row->Get(1))] = areas;
+    }
+    host::IFeatureClass& output = *outputLayer->FeatureClass();
+    if (output.FieldCount() < 7) ObjectNotSet();
+    for (auto cursor = output.Update(); const host::Row* feature = cursor->Next();) {
+      auto found = units.find(host::ValueToText(feature->Get(2)));
+      if (found == units.end() || found->second.written) continue;
+      found->second.written = true;
+      const UnitAreas& areas = found->second;
+      host::Row row = *feature;
+      row.Set(3, areas.total);
+      row.Set(4, areas.impervious);
+      if (areas.total == 0) {
+        row.Set(5, std::int64_t{0});
+      } else {
+        row.Set(5, areas.impervious / areas.total * 100);
+      }
+      row.Set(6, std::string("Y"));
+      cursor->UpdateRow(row);
+    }
+  });
+}
+
+void clsISExecuteModel::isUpdateLegend(const host::FeatureLayerPtr& outputLayer, const std::string& shpPath) {
+  Reporting({"isUpdateLegend", kExecuteModelModule}, [&] {
+    if (!outputLayer) ObjectNotSet();
+    RunState& run = *run_;
+    outputLayer->SetRenderer(ResultLegend());
+    run.document->UpdateContents();
+    run.document->Refresh();
+    const std::string path = (std::filesystem::path(shpPath) / (outputLayer->Name() + ".lyr")).string();
+    run.application->Geoprocessor().SaveLayerFile(*outputLayer, path);
+  });
+}
+
+void clsISExecuteModel::isSetCompleteArea(const host::FeatureLayerPtr& outputLayer) {
+  Reporting({"isSetCompleteArea", kExecuteModelModule}, [&] {
+    RunState& run = *run_;
+    if (!outputLayer || !outputLayer->FeatureClass() || !run.lcLayer || !run.lcLayer->Raster()) ObjectNotSet();
+    host::IRasterAnalysis* analysis = run.application->RasterAnalysis();
+    if (!analysis) ObjectNotSet();
+    auto progress = host::ScaledProgress(kDissolveTo, 0.99, progress_);
+    // No-data cells as merged polygons of closed cell squares, so a unit
+    // that touches one only along its border counts as touching it.
+    host::RasterPtr noData = analysis->IsNull(*run.lcLayer->Raster(), host::ScaledProgress(0, 0.5, progress));
+    if (!noData) ObjectNotSet();
+    host::FeatureClassPtr polygons = analysis->RasterToPolygons(*noData, TempFolder(run.workFolder),
+                                                                kNoDataPolygonsName, host::ScaledProgress(0.5, 1, progress));
+    if (!polygons) ObjectNotSet();
+    for (auto cursor = polygons->Search(host::QueryFilter::Where(kNoDataPolygonsName, host::CompareOp::Equal,
+                                                                 std::int64_t{1}));
+         const host::Row* polygon = cursor->Next();) {
+      outputLayer->Select(host::QueryFilter::Intersecting(polygon->Shape()), host::SelectionMethod::Add);
+    }
+    if (outputLayer->SelectionCount() > 0) {
+      const int complete = outputLayer->FeatureClass()->FindField(kCompleteField);
+      if (complete < 0) ObjectNotSet();
+      for (auto cursor = outputLayer->UpdateSelection(); const host::Row* feature = cursor->Next();) {
+        host::Row row = *feature;
+        row.Set(complete, std::string("N"));
+        cursor->UpdateRow(row);
+      }
+      prompts_.Message(
+          "Some of the (selected) polygons in the Analysis Layer \r"
+          "overlapped NODATA cells in the Land Cover Layer.  The \r"
+          "area calculations for these polygons excludes the area \r"
+          "of the NODATA cells.  These polygons may be identified \r"
+          "by a 'N' in the 'Complete' field of the newly created \r"
+          "Impervious Surface theme.",
+          64, "NODATA Cells!");
+    }
+  });
+}
+
+}  // namespace quaro::engine

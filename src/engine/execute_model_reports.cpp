@@ -1,0 +1,59 @@
+// The run driver's reports step: the parameter and metadata reports
+// beside the output shapefile.
+
+#include <ctime>
+#include <filesystem>
+
+#include "engine/cls_is_execute_model.h"
+#include "engine/execute_model_state.h"
+#include "engine/report_settings.h"
+#include "engine/run_reports.h"
+#include "errors/trap.h"
+#include "util/error.h"
+
+namespace quaro::engine {
+
+void clsISExecuteModel::isWriteMetadata(const std::string& shpPath, const std::string& LayerName) {
+  Reporting({"isWriteMetadata", kExecuteModelModule}, [&] {
+    RunState& run = *run_;
+    const std::time_t now = std::time(nullptr);
+    std::tm moment{};
+    localtime_r(&now, &moment);
+    const RunTimes times = FormatRunTimes(moment);
+
+    RunReportData data;
+    data.outThemeName = run.outThemeName;
+    data.lcThemeName = run.lcThemeName;
+    data.lcUnits = run.lcUnits;
+    data.analysisThemeName = run.analysisThemeName;
+    data.analysisFieldName = run.analysisFieldName;
+    data.popDensity = run.popDensity;
+    data.popDensityField = run.popDensityField;
+    data.popDensityTheme = run.popDensityTheme;
+    data.popDensityHigh = run.popDensityHigh;
+    data.popDensityLow = run.popDensityLow;
+    data.landClasses = run.landClasses.get();
+    data.devScenarios = run.devScenarios.get();
+
+    const std::filesystem::path folder(shpPath);
+    WriteReportFile((folder / (LayerName + ".prm")).string(), ParameterReportLines(data, times));
+
+    if (!run.analysisLayer || !run.outputLayer || !run.outputLayer->FeatureClass()) {
+      throw Error(errc::kObjectNotSet, kErrorSource, "Object variable or With block variable not set");
+    }
+    data.extent = run.analysisLayer->Extent();
+    data.geographic = run.map->Units() == host::MapUnits::DecimalDegrees;
+    host::IFeatureClass& output = *run.outputLayer->FeatureClass();
+    for (int i = 2; i < output.FieldCount(); ++i) {
+      const host::FieldDef& field = output.Field(i);
+      data.fields.push_back({i, field.alias.empty() ? field.name : field.alias});
+    }
+    for (auto cursor = output.Search(); const host::Row* feature = cursor->Next();) {
+      data.keyValues.push_back(host::ValueToText(feature->Get(2)));
+    }
+    ReportSettings settings = LoadReportSettings(run.workFolder);
+    WriteReportFile((folder / (LayerName + ".met")).string(), MetadataReportLines(data, times, settings));
+  });
+}
+
+}  // namespace quaro::engine

@@ -1,0 +1,50 @@
+#pragma once
+
+// What the run driver keeps for the span of one run; shared by the files
+// that hold the driver's steps.
+
+#include <memory>
+#include <string>
+
+#include "engine/cls_is_execute_model.h"
+#include "host/application.h"
+#include "host/map.h"
+#include "setup/params/read_params.h"
+
+namespace quaro::engine {
+
+inline constexpr const char* kCompleteField = "Complete";
+inline constexpr const char* kNoDataPolygonsName = "GRIDCODE";
+
+struct clsISExecuteModel::RunState {
+  host::IApplication* application = nullptr;
+  host::IDocument* document = nullptr;
+  host::MapPtr map;
+  std::string workFolder;
+
+  std::unique_ptr<clsReadParams> reader;
+  std::string analysisThemeName;
+  std::string lcThemeName;
+  std::string outThemeName;
+
+  host::FeatureLayerPtr analysisLayer;
+  std::string analysisFieldName;
+  std::string chosenFieldName;
+  std::string preDensityFieldName;
+
+  host::RasterLayerPtr lcLayer;
+  std::string lcUnits;
+  std::string popDensity;
+  std::string popDensityTheme;
+  std::string popDensityField;
+  std::string popDensityHigh;
+  std::string popDensityLow;
+
+  std::shared_ptr<const ParamDictionary> landClasses;
+  std::shared_ptr<const ParamDictionary> devScenarios;
+
+  host::TablePtr areaTable;
+  host::FeatureLayerPtr outputLayer;
+};
+
+}  // namespace quaro::engine

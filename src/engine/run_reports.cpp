@@ -1,0 +1,335 @@
+#include "engine/run_reports.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "util/error.h"
+#include "util/number_text.h"
+
+namespace quaro::engine {
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char* const kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                               "July",    "August",   "September", "October", "November", "December"};
+
+std::string TwoDigits(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d", value);
+  return text;
+}
+
+std::string ClassLine(const std::string& indent, const std::string& value, const ParamFields& fields) {
+  std::string line = indent + value;
+  for (const std::string& field : fields) line += "," + field;
+  return line;
+}
+
+const char* FixedOptionWord(const std::string& popDensity) {
+  if (popDensity == "0") return "high";
+  if (popDensity == "1") return "medium";
+  if (popDensity == "2") return "low";
+  return nullptr;
+}
+
+void AddRangeBlock(Lines& lines, const char* maximum) {
+  lines.push_back("      Atrribute_Definition_Source: Quarolin Tool");
+  lines.push_back("      Attribute_Domain_Values:");
+  lines.push_back("        Range_Domain:             ");
+  lines.push_back("          Range_Domain_Minimum: 0");
+  lines.push_back(std::string("          Range_Domain_Maxium: ") + maximum);
+}
+
+void AddAttributeBlock(Lines& lines, const ReportField& field, const RunReportData& run) {
+  lines.push_back("    Attribute:");
+  lines.push_back("      Attribute_Label: " + field.label);
+  lines.push_back("");
+  switch (field.position) {
+    case 2:
+      lines.push_back("      Attribute_Definition: Analysis field");
+      lines.push_back("      Atrribute_Definition_Source: Quarolin Tool");
+      lines.push_back("      Attribute_Domain_Values:");
+      for (const std::string& key : run.keyValues) {
+        lines.push_back("        Enumerated_Domain:");
+        lines.push_back("          Enumerated_Domain_Value: " + key);
+        lines.push_back("          Enumerated_Domain_Definition: number");
+        lines.push_back("          Enumerated_Domain_Definition_Source: Unknown");
+      }
+      break;
+    case 3:
+      lines.push_back("      Attribute_Definition: Total Area within polygon defined by the analysis field");
+      AddRangeBlock(lines, "9,999,999,999");
+      break;
+    case 4:
+      lines.push_back(
+          "      Attribute_Definition: Total impervious surface area as calculated by the QUARO "
+          "within polygon defined by the analysis field");
+      AddRangeBlock(lines, "9,999,999,999");
+      break;
+    case 5:
+      lines.push_back(
+          "      Attribute_Definition: Percentage impervious surface area as calculated by the QUARO "
+          "within polygon defined by the analysis field");
+      AddRangeBlock(lines, "100");
+      break;
+    case 6:
+      lines.push_back(
+          "      Attribute_Definition: Indicates if the area calculations are under estimated because "
+          "the land cover grid contained 'no data' values within the polygon defined by the analysis field");
+      lines.push_back("      Atrribute_Definition_Source: Quarolin Tool");
+      lines.push_back("      Attribute_Domain_Values:");
+      lines.push_back("        Enumerated_Domain:");
+      lines.push_back("          Enumerated_Domain_Value: Y");
+      lines.push_back("          Enumerated_Domain_Definition: Y=yes the area calculations are complete");
+      lines.push_back("          Enumerated_Domain_Definition_Source: Quarolin Tool");
+      lines.push_back("        Enumerated_Domain:");
+      lines.push_back("          Enumerated_Domain_Value: N");
+      lines.push_back("          Enumerated_Domain_Definition: N=no the area calculations are NOT complete");
+      lines.push_back("          Enumerated_Domain_Definition_Source: Quarolin Tool");
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+RunTimes FormatRunTimes(const std::tm& moment) {
+  RunTimes times;
+  const int hour12 = moment.tm_hour % 12 == 0 ? 12 : moment.tm_hour % 12;
+  times.longForm = std::string(kWeekdays[moment.tm_wday % 7]) + " " + kMonths[moment.tm_mon % 12] + " " +
+                   std::to_string(moment.tm_mday) + ", " + std::to_string(moment.tm_year + 1900) + " " +
+                   TwoDigits(hour12) + ":" + TwoDigits(moment.tm_min) + ":" + TwoDigits(moment.tm_sec) +
+                   (moment.tm_hour < 12 ? " AM" : " PM");
+  times.dateForm = std::to_string(moment.tm_year + 1900) + TwoDigits(moment.tm_mon + 1) + TwoDigits(moment.tm_mday);
+  times.timeForm = TwoDigits(moment.tm_hour) + TwoDigits(moment.tm_min);
+  return times;
+}
+
+Lines ParameterReportLines(const RunReportData& run, const RunTimes& times) {
+  Lines lines;
+  lines.push_back("Quarolin run: " + times.longForm);
+  lines.push_back("");
+  lines.push_back("  Output Layer Name: " + run.outThemeName);
+  lines.push_back("");
+  lines.push_back("  Land Cover Layer: " + run.lcThemeName);
+  lines.push_back("  Land Cover Grid Units: " + run.lcUnits);
+  lines.push_back("");
+  lines.push_back("  Analysis Layer: " + run.analysisThemeName);
+  lines.push_back("  Analysis Field: " + run.analysisFieldName);
+  lines.push_back("");
+  lines.push_back("  Coefficient Option");
+  if (run.popDensity == "0") {
+    lines.push_back("  High population coefficient applied to all analysis");
+  } else if (run.popDensity == "1") {
+    lines.push_back("  Medium population coefficient applied to all analysis");
+  } else if (run.popDensity == "2") {
+    lines.push_back("  Low population coefficient applied to all analysis");
+  } else {
+    lines.push_back("  Population coefficient was identified using the value of the ");
+    lines.push_back(" " + run.popDensityField + " field within the " + run.popDensityTheme + " theme.");
+    lines.push_back("    High >= " + run.popDensityHigh);
+    lines.push_back("    Medium between " + run.popDensityHigh + " and " + run.popDensityLow);
+    lines.push_back("    Low <= " + run.popDensityLow);
+  }
+  lines.push_back("");
+  lines.push_back("  Coefficients:(Value,ClassName,High,Medium,Low)");
+  if (run.landClasses) {
+    for (const auto& [value, fields] : *run.landClasses) lines.push_back(ClassLine("      ", value, fields));
+  }
+  if (run.devScenarios && run.devScenarios->Count() > 0) {
+    lines.push_back("");
+    lines.push_back(" Change Scenarios");
+    for (const auto& [row, fields] : *run.devScenarios) {
+      lines.push_back("  Changed land cover classes within " + fields.at(0) + " layer to " + fields.at(1));
+    }
+  }
+  return lines;
+}
+
+Lines MetadataReportLines(const RunReportData& run, const RunTimes& times, const ReportSettings& settings) {
+  Lines lines;
+  auto add = [&lines](std::string line) { lines.push_back(std::move(line)); };
+  const std::string basedOn = "Based on the vector data set (" + run.analysisThemeName + ")" +
+                              " which QUARO used to define the polygons within this data set.";
+  add("Identification_Information:");
+  add("  Citation:");
+  add("    Citation_Information:");
+  add("    Originator: " + settings.organization);
+  add("    Publication_Date: " + times.dateForm);
+  add("    Title: Percent Impervious Surface Area Coverage");
+  add("  Description:");
+  add("    Abstract: " + settings.developerStatement +
+      "help managers and planners make a determination about the impact of impervious "
+      "surface coverage on local water quality. QUARO (an extension for ArcView\u00ae version 8.x) "
+      "applies impervious surface coefficients to remotely sensed land cover data to determine "
+      "the total and the percentage of impervious surface area within specified polygons.  QUARO "
+      "can also be used to demonstrate the effects of land cover change on a watershed\u2019s "
+      "imperviousness. This data set illustrates the potential impact to water quality based on "
+      "the percentage impervious surface coverage calculated by QUARO applying the processing and "
+      "parameters described within the process_step section of this metadata. "
+      "See " + settings.webAddress + " for more detailed description of QUARO.");
+  add("   Purpose: This shapefile generated from QUARO indicates the percent area impervious surface coverage "
+      "within user defined polygons.");
+  add("  Time_Period_of_Content:");
+  add("    Time_Period_Information:");
+  add("      Single_Date/Time:");
+  add("        Calendar_Date: " + times.dateForm);
+  add("        Time_of_Day: " + times.timeForm);
+  add("    Currentness_Reference: " + times.dateForm);
+  add("  Status:");
+  add("    Progress: Complete");
+  add("    Maintenance_and_Update_Frequency: None planned");
+  add("  Spatial_Domain:");
+  add("    Bounding_Coordinates:");
+  add("      West_Bounding_Coordinate: " + FormatDouble(run.extent.xmin));
+  add("      East_Bounding_Coordinate: " + FormatDouble(run.extent.xmax));
+  add("      North_Bounding_Coordinate: " + FormatDouble(run.extent.ymax));
+  add("      South_Bounding_Coordinate: " + FormatDouble(run.extent.ymin));
+  add("  Keywords:");
+  add("    Theme:");
+  add("      Theme_Keyword_Thesaurus: None");
+  add("      Theme_Keyword: water quality");
+  add("      Theme_Keyword: watershed");
+  add("      Theme_Keyword: impervious surface");
+  add("      Theme_Keyword: landcover");
+  add("      Theme_Keyword: GIS spatial analysis");
+  add("    Place:");
+  add("      Place_Keyword_Thesaurus: None");
+  add("      Place_Keyword: United States");
+  add("  Access_Constraints: " + basedOn);
+  add("  Use_Constraints: " + basedOn);
+  add("");
+  add("Data_Quality_Information:");
+  add("  Logical_Consistency_Report: none");
+  add("  Completeness_Report: none");
+  add("  Positional_Accuracy:");
+  add("    Horizontal_Positional_Accuracy:");
+  add("      Horizontal_Positional_Accuracy_Report: " + basedOn);
+  add("  Lineage:");
+  add("    Process_Step:");
+  add("      Process_Description:");
+  add("        This data set was created using the ArcMap 8.x extension Quarolin Tool.");
+  add("        The tool overlaid the polygon layer " + run.analysisThemeName + " on the " + run.lcThemeName +
+      " land cover grid to calculate ");
+  add("        the total area of each land cover category within each polygon. The impervious surface area "
+      "for each land cover category within each polygon was calculated ");
+  add("        by multiplying the total area for each land cover category within the polygon by the "
+      "impervious surface coefficients defined for the land cover category.");
+  add("        Then analysis field (" + run.analysisFieldName + ") within the analysis theme (" +
+      run.analysisThemeName + ")" + " defined the grouping of the polygons for aggregating impervious surfave values.");
+  add("");
+  add("         The following table lists the impervious coefficients applied to calculate the impervious surface "
+      " area within each polygon.");
+  add("");
+  add("           Values,ClassName,High,Medium.Low");
+  if (run.landClasses) {
+    for (const auto& [value, fields] : *run.landClasses) add(ClassLine("             ", value, fields));
+  }
+  add("    ");
+  if (const char* word = FixedOptionWord(run.popDensity)) {
+    add(std::string("         This analysis applied the ") + word +
+        " population coefficient to all calculations of impervious surface area.");
+  } else {
+    add("         The population coefficient applied for each impervious surface area calculation was identified "
+        "using the value of the " + run.popDensityField + " field within the " + run.popDensityTheme +
+        " theme. The cutoffs for each population density calculation were defined as:");
+    add("         High >= " + run.popDensityHigh);
+    add("         Medium between " + run.popDensityHigh + " and " + run.popDensityLow);
+    add("         Low <= " + run.popDensityLow);
+  }
+  add("");
+  if (run.devScenarios && run.devScenarios->Count() > 0) {
+    add("    The following change scenarios were applied in the calculation of the impervious surface area.");
+    for (const auto& [row, fields] : *run.devScenarios) {
+      add("      -changed land cover class within " + fields.at(0) + " theme to " + fields.at(1) + ".");
+    }
+    add("         These scenarios impacted the impervious surface area calculations by performing a virtual "
+        "reclassification of the land cover grid as defined by each change scenario.");
+    add("  ");
+  }
+  add("         See " + settings.webAddress + " for more details on QUARO processing");
+  add("");
+  add("      Process_Date: " + times.dateForm);
+  add("      Process_Contact:");
+  add("        Contact_Information:");
+  add("          Contact_Organiaztion_Primary:");
+  add("            Contact_Organiztion: " + settings.organization);
+  add("          Contact_Address:");
+  add("            Address_Type: mailing and physical address");
+  add("            Address: " + settings.streetAddress);
+  add("            City: " + settings.city);
+  add("            State_or_Province: " + settings.stateOrProvince);
+  add("            Postal_Code: " + settings.postalCode);
+  add("            Country: " + settings.country);
+  add("          Contact_Voice_Telephone: " + settings.voiceTelephone);
+  add("");
+  add("Spatial_Data_Organization_Information:");
+  add("  Direct_Spatial_Reference_Method: Vector");
+  add("");
+  add("Spatial_Reference_Information:");
+  add("  Horizontal_Coordinate_System_Definition:");
+  if (run.geographic) {
+    add("    Geographic:");
+    add("      Latitude_Resolution: <enter value>");
+    add("      Longitude_Resolution: <enter value>");
+    add("      Geographic_Coordinate_Units: <enter value>");
+  } else {
+    add("    Planar:");
+    add("      <enter map projection or grid coordinate system information>");
+    add("      Planar_Coordinate_Information:");
+    add("        Planar_Coordinate_Encoding_Method: <enter value>");
+    add("        Coordinate_Represenstation:");
+    add("          Abscissa_Resolution: <enter value>");
+    add("          Ordinate_Resolution: <enter value>");
+    add("        Planar_Distance_Units: <enter value>");
+    add("");
+  }
+  add("Entity_and_Attribute_Information:");
+  add("  Detailed_Description:");
+  add("    Entity_Type:");
+  add("      Entity_Type_Label: Percent impervious surface area coverage");
+  add("      Entity_Type_Definition: Percent impervious surface area caverage as calculated "
+      "by QUARO based on the process described within the processing step section.");
+  add("      Entity_Type_Definition_Source: " + settings.organization);
+  for (const ReportField& field : run.fields) AddAttributeBlock(lines, field, run);
+  add(" ");
+  add("Metadata_Reference_Information:");
+  add("  Metadata_Date: " + times.longForm);
+  add("  Metadata_Contact:");
+  add("    Contact_Information:");
+  add("      Contact_Organization: " + settings.organization);
+  add("    Contact_Address:");
+  add("      Address_Type: mailing and physical address");
+  add("      Address: " + settings.streetAddress);
+  add("      City: " + settings.city);
+  add("      State_or_Province: " + settings.stateOrProvince);
+  add("      Postal_Code: " + settings.postalCode);
+  add("      Country: " + settings.country);
+  add("    Contace_Voice_Telephone: " + settings.voiceTelephone);
+  add("    Contact_Facsimile_Telephone: " + settings.facsimileTelephone);
+  add("    Contact_Electronic_Mail_Address: " + settings.mailAddress);
+  add("    Hours_of_Service: " + settings.hoursOfService);
+  add("Metadata_Standard_Name: FGDC Content Standards for Digital Geospatial Metadata");
+  add("Metadata_Standard_Version: FGDC-STD-001-1998");
+  add("Metadata_Access_Constraints: None");
+  add("Metadata_Use_Constraints: None");
+  add("Metadata_Security_Information:");
+  add("  Metadata_Security_Classification_System: None");
+  add("  Metadata_Security_Classification: Unclassified");
+  add("  Metadata_Security_Handling_Description: None.");
+  return lines;
+}
+
+void WriteReportFile(const std::string& path, const std::vector<std::string>& lines) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) throw Error(errc::kPathFileAccess, kErrorSource, "Path/File access error: " + path);
+  for (const std::string& line : lines) file << line << "\r\n";
+  file.close();
+  if (!file) throw Error(errc::kDiskFull, kErrorSource, "Could not write " + path);
+}
+
+}  // namespace quaro::engine

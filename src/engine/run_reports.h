@@ -1,0 +1,58 @@
+#pragma once
+
+// The two plain-text reports a run leaves beside its output: the
+// parameter report (".prm") and the metadata report (".met"), as lines.
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "engine/report_settings.h"
+#include "host/types.h"
+#include "setup/params/read_params.h"
+
+namespace quaro::engine {
+
+// One moment in the reports' three forms.
+struct RunTimes {
+  std::string longForm;  // "Tuesday March 9, 2004 02:05:09 PM"
+  std::string dateForm;  // "20040309"
+  std::string timeForm;  // "1405"
+};
+
+RunTimes FormatRunTimes(const std::tm& moment);
+
+// An output field from position 2 on, as the output's table reports it.
+struct ReportField {
+  int position = 0;
+  std::string label;
+};
+
+struct RunReportData {
+  std::string outThemeName;
+  std::string lcThemeName;
+  std::string lcUnits;
+  std::string analysisThemeName;
+  std::string analysisFieldName;
+  std::string popDensity;
+  std::string popDensityField;
+  std::string popDensityTheme;
+  std::string popDensityHigh;
+  std::string popDensityLow;
+  const ParamDictionary* landClasses = nullptr;
+  const ParamDictionary* devScenarios = nullptr;
+  host::Envelope extent;
+  bool geographic = false;
+  std::vector<ReportField> fields;
+  std::vector<std::string> keyValues;  // the output's unit keys, in table order
+};
+
+std::vector<std::string> ParameterReportLines(const RunReportData& run, const RunTimes& times);
+std::vector<std::string> MetadataReportLines(const RunReportData& run, const RunTimes& times,
+                                             const ReportSettings& settings);
+
+// Writes the lines anew, each closed by CR LF. Raises quaro::Error when
+// the file can't be written; lines written before stay.
+void WriteReportFile(const std::string& path, const std::vector<std::string>& lines);
+
+}  // namespace quaro::engine
