@@ -3,6 +3,7 @@
 // The raster-analysis operations of the host's raster extension.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "host/progress.h"
 #include "host/raster.h"
 #include "host/table.h"
+#include "util/error.h"
 
 namespace quaro::host {
 
@@ -20,6 +22,13 @@ struct AnalysisEnvironment {
   Envelope extent;
   double cellSize = 0;
   SpatialReference spatialReference;
+};
+
+// A tabulation together with the zone cells that fall on class no data:
+// zone row id -> cells, for every zone that has any.
+struct TabulationResult {
+  TablePtr table;
+  std::map<std::int64_t, std::int64_t> noDataCells;
 };
 
 // The features to convert: all features of the class, or only the given
@@ -53,6 +62,13 @@ class IRasterAnalysis {
   // count x cell area. nullptr when zones and classes do not overlap.
   virtual TablePtr TabulateArea(IRaster& zones, const std::string& zoneField, IRaster& classes,
                                 const Progress& progress) = 0;
+
+  // TabulateArea's table and, from the same pass, the no-data cells of
+  // each zone. Hosts that can't count them raise an error.
+  virtual TabulationResult TabulateAreaWithNoData(IRaster& /*zones*/, const std::string& /*zoneField*/,
+                                                  IRaster& /*classes*/, const Progress& /*progress*/) {
+    throw Error(errc::kHost, kErrorSource, "This host does not count no-data cells per zone");
+  }
 
   // 1 where the input has no data, 0 elsewhere.
   virtual RasterPtr IsNull(IRaster& input, const Progress& progress) = 0;

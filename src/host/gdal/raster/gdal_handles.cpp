@@ -12,6 +12,7 @@ std::string LastGdalMessage(const std::string& fallback) {
 }
 
 DatasetHandle OpenRasterReadOnly(const std::string& path) {
+  GDALAllRegister();  // cheap when already done
   CPLErrorReset();
   DatasetHandle dataset(GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
   if (!dataset || GDALGetRasterCount(dataset.get()) < 1)

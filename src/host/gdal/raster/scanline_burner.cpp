@@ -1,0 +1,74 @@
+#include "host/gdal/raster/scanline_burner.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quaro::host::gdal {
+namespace {
+
+// The first row r whose centre r + 0.5 is at or past y, clamped to [lo, hi].
+int FirstRowAtOrPast(double y, int lo, int hi) {
+  double guess = std::ceil(y - 0.5);
+  if (!(guess > lo)) return lo;  // also catches NaN
+  if (guess >= hi) return hi;
+  int row = static_cast<int>(guess);
+  while (row > lo && row - 0.5 >= y) --row;  // guard the rounding of y - 0.5
+  while (row < hi && row + 0.5 < y) ++row;
+  return row;
+}
+
+// Cell index of a span end: cells whose centre lies left of or on x come before it.
+int SpanEnd(double x, int lo, int hi) {
+  double end = std::floor(x + 0.5);
+  if (!(end > lo)) return lo;
+  if (end >= hi) return hi;
+  return static_cast<int>(end);
+}
+
+}  // namespace
+
+void ScanlineBurner::Burn(const ZonePolygon& polygon, const Window& window, std::uint32_t value,
+                          std::uint32_t* cells) {
+  if (crossings_.size() < static_cast<std::size_t>(window.rows)) crossings_.resize(window.rows);
+  const int rowEnd = window.row0 + window.rows;
+  int firstTouched = rowEnd, lastTouched = window.row0 - 1;
+
+  std::uint32_t ringStart = 0;
+  for (std::uint32_t ringEnd : polygon.ringEnds) {
+    for (std::uint32_t i = ringStart; i < ringEnd; ++i) {
+      PixelPoint a = polygon.points[i == ringStart ? ringEnd - 1 : i - 1];
+      PixelPoint b = polygon.points[i];
+      if (a.y == b.y) continue;  // horizontal edges cross no scanline
+      if (a.y > b.y) std::swap(a, b);
+      int first = FirstRowAtOrPast(a.y, window.row0, rowEnd);
+      int last = FirstRowAtOrPast(b.y, window.row0, rowEnd);  // exclusive
+      if (first >= last) continue;
+      for (int row = first; row < last; ++row) {
+        double y = row + 0.5;
+        crossings_[row - window.row0].push_back((y - a.y) * (b.x - a.x) / (b.y - a.y) + a.x);
+      }
+      firstTouched = std::min(firstTouched, first);
+      lastTouched = std::max(lastTouched, last - 1);
+    }
+    ringStart = ringEnd;
+  }
+
+  const int columnEnd = window.column0 + window.columns;
+  for (int row = firstTouched; row <= lastTouched; ++row) {
+    std::vector<double>& xs = crossings_[row - window.row0];
+    if (xs.size() == 2) {
+      if (xs[0] > xs[1]) std::swap(xs[0], xs[1]);
+    } else {
+      std::sort(xs.begin(), xs.end());
+    }
+    std::uint32_t* line = cells + static_cast<std::size_t>(row - window.row0) * window.columns;
+    for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
+      int from = SpanEnd(xs[k], window.column0, columnEnd) - window.column0;
+      int to = SpanEnd(xs[k + 1], window.column0, columnEnd) - window.column0;
+      if (from < to) std::fill(line + from, line + to, value);
+    }
+    xs.clear();
+  }
+}
+
+}  // namespace quaro::host::gdal

@@ -1,0 +1,22 @@
+#pragma once
+
+// The tabulated table: one row per zone with at least one classified cell
+// (object id = the zone's row id), the zone field, then "VALUE_" and each
+// class value found, holding count x cell area.
+
+#include <string>
+
+#include "host/gdal/raster/zone_class_counts.h"
+#include "host/gdal/raster/zone_layer.h"
+#include "host/raster_analysis.h"
+
+namespace quaro::host::gdal {
+
+inline constexpr const char* kClassFieldPrefix = "VALUE_";
+
+// zoneField is "Value" or, for text keys, the key field; the table is null
+// when no zone holds a classified cell.
+TabulationResult BuildTabulationTable(const ZoneClassCounts& counts, const ZoneKeys& keys, const std::string& zoneField,
+                                      double cellArea);
+
+}  // namespace quaro::host::gdal

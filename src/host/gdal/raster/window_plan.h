@@ -1,0 +1,38 @@
+#pragma once
+
+// The grid cut into windows (rectangles of whole source blocks where the
+// block layout allows) and, for each window, the polygons whose envelopes
+// reach it, in feature order. This bucket list is the spatial index: a
+// window only ever looks at its own polygons.
+
+#include <cstdint>
+#include <vector>
+
+#include "host/gdal/raster/scanline_burner.h"
+#include "host/gdal/raster/zone_polygons.h"
+
+namespace quaro::host::gdal {
+
+struct WindowSize {
+  int rows = 0;
+  int columns = 0;
+};
+
+// A window size of whole blocks, about a quarter of a million cells at most
+// a few times over; strips become bands of several strips.
+WindowSize WindowSizeForBlocks(int blockWidth, int blockHeight, int gridColumns);
+
+class WindowPlan {
+ public:
+  WindowPlan(const ZonePolygons& zones, WindowSize size);
+
+  int WindowCount() const { return static_cast<int>(windows_.size()); }
+  const Window& GetWindow(int index) const { return windows_[static_cast<std::size_t>(index)]; }
+  const std::vector<std::uint32_t>& Polygons(int index) const { return buckets_[static_cast<std::size_t>(index)]; }
+
+ private:
+  std::vector<Window> windows_;
+  std::vector<std::vector<std::uint32_t>> buckets_;
+};
+
+}  // namespace quaro::host::gdal

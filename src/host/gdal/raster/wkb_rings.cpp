@@ -1,0 +1,67 @@
+#include "host/gdal/raster/wkb_rings.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <ogr_api.h>
+
+#include "util/error.h"
+
+namespace quaro::host::gdal {
+namespace {
+
+struct GeometryDestroyer {
+  void operator()(OGRGeometryH geometry) const { OGR_G_DestroyGeometry(geometry); }
+};
+using GeometryHandle = std::unique_ptr<std::remove_pointer_t<OGRGeometryH>, GeometryDestroyer>;
+
+void AppendRing(OGRGeometryH ring, const PixelTransform& toPixels, ZonePolygon& polygon, std::vector<double>& xs,
+                std::vector<double>& ys) {
+  const int count = OGR_G_GetPointCount(ring);
+  if (count == 0) return;
+  xs.resize(static_cast<std::size_t>(count));
+  ys.resize(static_cast<std::size_t>(count));
+  OGR_G_GetPoints(ring, xs.data(), sizeof(double), ys.data(), sizeof(double), nullptr, 0);
+  for (int i = 0; i < count; ++i) {
+    PixelPoint p = toPixels(xs[static_cast<std::size_t>(i)], ys[static_cast<std::size_t>(i)]);
+    if (polygon.points.empty()) {
+      polygon.minX = polygon.maxX = p.x;
+      polygon.minY = polygon.maxY = p.y;
+    }
+    polygon.minX = std::min(polygon.minX, p.x);
+    polygon.maxX = std::max(polygon.maxX, p.x);
+    polygon.minY = std::min(polygon.minY, p.y);
+    polygon.maxY = std::max(polygon.maxY, p.y);
+    polygon.points.push_back(p);
+  }
+  polygon.ringEnds.push_back(static_cast<std::uint32_t>(polygon.points.size()));
+}
+
+void AppendGeometry(OGRGeometryH geometry, const PixelTransform& toPixels, ZonePolygon& polygon) {
+  std::vector<double> xs, ys;
+  switch (wkbFlatten(OGR_G_GetGeometryType(geometry))) {
+    case wkbPolygon:
+      for (int i = 0; i < OGR_G_GetGeometryCount(geometry); ++i)
+        AppendRing(OGR_G_GetGeometryRef(geometry, i), toPixels, polygon, xs, ys);
+      return;
+    case wkbMultiPolygon:
+    case wkbGeometryCollection:
+      for (int i = 0; i < OGR_G_GetGeometryCount(geometry); ++i)
+        AppendGeometry(OGR_G_GetGeometryRef(geometry, i), toPixels, polygon);
+      return;
+    default:
+      throw Error(errc::kHost, kErrorSource, "Only polygons can be converted to a zone raster");
+  }
+}
+
+}  // namespace
+
+void AppendWkbRings(const std::vector<std::uint8_t>& wkb, const PixelTransform& toPixels, ZonePolygon& polygon) {
+  OGRGeometryH raw = nullptr;
+  if (OGR_G_CreateFromWkb(wkb.data(), nullptr, &raw, static_cast<int>(wkb.size())) != OGRERR_NONE)
+    throw Error(errc::kHost, kErrorSource, "A feature's shape could not be read");
+  GeometryHandle geometry(raw);
+  AppendGeometry(geometry.get(), toPixels, polygon);
+}
+
+}  // namespace quaro::host::gdal

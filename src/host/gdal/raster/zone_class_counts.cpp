@@ -1,0 +1,82 @@
+#include "host/gdal/raster/zone_class_counts.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace quaro::host::gdal {
+
+std::uint64_t ZoneClassCounts::ClassifiedCells(std::size_t zone) const {
+  const auto& row = counts[zone];
+  return std::accumulate(row.begin(), row.end(), std::uint64_t{0});
+}
+
+ZoneClassAccumulator::ZoneClassAccumulator(std::size_t zoneCount)
+    : counts_(zoneCount), noData_(zoneCount, 0), cells_(zoneCount, 0) {
+  byteColumn_.fill(-1);
+}
+
+std::size_t ZoneClassAccumulator::Column(std::int64_t classValue) {
+  auto [it, added] = columnOf_.try_emplace(classValue, columnValues_.size());
+  if (added) columnValues_.push_back(classValue);
+  return it->second;
+}
+
+void ZoneClassAccumulator::Add(std::uint32_t zone, std::size_t column, std::uint64_t count) {
+  auto& row = counts_[zone];
+  if (row.size() <= column) row.resize(column + 1, 0);
+  row[column] += count;
+  cells_[zone] += count;
+}
+
+void ZoneClassAccumulator::AddByteTable(const std::vector<std::uint32_t>& zonesOfSlot,
+                                        const std::vector<std::uint32_t>& table, std::optional<int> noDataByte) {
+  std::lock_guard lock(mutex_);
+  for (std::size_t slot = 1; slot <= zonesOfSlot.size(); ++slot) {
+    const std::uint32_t zone = zonesOfSlot[slot - 1];
+    const std::uint32_t* counts = table.data() + slot * 256;
+    for (int value = 0; value < 256; ++value) {
+      if (counts[value] == 0) continue;
+      if (value == noDataByte) {
+        noData_[zone] += counts[value];
+        cells_[zone] += counts[value];
+        continue;
+      }
+      if (byteColumn_[value] < 0) byteColumn_[value] = static_cast<int>(Column(value));
+      Add(zone, static_cast<std::size_t>(byteColumn_[value]), counts[value]);
+    }
+  }
+}
+
+void ZoneClassAccumulator::AddValueTable(const std::vector<std::uint32_t>& zonesOfSlot,
+                                         const std::vector<std::map<std::int64_t, std::uint64_t>>& classCounts,
+                                         const std::vector<std::uint64_t>& noData) {
+  std::lock_guard lock(mutex_);
+  for (std::size_t slot = 1; slot <= zonesOfSlot.size(); ++slot) {
+    const std::uint32_t zone = zonesOfSlot[slot - 1];
+    for (const auto& [value, count] : classCounts[slot]) Add(zone, Column(value), count);
+    noData_[zone] += noData[slot];
+    cells_[zone] += noData[slot];
+  }
+}
+
+ZoneClassCounts ZoneClassAccumulator::Finish() {
+  std::lock_guard lock(mutex_);
+  ZoneClassCounts result;
+  std::vector<std::size_t> order(columnValues_.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return columnValues_[a] < columnValues_[b]; });
+  for (std::size_t column : order) result.classValues.push_back(columnValues_[column]);
+  result.counts.resize(counts_.size());
+  for (std::size_t zone = 0; zone < counts_.size(); ++zone) {
+    if (counts_[zone].empty()) continue;
+    auto& row = result.counts[zone];
+    row.resize(order.size(), 0);
+    for (std::size_t k = 0; k < order.size(); ++k)
+      if (order[k] < counts_[zone].size()) row[k] = counts_[zone][order[k]];
+  }
+  result.noDataCells = std::move(noData_);
+  result.zoneCells = std::move(cells_);
+  return result;
+}
+
+}  // namespace quaro::host::gdal

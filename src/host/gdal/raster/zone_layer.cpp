@@ -1,0 +1,109 @@
+#include "host/gdal/raster/zone_layer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <variant>
+
+#include "host/gdal/raster/wkb_rings.h"
+#include "util/error.h"
+
+namespace quaro::host::gdal {
+namespace {
+
+constexpr const char* kMessage = "Reading zone features";
+
+bool IsIntegerField(FieldType type) {
+  return type == FieldType::SmallInteger || type == FieldType::Integer || type == FieldType::ObjectId;
+}
+
+std::int64_t WholeNumberKey(const Value& value) {
+  if (const auto* number = std::get_if<std::int64_t>(&value)) return *number;
+  double real = ValueToDouble(value);
+  if (std::floor(real) != real || std::fabs(real) > 9.0e15)
+    throw Error(errc::kTypeMismatch, kErrorSource, "Zone values must be whole numbers, not " + ValueToText(value));
+  return static_cast<std::int64_t>(real);
+}
+
+}  // namespace
+
+std::string ShapefileFieldName(const std::string& name, const ITable& table) {
+  if (name.size() <= 10) return table.FindField(name) >= 0 ? name : std::string();
+  const std::string stem = name.substr(0, 10);
+  int count = 0;
+  for (int i = 0; i < table.FieldCount(); ++i) {
+    const std::string& field = table.Field(i).name;
+    if (field.compare(0, 10, stem) != 0) continue;
+    if (field == name) return name.substr(0, 8) + "_" + std::to_string(count);
+    ++count;
+  }
+  return {};
+}
+
+ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, const Progress& progress) {
+  if (!features.featureClass) throw Error(errc::kObjectNotSet, kErrorSource, "No features to convert");
+  IFeatureClass& featureClass = *features.featureClass;
+  const int position = featureClass.FindField(features.valueField);
+  if (position < 0)
+    throw Error(errc::kHost, kErrorSource,
+                "The field \"" + features.valueField + "\" does not exist in \"" + featureClass.Name() + "\".");
+  const FieldDef& field = featureClass.Field(position);
+  const bool text = field.type == FieldType::Text;
+  if (!text && !IsIntegerField(field.type) && field.type != FieldType::Double && field.type != FieldType::Single)
+    throw Error(errc::kTypeMismatch, kErrorSource, "The field \"" + field.name + "\" cannot give zone values.");
+
+  std::vector<std::int64_t> selection = features.selection;
+  std::sort(selection.begin(), selection.end());
+  const PixelTransform toPixels(grid);
+
+  ZoneLayer layer;
+  layer.polygons.grid = grid;
+  layer.keys.text = text;
+  layer.keys.keyField = ShapefileFieldName(field.name, featureClass);
+  if (layer.keys.keyField.empty()) layer.keys.keyField = field.name;
+
+  // Keys first as found; zone numbers are given once all keys are known.
+  std::map<std::int64_t, std::uint32_t> numberKeys;
+  std::map<std::string, std::uint32_t> textKeys;
+  std::vector<std::uint32_t> keyOfPolygon;
+  const double total = std::max<double>(1, static_cast<double>(featureClass.FeatureCount()));
+  auto cursor = featureClass.Search();
+  std::int64_t read = 0;
+  for (const Row* row = cursor->Next(); row; row = cursor->Next()) {
+    if (++read % 1024 == 0) CheckProgress(progress, std::min(1.0, read / total), kMessage);
+    if (features.selectedOnly && !std::binary_search(selection.begin(), selection.end(), row->Oid())) continue;
+    const Value& key = row->Get(position);
+    if (IsNull(key) || row->Shape().IsEmpty()) continue;  // a feature without key or shape burns nothing
+    ZonePolygon polygon;
+    AppendWkbRings(row->Shape().Wkb(), toPixels, polygon);
+    if (polygon.points.empty()) continue;
+    std::uint32_t keyIndex;
+    if (text) {
+      keyIndex = textKeys.try_emplace(ValueToText(key), static_cast<std::uint32_t>(textKeys.size())).first->second;
+    } else {
+      keyIndex = numberKeys.try_emplace(WholeNumberKey(key), static_cast<std::uint32_t>(numberKeys.size())).first->second;
+    }
+    keyOfPolygon.push_back(keyIndex);
+    layer.polygons.polygons.push_back(std::move(polygon));
+  }
+
+  // Zone numbers in ascending key order (maps iterate sorted).
+  std::vector<std::uint32_t> zoneOfKey(text ? textKeys.size() : numberKeys.size());
+  if (text) {
+    for (const auto& [key, index] : textKeys) {
+      zoneOfKey[index] = static_cast<std::uint32_t>(layer.keys.texts.size());
+      layer.keys.texts.push_back(key);
+      layer.keys.values.push_back(static_cast<std::int64_t>(layer.keys.texts.size()));
+    }
+  } else {
+    for (const auto& [key, index] : numberKeys) {
+      zoneOfKey[index] = static_cast<std::uint32_t>(layer.keys.values.size());
+      layer.keys.values.push_back(key);
+    }
+  }
+  for (std::size_t i = 0; i < keyOfPolygon.size(); ++i) layer.polygons.polygons[i].zone = zoneOfKey[keyOfPolygon[i]];
+  CheckProgress(progress, 1.0, kMessage);
+  return layer;
+}
+
+}  // namespace quaro::host::gdal

@@ -1,0 +1,40 @@
+#pragma once
+
+// The features of a zone conversion, read once: their polygons in pixel
+// coordinates and one zone per distinct key value. Zones are numbered in
+// ascending key order; zone i has row id i + 1 in the zone raster's
+// attribute table. An integer key is the zone's value itself; a text key
+// gives the zone its row id as value and keeps the text.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/gdal/raster/zone_polygons.h"
+#include "host/progress.h"
+#include "host/raster_analysis.h"
+
+namespace quaro::host::gdal {
+
+struct ZoneKeys {
+  bool text = false;
+  std::string keyField;              // the value field as a shapefile stores it
+  std::vector<std::int64_t> values;  // per zone
+  std::vector<std::string> texts;    // per zone, text keys only
+  std::size_t Count() const { return values.size(); }
+};
+
+struct ZoneLayer {
+  ZonePolygons polygons;
+  ZoneKeys keys;
+};
+
+ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, const Progress& progress);
+
+// The name under which a shapefile stores a field of the table: names of
+// up to 10 characters as they are; a longer one becomes its first 8
+// characters, "_" and k, k counting the table's earlier fields that share
+// its first 10 characters. Empty when the table has no such field.
+std::string ShapefileFieldName(const std::string& name, const ITable& table);
+
+}  // namespace quaro::host::gdal

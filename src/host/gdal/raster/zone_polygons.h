@@ -1,0 +1,49 @@
+#pragma once
+
+// Polygons ready to rasterize: their rings in the pixel coordinates of the
+// zone grid (x to the east, y to the south, cell (c, r) spanning
+// [c, c+1) x [r, r+1)), each with the zone it burns.
+
+#include <cstdint>
+#include <vector>
+
+#include "host/gdal/raster/grid.h"
+
+namespace quaro::host::gdal {
+
+struct PixelPoint {
+  double x;
+  double y;
+};
+
+// Pixel coordinates as GDAL's inverse geotransform computes them, so that
+// points lying exactly on cell centres land on the same side as in GDAL.
+class PixelTransform {
+ public:
+  explicit PixelTransform(const Grid& grid)
+      : offsetX_(-grid.originX / grid.cellWidth),
+        scaleX_(1.0 / grid.cellWidth),
+        offsetY_(-grid.originY / -grid.cellHeight),
+        scaleY_(1.0 / -grid.cellHeight) {}
+  PixelPoint operator()(double x, double y) const { return {offsetX_ + x * scaleX_, offsetY_ + y * scaleY_}; }
+
+ private:
+  double offsetX_, scaleX_, offsetY_, scaleY_;
+};
+
+// One feature's polygon: all rings of all its parts, filled together by
+// the even-odd rule as gdal_rasterize fills a feature.
+struct ZonePolygon {
+  std::uint32_t zone = 0;  // zone index, the row id less one
+  std::vector<PixelPoint> points;
+  std::vector<std::uint32_t> ringEnds;  // one past each ring's last point
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
+
+// The polygons in feature order: a later polygon overwrites an earlier one.
+struct ZonePolygons {
+  Grid grid;
+  std::vector<ZonePolygon> polygons;
+};
+
+}  // namespace quaro::host::gdal

@@ -1,0 +1,106 @@
+#include "host/gdal/raster/zone_raster_writer.h"
+
+#include <filesystem>
+
+#include <cpl_string.h>
+#include <gdal.h>
+#include <gdal_rat.h>
+
+#include "host/gdal/raster/gdal_handles.h"
+#include "host/gdal/raster/window_plan.h"
+#include "host/gdal/raster/zone_window.h"
+#include "util/error.h"
+
+namespace quaro::host::gdal {
+namespace {
+
+constexpr const char* kMessage = "Writing the zone raster";
+constexpr int kTile = 256;
+
+struct RatDestroyer {
+  void operator()(GDALRasterAttributeTableH rat) const { GDALDestroyRasterAttributeTable(rat); }
+};
+
+DatasetHandle CreateTiff(const std::string& path, const Grid& grid, const SpatialReference& reference) {
+  GDALAllRegister();
+  GDALDriverH driver = GDALGetDriverByName("GTiff");
+  const char* options[] = {"TILED=YES", "BLOCKXSIZE=256", "BLOCKYSIZE=256", "COMPRESS=DEFLATE", "BIGTIFF=IF_SAFER",
+                           nullptr};
+  CPLErrorReset();
+  DatasetHandle dataset(GDALCreate(driver, path.c_str(), grid.columns, grid.rows, 1, GDT_UInt32,
+                                   const_cast<char**>(options)));
+  if (!dataset) throw Error(errc::kPathFileAccess, kErrorSource, LastGdalMessage("Cannot create " + path));
+  double transform[6] = {grid.originX, grid.cellWidth, 0, grid.originY, 0, -grid.cellHeight};
+  GDALSetGeoTransform(dataset.get(), transform);
+  if (!reference.wkt.empty()) GDALSetProjection(dataset.get(), reference.wkt.c_str());
+  GDALSetRasterNoDataValue(GDALGetRasterBand(dataset.get(), 1), kZoneNoData);
+  return dataset;
+}
+
+void WriteCells(GDALRasterBandH band, const ZoneLayer& layer, const Progress& progress) {
+  WindowPlan plan(layer.polygons, WindowSizeForBlocks(kTile, kTile, layer.polygons.grid.columns));
+  ZoneWindow zoneWindow(layer.keys.Count());
+  std::vector<std::uint32_t> values;
+  for (int item = 0; item < plan.WindowCount(); ++item) {
+    CheckProgress(progress, static_cast<double>(item) / plan.WindowCount(), kMessage);
+    const Window& window = plan.GetWindow(item);
+    const auto& slots = zoneWindow.Burn(layer.polygons, plan.Polygons(item), window);
+    const auto& zonesOfSlot = zoneWindow.ZonesOfSlot();
+    values.resize(slots.size());
+    for (std::size_t i = 0; i < slots.size(); ++i)
+      values[i] = slots[i] == 0 ? kZoneNoData
+                                : static_cast<std::uint32_t>(layer.keys.values[zonesOfSlot[slots[i] - 1]]);
+    if (GDALRasterIO(band, GF_Write, window.column0, window.row0, window.columns, window.rows, values.data(),
+                     window.columns, window.rows, GDT_UInt32, 0, 0) != CE_None)
+      throw Error(errc::kDiskFull, kErrorSource, LastGdalMessage("Writing the zone raster failed"));
+  }
+}
+
+void WriteAttributeTable(GDALRasterBandH band, ZoneRaster& raster) {
+  const ZoneKeys& keys = raster.Layer().keys;
+  const auto& cells = raster.ZoneCells();
+  std::unique_ptr<std::remove_pointer_t<GDALRasterAttributeTableH>, RatDestroyer> rat(GDALCreateRasterAttributeTable());
+  GDALRATCreateColumn(rat.get(), "Value", GFT_Integer, GFU_MinMax);
+  GDALRATCreateColumn(rat.get(), "Count", GFT_Integer, GFU_PixelCount);
+  if (keys.text) GDALRATCreateColumn(rat.get(), keys.keyField.c_str(), GFT_String, GFU_Name);
+  GDALRATSetRowCount(rat.get(), static_cast<int>(keys.Count()));
+  for (std::size_t zone = 0; zone < keys.Count(); ++zone) {
+    const int row = static_cast<int>(zone);
+    GDALRATSetValueAsInt(rat.get(), row, 0, static_cast<int>(keys.values[zone]));
+    GDALRATSetValueAsInt(rat.get(), row, 1, static_cast<int>(std::min<std::uint64_t>(cells[zone], 0x7FFFFFFF)));
+    if (keys.text) GDALRATSetValueAsString(rat.get(), row, 2, keys.texts[zone].c_str());
+  }
+  if (GDALSetDefaultRAT(band, rat.get()) != CE_None)
+    throw Error(errc::kHost, kErrorSource, LastGdalMessage("Writing the zone attribute table failed"));
+}
+
+}  // namespace
+
+void WriteZoneRaster(ZoneRaster& raster, const Progress& progress) {
+  const std::string path = raster.TargetPath();
+  if (std::filesystem::exists(path))
+    throw Error(errc::kFileAlreadyExists, kErrorSource, "The raster \"" + path + "\" already exists");
+  const ZoneLayer& layer = raster.Layer();
+  for (std::int64_t value : layer.keys.values)
+    if (value < 0 || value >= static_cast<std::int64_t>(kZoneNoData))
+      throw Error(errc::kOverflow, kErrorSource,
+                  "The zone value " + std::to_string(value) + " does not fit an unsigned 32-bit raster");
+  try {
+    DatasetHandle dataset = CreateTiff(path, layer.polygons.grid, raster.GetSpatialReference());
+    GDALRasterBandH band = GDALGetRasterBand(dataset.get(), 1);
+    WriteCells(band, layer, progress);
+    WriteAttributeTable(band, raster);
+    CPLErrorReset();
+    dataset.reset();
+    if (CPLGetLastErrorType() >= CE_Failure)
+      throw Error(errc::kDiskFull, kErrorSource, LastGdalMessage("Writing the zone raster failed"));
+  } catch (...) {
+    GDALDriverH driver = GDALGetDriverByName("GTiff");
+    if (driver && std::filesystem::exists(path)) GDALDeleteDataset(driver, path.c_str());
+    throw;
+  }
+  raster.MarkWritten();
+  CheckProgress(progress, 1.0, kMessage);
+}
+
+}  // namespace quaro::host::gdal

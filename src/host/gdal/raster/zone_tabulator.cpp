@@ -1,0 +1,155 @@
+#include "host/gdal/raster/zone_tabulator.h"
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "host/gdal/raster/class_window_reader.h"
+#include "host/gdal/raster/parallel_windows.h"
+#include "host/gdal/raster/zone_window.h"
+#include "util/error.h"
+
+namespace quaro::host::gdal {
+namespace {
+
+constexpr const char* kMessage = "Tabulating area";
+
+bool SameGrid(const Grid& a, const Grid& b) {
+  auto near = [&](double x, double y) { return std::fabs(x - y) <= 1e-6 * std::max(a.cellWidth, 1e-12); };
+  return a.columns == b.columns && a.rows == b.rows && near(a.originX, b.originX) && near(a.originY, b.originY) &&
+         near(a.cellWidth, b.cellWidth) && near(a.cellHeight, b.cellHeight);
+}
+
+std::optional<int> NoDataByte(const std::optional<double>& noData) {
+  if (!noData || *noData < 0 || *noData > 255 || std::floor(*noData) != *noData) return std::nullopt;
+  return static_cast<int>(*noData);
+}
+
+bool IsNoData(double value, const std::optional<double>& noData) {
+  return noData && (value == *noData || (std::isnan(value) && std::isnan(*noData)));
+}
+
+WindowSize ChooseWindow(const TabulationOptions& options, int blockWidth, int blockHeight, const Grid& grid) {
+  if (options.window.rows > 0 && options.window.columns > 0) return options.window;
+  return WindowSizeForBlocks(blockWidth, blockHeight, grid.columns);
+}
+
+// Counting a byte window: one table row of 256 per slot, no branches.
+void CountBytes(const std::vector<std::uint32_t>& slots, const std::uint8_t* classes, std::vector<std::uint32_t>& table) {
+  const std::size_t cells = slots.size();
+  for (std::size_t i = 0; i < cells; ++i) ++table[(static_cast<std::size_t>(slots[i]) << 8) | classes[i]];
+}
+
+class ByteWorker {
+ public:
+  ByteWorker(const ZonePolygons& zones, std::size_t zoneCount, const ClassRasterInfo& classes, const WindowPlan& plan,
+             ZoneClassAccumulator& sink)
+      : zones_(zones), classes_(classes), plan_(plan), sink_(sink), window_(zoneCount), reader_(classes.path),
+        noDataByte_(NoDataByte(classes.noData)) {}
+
+  void operator()(int item) {
+    const auto& polygons = plan_.Polygons(item);
+    if (polygons.empty()) return;  // nothing to count: the class cells are never read
+    const Window& window = plan_.GetWindow(item);
+    const auto& slots = window_.Burn(zones_, polygons, window);
+    const auto& zonesOfSlot = window_.ZonesOfSlot();
+    table_.assign((zonesOfSlot.size() + 1) * 256, 0);
+    CountBytes(slots, reader_.ReadBytes(window), table_);
+    sink_.AddByteTable(zonesOfSlot, table_, noDataByte_);
+  }
+
+ private:
+  const ZonePolygons& zones_;
+  const ClassRasterInfo& classes_;
+  const WindowPlan& plan_;
+  ZoneClassAccumulator& sink_;
+  ZoneWindow window_;
+  ClassWindowReader reader_;
+  std::optional<int> noDataByte_;
+  std::vector<std::uint32_t> table_;
+};
+
+class ValueWorker {
+ public:
+  ValueWorker(const ZonePolygons& zones, std::size_t zoneCount, const ClassRasterInfo& classes, const WindowPlan& plan,
+              ZoneClassAccumulator& sink)
+      : zones_(zones), classes_(classes), plan_(plan), sink_(sink), window_(zoneCount), reader_(classes.path) {}
+
+  void operator()(int item) {
+    const auto& polygons = plan_.Polygons(item);
+    if (polygons.empty()) return;
+    const Window& window = plan_.GetWindow(item);
+    const auto& slots = window_.Burn(zones_, polygons, window);
+    const std::size_t slotCount = window_.ZonesOfSlot().size() + 1;
+    counts_.assign(slotCount, {});
+    noData_.assign(slotCount, 0);
+    const double* values = reader_.ReadDoubles(window);
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      if (slots[i] == 0) continue;
+      const double value = values[i];
+      if (IsNoData(value, classes_.noData)) {
+        ++noData_[slots[i]];
+      } else if (std::floor(value) != value || std::fabs(value) > 9.0e15) {
+        throw Error(errc::kTypeMismatch, kErrorSource, "The class raster holds values that are not whole numbers");
+      } else {
+        ++counts_[slots[i]][static_cast<std::int64_t>(value)];
+      }
+    }
+    sink_.AddValueTable(window_.ZonesOfSlot(), counts_, noData_);
+  }
+
+ private:
+  const ZonePolygons& zones_;
+  const ClassRasterInfo& classes_;
+  const WindowPlan& plan_;
+  ZoneClassAccumulator& sink_;
+  ZoneWindow window_;
+  ClassWindowReader reader_;
+  std::vector<std::map<std::int64_t, std::uint64_t>> counts_;
+  std::vector<std::uint64_t> noData_;
+};
+
+}  // namespace
+
+ZoneClassCounts CountZoneClasses(const ZonePolygons& zones, std::size_t zoneCount, const ClassRasterInfo& classes,
+                                 const TabulationOptions& options, const Progress& progress) {
+  if (!SameGrid(zones.grid, classes.grid))
+    throw Error(errc::kHost, kErrorSource, "The zone raster's cells do not coincide with the class raster's cells");
+  WindowPlan plan(zones, ChooseWindow(options, classes.blockWidth, classes.blockHeight, zones.grid));
+  ZoneClassAccumulator sink(zoneCount);
+  const bool bytes = ClassWindowReader(classes.path).DataType() == GDT_Byte;
+  WorkerFactory factory = [&]() -> ItemWorker {
+    if (bytes) {
+      auto worker = std::make_shared<ByteWorker>(zones, zoneCount, classes, plan, sink);
+      return [worker](int item) { (*worker)(item); };
+    }
+    auto worker = std::make_shared<ValueWorker>(zones, zoneCount, classes, plan, sink);
+    return [worker](int item) { (*worker)(item); };
+  };
+  RunParallel(plan.WindowCount(), options.threads, factory, progress, kMessage);
+  return sink.Finish();
+}
+
+std::vector<std::uint64_t> CountZoneCells(const ZonePolygons& zones, std::size_t zoneCount,
+                                          const TabulationOptions& options, const Progress& progress) {
+  WindowPlan plan(zones, ChooseWindow(options, 256, 256, zones.grid));
+  std::vector<std::uint64_t> cells(zoneCount, 0);
+  std::mutex mutex;
+  WorkerFactory factory = [&]() -> ItemWorker {
+    auto window = std::make_shared<ZoneWindow>(zoneCount);
+    return [&, window](int item) {
+      const auto& polygons = plan.Polygons(item);
+      if (polygons.empty()) return;
+      const auto& slots = window->Burn(zones, polygons, plan.GetWindow(item));
+      std::vector<std::uint64_t> local(window->ZonesOfSlot().size() + 1, 0);
+      for (std::uint32_t slot : slots) ++local[slot];
+      std::lock_guard lock(mutex);
+      for (std::size_t s = 1; s < local.size(); ++s) cells[window->ZonesOfSlot()[s - 1]] += local[s];
+    };
+  };
+  RunParallel(plan.WindowCount(), options.threads, factory, progress, "Counting zone cells");
+  return cells;
+}
+
+}  // namespace quaro::host::gdal
