@@ -1,0 +1,105 @@
+#include "coefficients_actions.h"
+
+#include <fmt/format.h>
+#include <fmt/ostream.h>
+
+#include <algorithm>
+
+#include "coefficients/coefficient_store.h"
+#include "coefficients/coefficient_text.h"
+#include "console_prompts.h"
+#include "util/number_text.h"
+
+namespace quaro::cli {
+namespace {
+
+using coefficients::clsISLCDef;
+using coefficients::clsISModelProperties;
+using coefficients::clsLCClass;
+
+bool LoadStore(const std::filesystem::path& store, clsISModelProperties& props, ConsoleStreams io) {
+  if (coefficients::GetISModelProperties(props, store)) return true;
+  fmt::print(io.err, "quaro: cannot read the coefficient store '{}'\n", store.string());
+  return false;
+}
+
+const clsISLCDef* FindSet(const clsISModelProperties& props, const std::string& name,
+                          const std::filesystem::path& store, ConsoleStreams io) {
+  const clsISLCDef* def = props.ISLCDefs().Find(name);
+  if (!def) fmt::print(io.err, "quaro: no coefficient set named '{}' in '{}'\n", name, store.string());
+  return def;
+}
+
+// Width on a terminal: UTF-8 continuation bytes take no column.
+std::size_t Columns(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+std::string PadRight(const std::string& text, std::size_t width) {
+  std::size_t used = Columns(text);
+  return used >= width ? text : text + std::string(width - used, ' ');
+}
+
+void PrintClassTable(const clsISLCDef& def, std::ostream& out) {
+  std::size_t nameWidth = Columns("ClassName");
+  for (const clsLCClass& c : def.LCClasses()) nameWidth = std::max(nameWidth, Columns(c.LCName()));
+  fmt::print(out, "{:>10}  {}  {:>9}  {:>9}  {:>9}\n", "Value", PadRight("ClassName", nameWidth), "High", "Medium",
+             "Low");
+  for (const clsLCClass& c : def.LCClasses()) {
+    fmt::print(out, "{:>10}  {}  {:>9}  {:>9}  {:>9}\n", c.ID(), PadRight(c.LCName(), nameWidth),
+               FormatSingle(c.LCHigh()), FormatSingle(c.LCMed()), FormatSingle(c.LCLow()));
+  }
+}
+
+}  // namespace
+
+int ListSets(const std::filesystem::path& store, ConsoleStreams io) {
+  clsISModelProperties props;
+  if (!LoadStore(store, props, io)) return 1;
+  for (const clsISLCDef& def : props.ISLCDefs()) fmt::print(io.out, "{}\t{}\n", def.LCType(), def.LCClasses().Count());
+  return 0;
+}
+
+int ShowSet(const std::filesystem::path& store, const std::string& name, ConsoleStreams io) {
+  clsISModelProperties props;
+  if (!LoadStore(store, props, io)) return 1;
+  const clsISLCDef* def = FindSet(props, name, store, io);
+  if (!def) return 1;
+  PrintClassTable(*def, io.out);
+  return 0;
+}
+
+int ExportSet(const std::filesystem::path& store, const std::string& name, const std::filesystem::path& file,
+              bool overwrite, ConsoleStreams io) {
+  clsISModelProperties props;
+  if (!LoadStore(store, props, io)) return 1;
+  if (!FindSet(props, name, store, io)) return 1;
+  if (!overwrite && std::filesystem::exists(file)) {
+    fmt::print(io.err, "quaro: '{}' exists; pass --overwrite to replace it\n", file.string());
+    return 1;
+  }
+  return coefficients::ExportCoeffsToFile(props, name, file) ? 0 : 1;
+}
+
+int ImportSet(const std::filesystem::path& store, const std::filesystem::path& file, const std::string& name,
+              ConsoleStreams io) {
+  clsISModelProperties props;
+  if (!LoadStore(store, props, io)) return 1;
+  ConsolePrompts prompts(io.err, {name});
+  bool imported = coefficients::ImportCoeffsFromFile(prompts, props, file, store, nullptr);
+  if (imported) fmt::print(io.out, "{}\t{}\n", name, props.ISLCDefs().Find(name)->LCClasses().Count());
+  return imported ? 0 : 1;
+}
+
+int MergeSets(const std::filesystem::path& store, const std::filesystem::path& file, ConsoleStreams io) {
+  clsISModelProperties props;
+  if (!LoadStore(store, props, io)) return 1;
+  ConsolePrompts prompts(io.err);
+  bool merged = coefficients::MergeCoeffsFromFile(prompts, props, file, store,
+                                                  [&](const std::string& added) { fmt::print(io.out, "{}\n", added); });
+  return merged ? 0 : 1;
+}
+
+}  // namespace quaro::cli

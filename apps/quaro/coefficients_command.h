@@ -1,0 +1,14 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include "global_options.h"
+
+namespace quaro::cli {
+
+// `quaro coefficients [--store FILE] list | show | export | import | merge`.
+// The chosen action runs from the parser's callback and leaves its exit
+// status in `status`.
+void AddCoefficientsCommand(CLI::App& app, const GlobalOptions& globals, int& status);
+
+}  // namespace quaro::cli

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace quaro::cli {
+
+// Options that every command shares.
+struct GlobalOptions {
+  std::string installDir;  // empty: the installation beside the executable
+};
+
+// The installation folder: --install-dir, or <folder of the executable>/../lib/quaro.
+std::filesystem::path InstallationFolder(const GlobalOptions& options);
+
+}  // namespace quaro::cli

@@ -1,0 +1,46 @@
+// quaro: the command-line host. Each command lives in a file of its own and
+// registers itself here.
+
+#include <CLI/CLI.hpp>
+
+#include <exception>
+#include <iostream>
+
+#include "coefficients_command.h"
+#include "console_prompts.h"
+#include "errors/error_handling.h"
+#include "global_options.h"
+
+namespace {
+constexpr int kExitUsage = 2;
+constexpr int kExitFailure = 1;
+}  // namespace
+
+int main(int argc, char** argv) {
+  quaro::cli::GlobalOptions globals;
+  int status = 0;
+
+  CLI::App app("quaro: impervious-surface estimation from a land-cover grid, on the command line", "quaro");
+  app.set_version_flag("--version", std::string("quaro ") + QUARO_VERSION);
+  app.require_subcommand(1);
+  app.add_option("--install-dir", globals.installDir,
+                 "Installation folder holding etc/isprops.xml (default: ../lib/quaro beside the executable)");
+  app.footer("Example:\n  quaro coefficients list\n  quaro --install-dir /opt/quaro/lib/quaro coefficients list");
+
+  quaro::cli::AddCoefficientsCommand(app, globals, status);
+
+  // Reports of unexpected errors reach the terminal; the error log is
+  // standard error without an installed dialog.
+  quaro::cli::ConsolePrompts reportPrompts(std::cerr);
+  quaro::ErrorHandling::Install(nullptr, &reportPrompts);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : kExitUsage;
+  } catch (const std::exception& e) {
+    std::cerr << "quaro: " << e.what() << std::endl;
+    return kExitFailure;
+  }
+  return status;
+}

@@ -1,0 +1,63 @@
+#include "run_command.h"
+
+#include <iostream>
+#include <memory>
+
+#include "run_analysis.h"
+#include "run_options.h"
+
+namespace quaro::cli {
+
+void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
+  auto options = std::make_shared<RunOptions>();
+  CLI::App* run = app.add_subcommand("run", "Estimate the impervious share of analysis units from a land-cover grid");
+  run->fallthrough();
+  run->add_option("--analysis", options->analysis, "Analysis polygon layer, FILE[:LAYER]")->required();
+  run->add_option("--field", options->field, "Field of the analysis layer that groups its polygons into units")
+      ->required();
+  run->add_option("--landcover", options->landcover, "Land-cover grid (any raster GDAL reads)")->required();
+  run->add_option("--units", options->units, "Linear unit of the land-cover grid")
+      ->required()
+      ->check(CLI::IsMember({"Meters", "Feet"}));
+  run->add_option("--set", options->set, "Coefficient set of the installation's store (exact name)")->required();
+  run->add_option("--coefficient", options->coefficient,
+                  "Coefficient for every unit, or Calculate to take it from a population-density layer")
+      ->required()
+      ->check(CLI::IsMember({"High", "Medium", "Low", "Calculate"}));
+  run->add_option("--density", options->density, "Population-density polygon layer, FILE[:LAYER] (with Calculate)");
+  run->add_option("--density-field", options->densityField, "Density field of that layer (with Calculate)");
+  run->add_option("--high", options->high, "Density at and above which the high coefficient applies");
+  run->add_option("--low", options->low, "Density at and below which the low coefficient applies");
+  run->add_option("--scenario", options->scenarios,
+                  "Development scenario FILE[:LAYER]=CLASSNAME: all land inside its polygons becomes that class "
+                  "(a class name of the set, or a class value); repeatable, applied in order");
+  run->add_option("--where", options->where,
+                  "OGR attribute filter selecting the analysis features that take part, e.g. \"COUNTY = 'Kent'\"");
+  run->add_option("--join", options->join,
+                  "Join a table to the analysis layer first: TABLE:KEY=FIELD matches the table's KEY to the "
+                  "layer's FIELD");
+  run->add_option("--out", options->out, "Output shapefile PATH.shp (an older one of that name is replaced)")
+      ->required();
+  run->add_option("--layer-name", options->layerName, "Name of the output layer (default: the output's base name)");
+  run->add_flag("--yes", options->yes, "Answer OK to the run's questions (a projection mismatch of a scenario)");
+  run->add_flag("--quiet", options->quiet, "No progress marks");
+  run->footer(
+      "Exit status: 0 when the output was written, 1 when the run stopped, 2 for a usage error.\n"
+      "--install-dir DIR (given before or after 'run') takes etc/isprops.xml, etc/report_settings, temp and output\n"
+      "from DIR instead of the installation beside the executable.\n\n"
+      "Example:\n"
+      "  quaro run --analysis sheds.shp --field SHED_ID --landcover landcov.tif --units Meters \\\n"
+      "            --set \"NLCD 2001-2019\" --coefficient Medium --scenario parcels.shp=\"Developed, Medium\" \\\n"
+      "            --out out/sheds_is.shp");
+  run->callback([options, &globals, &status] {
+    const std::string problem = ValidateRunOptions(*options);
+    if (!problem.empty()) {
+      std::cerr << "quaro run: " << problem << "\nRun with --help for more information." << std::endl;
+      status = kRunUsageError;
+      return;
+    }
+    status = RunAnalysis(*options, globals);
+  });
+}
+
+}  // namespace quaro::cli
