@@ -48,6 +48,9 @@ class GdalFeatureLayer : public IFeatureLayer {
   std::string FieldAlias(const std::string& fieldName) const override;
   void SetFieldAlias(const std::string& fieldName, const std::string& alias) override;
 
+  // The feature class even when its data source is gone (to name it).
+  const FeatureClassPtr& StoredFeatureClass() const { return featureClass_; }
+
   // Heard after every change of the selection (the map relays it).
   Subscription OnSelectionChanged(std::function<void()> listener);
 
@@ -77,6 +80,8 @@ class GdalRasterLayer : public IRasterLayer {
   void SetVisible(bool visible) override { visible_ = visible; }
   Envelope Extent() const override;
   RasterPtr Raster() const override;
+  // The raster even when its file is gone (to name it).
+  const RasterPtr& StoredRaster() const { return raster_; }
 
  private:
   RasterPtr raster_;

@@ -5,6 +5,7 @@
 // application and the operations it hands out.
 
 #include <mutex>
+#include <utility>
 #include <string>
 #include <vector>
 

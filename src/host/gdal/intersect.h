@@ -1,0 +1,22 @@
+#pragma once
+
+// Intersect: the polygonal pieces where input and overlay features meet,
+// each carrying the input's attributes and then the overlay's.
+
+#include <memory>
+#include <string>
+
+#include "host/gdal/notice_log.h"
+#include "host/layer.h"
+#include "host/progress.h"
+#include "host/workspace.h"
+
+namespace quaro::host::gdal {
+
+// Of the overlay only the selected features take part when it has a
+// selection; all input features always do.
+FeatureClassPtr IntersectLayers(IFeatureLayer& input, IFeatureLayer& overlay, IWorkspace& output,
+                                const std::string& name, const Progress& progress,
+                                const std::shared_ptr<NoticeLog>& notices);
+
+}  // namespace quaro::host::gdal

@@ -1,0 +1,138 @@
+#include "host/gdal/layer_file.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "util/error.h"
+#include "util/number_text.h"
+
+namespace quaro::host::gdal {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string JsonText(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+          out += escaped;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string XmlText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string Number(double value) { return FormatDouble(value); }
+
+void WriteWhole(const fs::path& path, const std::string& content) {
+  fs::path temporary = path;
+  temporary += ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << content;
+    out.flush();
+    if (!out) throw Error(errc::kPathFileAccess, kErrorSource, "Cannot write " + path.string());
+  }
+  std::error_code error;
+  fs::rename(temporary, path, error);
+  if (error) {
+    fs::remove(temporary, error);
+    throw Error(errc::kPathFileAccess, kErrorSource, "Cannot write " + path.string());
+  }
+}
+
+}  // namespace
+
+std::string LayerFileJson(const std::string& layerName, const DataSource& source,
+                          const std::optional<ClassBreaksRenderer>& renderer) {
+  std::ostringstream json;
+  json << "{\n  \"name\": " << JsonText(layerName) << ",\n  \"dataSource\": " << JsonText(source.path)
+       << ",\n  \"layerName\": " << JsonText(source.layerName) << ",\n  \"renderer\": ";
+  if (!renderer) {
+    json << "null\n}\n";
+    return json.str();
+  }
+  json << "{\n    \"type\": \"classBreaks\",\n    \"field\": " << JsonText(renderer->field)
+       << ",\n    \"minimum\": " << Number(renderer->minimum) << ",\n    \"breaks\": [";
+  for (std::size_t i = 0; i < renderer->breaks.size(); ++i) {
+    const ClassBreak& item = renderer->breaks[i];
+    json << (i ? ",\n" : "\n") << "      {\"upperBound\": " << Number(item.upperBound)
+         << ", \"label\": " << JsonText(item.label) << ", \"color\": [" << item.symbol.color.red << ", "
+         << item.symbol.color.green << ", " << item.symbol.color.blue << "]}";
+  }
+  json << "\n    ]\n  }\n}\n";
+  return json.str();
+}
+
+std::string QgisStyleXml(const ClassBreaksRenderer& renderer) {
+  std::ostringstream xml;
+  xml << "<!DOCTYPE qgis PUBLIC 'http://mrcc.com/qgis.dtd' 'SYSTEM'>\n"
+      << "<qgis version=\"3.22.0\" styleCategories=\"Symbology\">\n"
+      << "  <renderer-v2 type=\"graduatedSymbol\" attr=\"" << XmlText(renderer.field)
+      << "\" graduatedMethod=\"GraduatedColor\" symbollevels=\"0\" enableorderby=\"0\" forceraster=\"0\">\n"
+      << "    <ranges>\n";
+  double lower = renderer.minimum;
+  for (std::size_t i = 0; i < renderer.breaks.size(); ++i) {
+    const ClassBreak& item = renderer.breaks[i];
+    xml << "      <range lower=\"" << Number(lower) << "\" upper=\"" << Number(item.upperBound) << "\" label=\""
+        << XmlText(item.label) << "\" symbol=\"" << i << "\" render=\"true\"/>\n";
+    lower = item.upperBound;
+  }
+  xml << "    </ranges>\n    <symbols>\n";
+  for (std::size_t i = 0; i < renderer.breaks.size(); ++i) {
+    const Rgb& color = renderer.breaks[i].symbol.color;
+    xml << "      <symbol name=\"" << i << "\" type=\"fill\" alpha=\"1\" clip_to_extent=\"1\" force_rhr=\"0\">\n"
+        << "        <layer class=\"SimpleFill\" pass=\"0\" locked=\"0\" enabled=\"1\">\n"
+        << "          <prop k=\"color\" v=\"" << color.red << "," << color.green << "," << color.blue << ",255\"/>\n"
+        << "          <prop k=\"style\" v=\"solid\"/>\n"
+        << "          <prop k=\"outline_color\" v=\"35,35,35,255\"/>\n"
+        << "          <prop k=\"outline_style\" v=\"solid\"/>\n"
+        << "          <prop k=\"outline_width\" v=\"0.26\"/>\n"
+        << "        </layer>\n      </symbol>\n";
+  }
+  xml << "    </symbols>\n  </renderer-v2>\n</qgis>\n";
+  return xml.str();
+}
+
+void WriteLayerFile(const IFeatureLayer& layer, const std::string& path) {
+  if (path.empty()) throw Error(errc::kInvalidProcedureCall, kErrorSource, "A layer file needs a path");
+  DataSource source;
+  if (FeatureClassPtr featureClass = layer.FeatureClass()) source = DataSourceOf(*featureClass);
+  std::optional<ClassBreaksRenderer> renderer = layer.Renderer();
+  WriteWhole(path, LayerFileJson(layer.Name(), source, renderer));
+  fs::path data(source.path);
+  std::string extension = data.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (renderer && extension == ".shp") WriteWhole(fs::path(data).replace_extension(".qml"), QgisStyleXml(*renderer));
+}
+
+}  // namespace quaro::host::gdal

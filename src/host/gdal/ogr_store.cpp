@@ -1,0 +1,282 @@
+#include "host/gdal/ogr_store.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include <cpl_error.h>
+
+#include "host/gdal/geos_handles.h"
+#include "host/gdal/shapefile_field_names.h"
+#include "host/query_match.h"
+#include "util/error.h"
+
+namespace quaro::host::gdal {
+
+namespace {
+
+bool SameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
+
+OGRLayerH FindLayer(GDALDatasetH dataset, const std::string& layerName, const std::string& path) {
+  OGRLayerH layer = layerName.empty() ? GDALDatasetGetLayer(dataset, 0)
+                                      : GDALDatasetGetLayerByName(dataset, layerName.c_str());
+  if (!layer)
+    throw Error(errc::kHost, kErrorSource,
+                layerName.empty() ? "No layer in " + path : "No layer " + layerName + " in " + path);
+  return layer;
+}
+
+GeometryType ContractType(OGRwkbGeometryType type) {
+  switch (wkbFlatten(type)) {
+    case wkbPolygon:
+    case wkbMultiPolygon:
+    case wkbCurvePolygon:
+    case wkbMultiSurface:
+      return GeometryType::Polygon;
+    case wkbPoint:
+      return GeometryType::Point;
+    case wkbMultiPoint:
+      return GeometryType::Multipoint;
+    case wkbLineString:
+    case wkbMultiLineString:
+      return GeometryType::Polyline;
+    default:
+      return GeometryType::Null;
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<OgrStore> OgrStore::Open(const std::string& path, const std::string& layerName, bool update) {
+  OgrDatasetPtr dataset = OpenVectorDataset(path, update);
+  OGRLayerH layer = FindLayer(dataset.get(), layerName, path);
+  return std::shared_ptr<OgrStore>(new OgrStore(std::move(dataset), layer, path, layerName, update));
+}
+
+std::shared_ptr<OgrStore> OgrStore::Adopt(OgrDatasetPtr dataset, OGRLayerH layer, const std::string& path) {
+  return std::shared_ptr<OgrStore>(new OgrStore(std::move(dataset), layer, path, "", true));
+}
+
+OgrStore::OgrStore(OgrDatasetPtr dataset, OGRLayerH layer, std::string path, std::string layerName, bool update)
+    : dataset_(std::move(dataset)), layer_(layer), path_(std::move(path)), layerName_(std::move(layerName)),
+      update_(update) {
+  GDALDriverH driver = GDALGetDatasetDriver(dataset_.get());
+  isShapefile_ = driver && std::string(GDALGetDriverShortName(driver)) == "ESRI Shapefile";
+  LoadFields();
+}
+
+bool OgrStore::SourceExists() const {
+  std::error_code error;
+  return std::filesystem::exists(path_, error);
+}
+
+std::string OgrStore::Name() const { return OGR_L_GetName(layer_); }
+
+std::string OgrStore::WorkspacePath() const {
+  return std::filesystem::absolute(std::filesystem::path(path_)).parent_path().string();
+}
+
+void OgrStore::LoadFields() {
+  fields_.clear();
+  hasGeometry_ = OGR_L_GetGeomType(layer_) != wkbNone;
+  FieldDef oid;
+  const char* fidColumn = OGR_L_GetFIDColumn(layer_);
+  oid.name = fidColumn && *fidColumn ? fidColumn : (hasGeometry_ ? "FID" : "OID");
+  oid.alias = oid.name;
+  oid.type = FieldType::ObjectId;
+  oid.length = 4;
+  oid.editable = false;
+  fields_.push_back(oid);
+  if (hasGeometry_) {
+    FieldDef shape;
+    shape.name = shape.alias = "Shape";
+    shape.type = FieldType::Geometry;
+    shape.geometryType = ShapeType();
+    shape.spatialReference = GetSpatialReference();
+    fields_.push_back(shape);
+  }
+  firstAttribute_ = static_cast<int>(fields_.size());
+  OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer_);
+  for (int i = 0; i < OGR_FD_GetFieldCount(defn); ++i) {
+    FieldDef field = FieldFromOgr(OGR_FD_GetFieldDefn(defn, i));
+    if (auto alias = aliases_.find(field.name); alias != aliases_.end()) field.alias = alias->second;
+    fields_.push_back(field);
+  }
+}
+
+const FieldDef& OgrStore::Field(int position) const {
+  if (position < 0 || position >= static_cast<int>(fields_.size()))
+    throw Error(errc::kSubscriptOutOfRange, kErrorSource, "Subscript out of range");
+  return fields_[static_cast<std::size_t>(position)];
+}
+
+int OgrStore::FindField(std::string_view name) const {
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    if (fields_[i].name == name) return static_cast<int>(i);
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    if (SameText(fields_[i].name, name)) return static_cast<int>(i);
+  return -1;
+}
+
+int OgrStore::OgrIndex(int position) const { return position - firstAttribute_; }
+
+void OgrStore::AddField(const FieldDef& field) {
+  if (field.name.empty()) throw Error(errc::kInvalidProcedureCall, kErrorSource, "A field needs a name");
+  std::string stored = field.name;
+  if (isShapefile_) {
+    std::vector<std::string> earlier;
+    for (const FieldDef& existing : fields_) {
+      auto given = givenNames_.find(existing.name);
+      earlier.push_back(given != givenNames_.end() ? given->second : existing.name);
+    }
+    stored = ShapefileFieldName(field.name, earlier);
+  }
+  if (FindField(stored) >= 0)
+    throw Error(errc::kKeyExists, kErrorSource, "The table " + Name() + " already has a field " + stored);
+  OgrFieldDefnPtr defn = FieldToOgr(field, stored);
+  if (!defn) throw Error(errc::kInvalidProcedureCall, kErrorSource, "Cannot add a field of this type: " + field.name);
+  CPLErrorReset();
+  CheckOgr(OGR_L_CreateField(WritableLayer(), defn.get(), FALSE), "Cannot add the field " + field.name);
+  OGRFeatureDefnH layerDefn = OGR_L_GetLayerDefn(layer_);
+  std::string actual = OGR_Fld_GetNameRef(OGR_FD_GetFieldDefn(layerDefn, OGR_FD_GetFieldCount(layerDefn) - 1));
+  givenNames_[actual] = field.name;
+  if (!field.alias.empty()) aliases_[actual] = field.alias;
+  LoadFields();
+}
+
+OGRLayerH OgrStore::WritableLayer() {
+  if (update_) return layer_;
+  std::string name = OGR_L_GetName(layer_);
+  OgrDatasetPtr dataset = OpenVectorDataset(path_, true);
+  OGRLayerH layer = FindLayer(dataset.get(), name, path_);
+  dataset_ = std::move(dataset);
+  layer_ = layer;
+  update_ = true;
+  LoadFields();
+  return layer_;
+}
+
+bool OgrStore::SupportsTransactions() const {
+  return GDALDatasetTestCapability(dataset_.get(), ODsCTransactions) != 0;
+}
+
+Row OgrStore::ToRow(OGRFeatureH feature) const {
+  Row row(static_cast<int>(fields_.size()));
+  std::int64_t oid = OGR_F_GetFID(feature);
+  row.SetOid(oid);
+  row.Set(0, oid);
+  if (hasGeometry_) row.SetShape(GeometryFromOgr(OGR_F_GetGeometryRef(feature)));
+  for (int position = firstAttribute_; position < static_cast<int>(fields_.size()); ++position) {
+    int index = OgrIndex(position);
+    if (!OGR_F_IsFieldSetAndNotNull(feature, index)) continue;
+    switch (OGR_Fld_GetType(OGR_F_GetFieldDefnRef(feature, index))) {
+      case OFTInteger:
+      case OFTInteger64:
+        row.Set(position, static_cast<std::int64_t>(OGR_F_GetFieldAsInteger64(feature, index)));
+        break;
+      case OFTReal:
+        row.Set(position, OGR_F_GetFieldAsDouble(feature, index));
+        break;
+      default:
+        row.Set(position, std::string(OGR_F_GetFieldAsString(feature, index)));
+        break;
+    }
+  }
+  return row;
+}
+
+void OgrStore::FillFeature(OGRFeatureH feature, const Row& row) const {
+  if (hasGeometry_) OGR_F_SetGeometryDirectly(feature, GeometryToOgr(row.Shape()).release());
+  int last = std::min(row.FieldCount(), static_cast<int>(fields_.size()));
+  for (int position = firstAttribute_; position < last; ++position) {
+    int index = OgrIndex(position);
+    const Value& value = row.Get(position);
+    const FieldDef& field = fields_[static_cast<std::size_t>(position)];
+    if (IsNull(value)) {
+      OGR_F_SetFieldNull(feature, index);
+    } else if (field.type == FieldType::Text || field.type == FieldType::Date) {
+      OGR_F_SetFieldString(feature, index, ValueToText(value).c_str());
+    } else if (auto* whole = std::get_if<std::int64_t>(&value)) {
+      OGR_F_SetFieldInteger64(feature, index, *whole);
+    } else {
+      OGR_F_SetFieldDouble(feature, index, ValueToDouble(value));
+    }
+  }
+}
+
+std::vector<std::int64_t> OgrStore::MatchingOids(const QueryFilter& filter) {
+  std::vector<std::pair<int, const AttributeCondition*>> conditions;
+  for (const AttributeCondition& condition : filter.attributes) {
+    int position = FindField(condition.field);
+    if (position < 0) throw Error(errc::kHost, kErrorSource, "No field " + condition.field + " in " + Name());
+    conditions.emplace_back(position, &condition);
+  }
+  std::optional<GeosContext> geos;
+  GeomPtr area;
+  PreparedPtr prepared;
+  if (filter.spatial) {
+    if (filter.spatial->geometry.IsEmpty()) return {};
+    geos.emplace();
+    area = ReadForPredicate(*geos, filter.spatial->geometry);
+    prepared = Prepare(*geos, *area);
+    const Envelope& box = filter.spatial->geometry.GetEnvelope();
+    OGR_L_SetSpatialFilterRect(layer_, box.xmin, box.ymin, box.xmax, box.ymax);
+  }
+  std::vector<std::int64_t> oids;
+  OGR_L_ResetReading(layer_);
+  try {
+    while (OgrFeaturePtr feature{OGR_L_GetNextFeature(layer_)}) {
+      Row row = ToRow(feature.get());
+      bool passes = std::all_of(conditions.begin(), conditions.end(), [&](const auto& condition) {
+        return MatchesCondition(row.Get(condition.first), condition.second->op, condition.second->value);
+      });
+      if (passes && prepared) {
+        if (row.Shape().IsEmpty()) continue;
+        GeomPtr shape = ReadForPredicate(*geos, row.Shape());
+        char result = GEOSPreparedIntersects_r(geos->Handle(), prepared.get(), shape.get());
+        if (result == 2) throw Error(errc::kHost, kErrorSource, "Spatial test failed: " + geos->TakeError());
+        passes = result == 1;
+      }
+      if (passes) oids.push_back(row.Oid());
+    }
+  } catch (...) {
+    OGR_L_SetSpatialFilter(layer_, nullptr);
+    throw;
+  }
+  OGR_L_SetSpatialFilter(layer_, nullptr);
+  return oids;
+}
+
+OgrFeaturePtr OgrStore::Fetch(std::int64_t oid) const {
+  CPLErrorReset();
+  return OgrFeaturePtr(OGR_L_GetFeature(layer_, oid));
+}
+
+GeometryType OgrStore::ShapeType() const {
+  OGRwkbGeometryType type = OGR_L_GetGeomType(layer_);
+  if (type == wkbNone) return GeometryType::Null;
+  if (wkbFlatten(type) != wkbUnknown) return ContractType(type);
+  OGR_L_ResetReading(layer_);
+  OgrFeaturePtr first(OGR_L_GetNextFeature(layer_));
+  OGR_L_ResetReading(layer_);
+  OGRGeometryH geometry = first ? OGR_F_GetGeometryRef(first.get()) : nullptr;
+  return geometry ? ContractType(OGR_G_GetGeometryType(geometry)) : GeometryType::Null;
+}
+
+SpatialReference OgrStore::GetSpatialReference() const { return SpatialReferenceFromOgr(OGR_L_GetSpatialRef(layer_)); }
+
+Envelope OgrStore::Extent() const {
+  OGREnvelope extent;
+  if (!hasGeometry_ || OGR_L_GetExtent(layer_, &extent, TRUE) != OGRERR_NONE) return {};
+  return Envelope{extent.MinX, extent.MinY, extent.MaxX, extent.MaxY};
+}
+
+void OgrStore::Sync() {
+  if (update_) OGR_L_SyncToDisk(layer_);
+}
+
+}  // namespace quaro::host::gdal

@@ -1,0 +1,89 @@
+#pragma once
+
+// One OGR layer as the contract sees it: fields by position (object id,
+// then "Shape" for a layer with geometry, then the attributes), rows made
+// from features and back, filters evaluated exactly. Shared by a table and
+// its cursors, so that a cursor outlives nothing it reads.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/gdal/gdal_data_source.h"
+#include "host/gdal/ogr_handles.h"
+#include "host/query.h"
+#include "host/table.h"
+
+namespace quaro::host::gdal {
+
+class OgrStore {
+ public:
+  // layerName empty: the dataset's first layer.
+  static std::shared_ptr<OgrStore> Open(const std::string& path, const std::string& layerName, bool update);
+  // Takes over a dataset just created (opened for writing).
+  static std::shared_ptr<OgrStore> Adopt(OgrDatasetPtr dataset, OGRLayerH layer, const std::string& path);
+
+  DataSource Source() const { return {path_, layerName_}; }
+  bool SourceExists() const;
+  std::string Name() const;
+  std::string WorkspacePath() const;
+  bool HasGeometry() const { return hasGeometry_; }
+  bool IsShapefile() const { return isShapefile_; }
+
+  const std::vector<FieldDef>& Fields() const { return fields_; }
+  const FieldDef& Field(int position) const;
+  int FindField(std::string_view name) const;
+  // Long names are shortened for a shapefile (see shapefile_field_names.h);
+  // the alias is kept in memory for this table.
+  void AddField(const FieldDef& field);
+
+  OGRLayerH Layer() const { return layer_; }
+  // The layer opened for writing (reopens the dataset in update mode once).
+  OGRLayerH WritableLayer();
+  bool SupportsTransactions() const;
+  GDALDatasetH Dataset() const { return dataset_.get(); }
+
+  Row ToRow(OGRFeatureH feature) const;
+  // Writes positions 1.. of the row (shape and attributes) into the feature.
+  void FillFeature(OGRFeatureH feature, const Row& row) const;
+  // Object ids of the rows that pass the filter, in the layer's order.
+  std::vector<std::int64_t> MatchingOids(const QueryFilter& filter);
+  // nullptr when there is no feature with this id.
+  OgrFeaturePtr Fetch(std::int64_t oid) const;
+
+  GeometryType ShapeType() const;
+  SpatialReference GetSpatialReference() const;
+  Envelope Extent() const;
+  void Sync();
+
+ private:
+  OgrStore(OgrDatasetPtr dataset, OGRLayerH layer, std::string path, std::string layerName, bool update);
+  void LoadFields();
+  int OgrIndex(int position) const;
+
+  OgrDatasetPtr dataset_;
+  OGRLayerH layer_;
+  std::string path_;
+  std::string layerName_;
+  bool update_;
+  bool hasGeometry_ = false;
+  bool isShapefile_ = false;
+  int firstAttribute_ = 1;
+  std::vector<FieldDef> fields_;
+  std::map<std::string, std::string> aliases_;   // stored name -> alias
+  std::map<std::string, std::string> givenNames_;  // stored name -> name as given
+};
+
+// The contract's field type and OGR's, both ways.
+FieldDef FieldFromOgr(OGRFieldDefnH field);
+OgrFieldDefnPtr FieldToOgr(const FieldDef& field, const std::string& storedName);
+
+// The contract's coordinate system from OGR's.
+SpatialReference SpatialReferenceFromOgr(OGRSpatialReferenceH srs);
+// nullptr for an unknown system.
+OgrSrsPtr SpatialReferenceToOgr(const SpatialReference& reference);
+
+}  // namespace quaro::host::gdal
