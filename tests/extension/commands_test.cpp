@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "errors/error_handling.h"
+#include "extension/cls_commands.h"
+#include "extension/cls_extension.h"
+#include "extension/fake_host.h"
+#include "support/fixtures.h"
+#include "support/temp_dir.h"
+#include "viewers/error_log_window.h"
+#include "viewers/recording_prompts.h"
+
+namespace quaro::ext {
+namespace {
+
+constexpr const char* kRaster = "esriCore.SAExtension.1";
+
+struct OpenedWindow {
+  int subType;
+  WindowKind kind;
+  const char* formName;
+  const char* title;
+};
+
+const OpenedWindow kWindows[] = {
+    {1, WindowKind::Analysis, "frmISParams", "Quarolin Tool"},
+    {2, WindowKind::LayerReports, "frmISTParams", "QUARO Parameters"},
+    {3, WindowKind::LayerReports, "frmISTParams", "QUARO Metadata"},
+    {4, WindowKind::Coefficients, "frmISModelProps", "Change Coefficients"},
+    {5, WindowKind::Help, "frmHelpBrowser2", "Quarolin Tool Help"},
+    {6, WindowKind::About, "frmISAbout", "About Quarolin Tool"},
+};
+
+int OpenWindowsNamed(const char* formName) {
+  int count = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->objectName() == formName && widget->isVisible()) ++count;
+  return count;
+}
+
+class Commands : public ::testing::Test {
+ protected:
+  Commands() {
+    std::filesystem::create_directory(install / "help");
+    test::WriteFile(install / "help" / "is_index.html", "<html><body><p>help</p></body></html>");
+    application.Register(kRaster, raster);
+    application.Register("QUARO_EXT.clsExtension", extension);
+    extension.Startup(application);
+    extension.SetState(1);
+  }
+  ~Commands() override { extension.Shutdown(); }
+
+  std::unique_ptr<clsCommands> Command(int subType) {
+    auto command = std::make_unique<clsCommands>();
+    command->SetSubType(subType);
+    command->OnCreate(&application);
+    return command;
+  }
+
+  QWidget* Window(WindowKind kind) { return extension.Windows().Window(kind); }
+  bool AnyWindowOpen() {
+    for (const OpenedWindow& window : kWindows)
+      if (Window(window.kind)) return true;
+    return false;
+  }
+
+  test::TempDir install;
+  std::shared_ptr<test::RecordingPrompts> prompts = std::make_shared<test::RecordingPrompts>();
+  clsExtension extension{ExtensionEnvironment{install.path(), prompts}};
+  test::FakeExtension raster{1};
+  test::FakeApplication application;
+};
+
+TEST_F(Commands, EnabledOnlyWhileTheExtensionIsEnabled) {
+  const std::pair<int, bool> states[] = {{0, false}, {1, true}, {2, false}, {4, false}, {1, true}};
+  std::vector<std::unique_ptr<clsCommands>> commands;
+  for (int subType = 1; subType <= 6; ++subType) commands.push_back(Command(subType));
+  for (auto [state, enabled] : states) {
+    extension.SetState(state);
+    for (auto& command : commands) EXPECT_EQ(command->Enabled(), enabled) << command->Caption() << " state " << state;
+  }
+}
+
+TEST_F(Commands, DisabledForGoodWhenTheExtensionWasNotFoundAtCreation) {
+  application.Unregister("QUARO_EXT.clsExtension");
+  auto command = Command(1);
+  application.Register("quaro_ext.clsextension", extension);
+  extension.SetState(1);
+  EXPECT_FALSE(command->Enabled());
+
+  clsCommands withoutHook;
+  withoutHook.SetSubType(1);
+  withoutHook.OnCreate(nullptr);
+  EXPECT_FALSE(withoutHook.Enabled());
+  EXPECT_TRUE(Command(1)->Enabled()) << "a command made now finds it";
+}
+
+TEST_F(Commands, DisabledWhenTheWorkFoldersCantBeMade) {
+  test::WriteFile(install / "temp", "not a folder");
+  EXPECT_FALSE(Command(1)->Enabled());
+}
+
+TEST_F(Commands, SpatialAnalystDisabledShowsOnlyTheMessageForEveryCommand) {
+  raster.SetState(2);
+  for (int subType = 1; subType <= 6; ++subType) {
+    prompts->messages.clear();
+    Command(subType)->OnClick();
+    ASSERT_EQ(prompts->messages.size(), 1u) << subType;
+    EXPECT_EQ(prompts->messages[0].text, "Spatial Analyst Extension required to run Quarolin.");
+    EXPECT_EQ(prompts->messages[0].style, 48);
+    EXPECT_EQ(prompts->messages[0].title, "");
+    EXPECT_FALSE(AnyWindowOpen()) << subType;
+  }
+}
+
+TEST_F(Commands, OpenTheirWindowsUnlessSpatialAnalystIsDisabled) {
+  for (int rasterState : {1, 4, 0}) {
+    raster.SetState(rasterState);
+    for (const OpenedWindow& expected : kWindows) {
+      Command(expected.subType)->OnClick();
+      QWidget* window = Window(expected.kind);
+      ASSERT_NE(window, nullptr) << expected.subType << " with Spatial Analyst state " << rasterState;
+      EXPECT_EQ(window->objectName(), expected.formName);
+      EXPECT_EQ(window->windowTitle(), expected.title);
+      EXPECT_TRUE(window->isVisible());
+      EXPECT_EQ(window->parentWidget(), nullptr) << "no owner";
+      EXPECT_FALSE(window->isModal());
+      window->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_TRUE(prompts->messages.empty());
+}
+
+TEST_F(Commands, OneWindowPerCommandBroughtForwardWithoutLoadingAgain) {
+  std::filesystem::remove(install / "help" / "is_index.html");
+  auto help = Command(5);
+  help->OnClick();
+  QWidget* first = Window(WindowKind::Help);
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(prompts->messages.size(), 1u) << "the missing page is told when the window loads";
+  first->showMinimized();
+
+  help->OnClick();
+  Command(5)->OnClick();
+  EXPECT_EQ(Window(WindowKind::Help), first);
+  EXPECT_EQ(OpenWindowsNamed("frmHelpBrowser2"), 1);
+  EXPECT_FALSE(first->isMinimized()) << "brought forward";
+  EXPECT_EQ(prompts->messages.size(), 1u) << "loading doesn't run again";
+
+  first->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  help->OnClick();
+  EXPECT_NE(Window(WindowKind::Help), nullptr);
+  EXPECT_EQ(prompts->messages.size(), 2u) << "a closed window is made anew";
+}
+
+TEST_F(Commands, ParametersAndMetadataShareTheViewer) {
+  Command(2)->OnClick();
+  QWidget* viewer = Window(WindowKind::LayerReports);
+  ASSERT_NE(viewer, nullptr);
+  Command(3)->OnClick();
+  EXPECT_EQ(Window(WindowKind::LayerReports), viewer);
+  EXPECT_EQ(viewer->windowTitle(), "QUARO Metadata");
+  EXPECT_EQ(OpenWindowsNamed("frmISTParams"), 1);
+}
+
+TEST_F(Commands, MissingSpatialAnalystIsReportedAndOpensNothing) {
+  application.Unregister(kRaster);
+  Command(6)->OnClick();
+  EXPECT_FALSE(AnyWindowOpen());
+  EXPECT_TRUE(prompts->messages.empty());
+  auto* log = dynamic_cast<viewers::QtErrorDialog*>(ErrorHandling::Dialog());
+  ASSERT_NE(log, nullptr) << "the extension put up the error-log window";
+  EXPECT_TRUE(log->Visible());
+  EXPECT_TRUE(log->Window()->Text().contains("\tICommand_OnClick clsCommands \n")) << log->Window()->Text().toStdString();
+  EXPECT_TRUE(log->Window()->Text().contains("Error Number \n\t91\n"));
+}
+
+TEST_F(Commands, SubtypeOutsideTheSixOpensNothing) {
+  for (int subType : {0, 7}) Command(subType)->OnClick();
+  EXPECT_FALSE(AnyWindowOpen());
+  EXPECT_TRUE(prompts->messages.empty());
+  EXPECT_EQ(ErrorHandling::Dialog(), nullptr);
+}
+
+TEST_F(Commands, ShutdownTakesTheErrorLogDown) {
+  application.Unregister(kRaster);
+  Command(1)->OnClick();
+  ASSERT_NE(ErrorHandling::Dialog(), nullptr);
+  extension.Shutdown();
+  EXPECT_EQ(ErrorHandling::Dialog(), nullptr);
+}
+
+}  // namespace
+}  // namespace quaro::ext
