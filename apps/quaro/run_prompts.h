@@ -1,38 +1,35 @@
 #pragma once
 
-// The prompts of `quaro run`: messages go to standard error under their
-// titles. A question (OK/Cancel, Yes/No) is answered OK or Yes with --yes;
-// without it the user is asked when standard input is a terminal, and
-// otherwise the answer is Cancel or No.
-
-#include <istream>
-#include <ostream>
+// The prompts of `quaro run`: the console's prompts (messages on standard
+// error under their titles; --yes answers OK, else the terminal is asked
+// when standard input is one, else the safe answer), with a line of
+// progress marks ended before each box.
 
 #include "run_progress.h"
-#include "ui/prompts.h"
+#include "ui/console_prompts.h"
 
 namespace quaro::cli {
 
 class RunPrompts final : public ui::Prompts {
  public:
   using ui::Prompts::Message;
-  RunPrompts(std::ostream& out, std::istream& in, bool yes, bool interactive, TermProgress* progress)
-      : out_(out), in_(in), yes_(yes), interactive_(interactive), progress_(progress) {}
+  RunPrompts(bool yes, TermProgress& progress) : console_(ui::ConsoleAnswers{yes, {}, {}, {}, {}}), progress_(progress) {}
 
-  ui::Answer Message(const std::string& text, ui::MessageStyle style, const std::string& title) override;
-  std::string Input(const std::string&, const std::string&, const std::string&) override { return {}; }
+  ui::Answer Message(const std::string& text, ui::MessageStyle style, const std::string& title) override {
+    progress_.BreakLine();
+    return console_.Message(text, style, title);
+  }
+  std::string Input(const std::string& prompt, const std::string& title, const std::string& defaultText) override {
+    progress_.BreakLine();
+    return console_.Input(prompt, title, defaultText);
+  }
   std::string OpenFile(const ui::FileDialogOptions&) override { return {}; }
   std::string SaveFile(const ui::FileDialogOptions&) override { return {}; }
   void Beep() override {}
 
  private:
-  ui::Answer Ask(ui::Answer agree, ui::Answer refuse);
-
-  std::ostream& out_;
-  std::istream& in_;
-  bool yes_;
-  bool interactive_;
-  TermProgress* progress_;
+  ui::ConsolePrompts console_;
+  TermProgress& progress_;
 };
 
 }  // namespace quaro::cli

@@ -1,0 +1,172 @@
+#include "run_analysis.h"
+
+#include <filesystem>
+#include <iostream>
+
+#include "coefficients/coefficient_store.h"
+#include "engine/bas_util.h"
+#include "engine/cls_is_execute_model.h"
+#include "engine/run_lock.h"
+#include "host/gdal/gdal_host.h"
+#include "run_map.h"
+#include "run_progress.h"
+#include "run_prompts.h"
+#include "setup/params/param_file_format.h"
+#include "setup/params/write_params.h"
+#include "util/error.h"
+#include "util/number_text.h"
+
+namespace quaro::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kShapefileParts[] = {".shp", ".shx", ".dbf", ".prj", ".cpg", ".qix", ".sbn", ".sbx", ".qml"};
+
+struct UsageError {
+  std::string message;
+};
+
+PopDensityOption OptionOf(const std::string& coefficient) {
+  if (coefficient == "High") return PopDensityOption::High;
+  if (coefficient == "Medium") return PopDensityOption::Medium;
+  if (coefficient == "Low") return PopDensityOption::Low;
+  return PopDensityOption::Calculate;
+}
+
+const coefficients::clsISLCDef& FindSet(const coefficients::clsISModelProperties& props, const std::string& name,
+                                        const fs::path& store) {
+  const coefficients::clsISLCDef* set = props.ISLCDefs().Find(name);
+  if (!set) throw UsageError{"--set '" + name + "': no such coefficient set in " + store.string()};
+  return *set;
+}
+
+// A scenario's target: a class name of the set, or else a class value.
+ScenarioRow ScenarioRowOf(const coefficients::clsISLCDef& set, const ScenarioOption& scenario, int rowNumber,
+                          const std::string& layerName) {
+  ScenarioRow row;
+  row.rowNumber = static_cast<std::int16_t>(rowNumber);
+  row.layer = layerName;
+  for (const coefficients::clsLCClass& lcClass : set.LCClasses()) {
+    if (lcClass.LCName() == scenario.className) {
+      row.className = lcClass.LCName();
+      row.classValue = lcClass.ID();
+      return row;
+    }
+  }
+  try {
+    row.classValue = TextToInt32(scenario.className);
+  } catch (const Error&) {
+    throw UsageError{"--scenario " + scenario.source + ": '" + scenario.className +
+                     "' is neither a class name of the set nor a class value"};
+  }
+  row.className = scenario.className;
+  return row;
+}
+
+void RemoveOlderOutput(const fs::path& shapefile) {
+  for (const char* part : kShapefileParts) {
+    fs::path file = shapefile;
+    file.replace_extension(part);
+    std::error_code error;
+    fs::remove(file, error);
+  }
+}
+
+int Run(const RunOptions& options, const GlobalOptions& globals, RunPrompts& prompts, TermProgress& progress) {
+  const fs::path installDir = fs::absolute(InstallationFolder(globals));
+  if (!fs::is_directory(installDir)) throw UsageError{"--install-dir " + installDir.string() + ": no such folder"};
+  // As the enabled extension does: the work folders exist before a run.
+  fs::create_directories(installDir / param_file::kTempFolder);
+  fs::create_directories(installDir / "output");
+
+  const fs::path store = coefficients::StorePath(installDir);
+  coefficients::clsISModelProperties props;
+  if (!coefficients::GetISModelProperties(props, store)) {
+    throw UsageError{"the coefficient store " + store.string() + " can't be read"};
+  }
+  const coefficients::clsISLCDef& set = FindSet(props, options.set, store);
+
+  std::vector<ScenarioOption> scenarios;
+  for (const std::string& text : options.scenarios) scenarios.push_back(*ParseScenario(text));
+
+  auto application = host::gdal::MakeGdalApplication();
+  RunLayers layers;
+  try {
+    layers = BuildRunMap(*application, options, scenarios);
+    if (!options.join.empty()) JoinTable(*application, *layers.analysis, *ParseJoin(options.join));
+    if (!options.where.empty()) {
+      std::vector<std::int64_t> selected = SelectWhere(options.analysis, options.where);
+      if (selected.empty()) {
+        prompts.Message("No analysis feature matches --where " + options.where + "; nothing to analyse.", 48, "");
+        return kRunStopped;
+      }
+      layers.analysis->SetSelection(std::move(selected));
+    }
+  } catch (const Error& error) {
+    throw UsageError{error.description()};
+  }
+
+  const fs::path out = fs::absolute(options.out);
+  if (!fs::is_directory(out.parent_path())) throw UsageError{"--out " + options.out + ": its folder doesn't exist"};
+
+  AnalysisParameters parameters;
+  parameters.lcTheme = layers.landcover->Name();
+  parameters.lcUnits = options.units;
+  parameters.analysisTheme = layers.analysis->Name();
+  parameters.analysisUnit = options.field;
+  parameters.popDensity = OptionOf(options.coefficient);
+  if (layers.density) {
+    parameters.density = {layers.density->Name(), options.densityField, options.high, options.high, options.low,
+                          options.low};
+  }
+  parameters.outputTheme = out.string();
+  parameters.outputThemeName = options.layerName.empty() ? out.stem().string() : options.layerName;
+  for (std::size_t i = 0; i < scenarios.size(); ++i) {
+    parameters.scenarios.push_back(
+        ScenarioRowOf(set, scenarios[i], static_cast<int>(i) + 1, layers.scenarios[i]->Name()));
+  }
+  for (const coefficients::clsLCClass& lcClass : set.LCClasses()) {
+    parameters.classes.push_back({lcClass.ID(), lcClass.LCName(), lcClass.LCHigh(), lcClass.LCMed(), lcClass.LCLow()});
+  }
+
+  const std::string temp = engine::TempFolder(installDir.string());
+  std::unique_ptr<engine::RunLock> lock = engine::RunLock::TryAcquire(temp);
+  if (!lock) {
+    prompts.Message(engine::kAnotherRunMessage, 48, "");
+    return kRunStopped;
+  }
+  if (!WriteParamsToFile(temp, param_file::kFileName, parameters, prompts)) return kRunStopped;
+  RemoveOlderOutput(out);
+
+  engine::clsISExecuteModel model(prompts, progress.Callback());
+  const bool written = model.ExecuteModel(*application, installDir.string(), param_file::kFileName,
+                                          out.parent_path().string(), out.filename().string(),
+                                          parameters.outputThemeName, lock.get());
+  lock.reset();
+  progress.BreakLine();
+  if (!written) return kRunStopped;
+  std::cout << out.string() << std::endl;
+  return kRunWritten;
+}
+
+}  // namespace
+
+int RunAnalysis(const RunOptions& options, const GlobalOptions& globals) {
+  TermProgress progress(std::cerr, options.quiet);
+  RunPrompts prompts(options.yes, progress);
+  try {
+    return Run(options, globals, prompts, progress);
+  } catch (const UsageError& error) {
+    progress.BreakLine();
+    std::cerr << "quaro run: " << error.message << std::endl;
+    return kRunUsageError;
+  } catch (const std::exception& error) {
+    progress.BreakLine();
+    std::cerr << "quaro run: " << error.what() << std::endl;
+    return kRunStopped;
+  }
+}
+
+}  // namespace quaro::cli
