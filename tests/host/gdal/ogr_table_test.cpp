@@ -1,0 +1,167 @@
+// Tables and feature classes over files written by OGR itself.
+
+#include <gtest/gtest.h>
+
+#include "host/gdal/gdal_host.h"
+#include "ogr_fixture.h"
+#include "support/temp_dir.h"
+#include "util/error.h"
+
+namespace quaro::host::gdal {
+namespace {
+
+using test::OgrFieldSpec;
+using test::TempDir;
+
+const char* kSquare = "POLYGON((0 0,10 0,10 10,0 10,0 0))";
+const char* kRight = "POLYGON((10 0,20 0,20 10,10 10,10 0))";
+const char* kWithHole = "MULTIPOLYGON(((30 0,40 0,40 10,30 10,30 0),(32 2,38 2,38 8,32 8,32 2)),((50 0,52 0,52 2,50 2,50 0)))";
+
+FieldDef MakeField(std::string name, FieldType type, int length = 0, int precision = 0, int scale = 0) {
+  FieldDef field;
+  field.alias = name;
+  field.name = std::move(name);
+  field.type = type;
+  field.length = length;
+  field.precision = precision;
+  field.scale = scale;
+  return field;
+}
+
+class OgrTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::WriteOgrLayer(dir / "units.shp", "ESRI Shapefile", "units", wkbPolygon, 26918,
+                        {{"NAME", OFTString, 20}, {"CODE", OFTInteger, 9}},
+                        {{kSquare, {std::string("O'Brien"), std::int64_t{1}}},
+                         {kRight, {std::string("Main"), std::int64_t{2}}},
+                         {kWithHole, {std::string("Hole"), std::int64_t{3}}}});
+  }
+  std::vector<std::int64_t> Oids(const QueryFilter& filter) {
+    std::vector<std::int64_t> oids;
+    auto cursor = units->Search(filter);
+    while (const Row* row = cursor->Next()) oids.push_back(row->Oid());
+    return oids;
+  }
+  TempDir dir;
+  GdalWorkspaceFactory factory;
+  FeatureClassPtr units;
+};
+
+TEST_F(OgrTableTest, ShapefileFieldsCountObjectIdAndShapeAsPositions) {
+  units = factory.OpenFromFile(dir.path().string())->OpenFeatureClass("units");
+  ASSERT_EQ(units->FieldCount(), 4);
+  EXPECT_EQ(units->Field(0).name, "FID");
+  EXPECT_EQ(units->Field(0).type, FieldType::ObjectId);
+  EXPECT_EQ(units->Field(1).name, "Shape");
+  EXPECT_EQ(units->Field(1).type, FieldType::Geometry);
+  EXPECT_EQ(units->Field(2).name, "NAME");
+  EXPECT_EQ(units->Field(2).type, FieldType::Text);
+  EXPECT_EQ(units->Field(2).length, 20);
+  EXPECT_EQ(units->Field(3).type, FieldType::Integer);
+  EXPECT_EQ(units->FindField("CODE"), 3);
+  EXPECT_EQ(units->FindField("code"), 3);
+  EXPECT_EQ(units->FindField("Shape"), 1);
+  EXPECT_EQ(units->FindField("missing"), -1);
+  EXPECT_EQ(units->ShapeType(), GeometryType::Polygon);
+  EXPECT_EQ(units->ShapeFieldName(), "Shape");
+  EXPECT_EQ(units->Name(), "units");
+  EXPECT_EQ(units->FeatureCount(), 3);
+  EXPECT_EQ(units->Extent(), (Envelope{0, 0, 52, 10}));
+  SpatialReference reference = units->GetSpatialReference();
+  EXPECT_EQ(reference.name, "NAD83 / UTM zone 18N");
+  EXPECT_EQ(reference.units, MapUnits::Meters);
+}
+
+TEST_F(OgrTableTest, TypedFiltersMatchValuesHoldingQuotesLiterally) {
+  units = OpenFeatureClass((dir / "units.shp").string());
+  EXPECT_EQ(Oids(QueryFilter::Where("NAME", CompareOp::Equal, std::string("O'Brien"))), (std::vector<std::int64_t>{0}));
+  EXPECT_TRUE(Oids(QueryFilter::Where("NAME", CompareOp::Equal, std::string("x' OR '1'='1"))).empty());
+  EXPECT_TRUE(Oids(QueryFilter::Where("NAME", CompareOp::Equal, std::string("Main\" OR \"1\"=\"1"))).empty());
+  EXPECT_EQ(Oids(QueryFilter::Where("CODE", CompareOp::Greater, std::int64_t{1})), (std::vector<std::int64_t>{1, 2}));
+  EXPECT_EQ(units->RowCount(QueryFilter::Where("CODE", CompareOp::Equal, std::string("2"))), 1);
+  EXPECT_THROW(units->Search(QueryFilter::Where("NOPE", CompareOp::Equal, std::int64_t{1})), Error);
+}
+
+TEST_F(OgrTableTest, SpatialFilterIsExactNotByEnvelope) {
+  units = OpenFeatureClass((dir / "units.shp").string());
+  // Inside the hole of feature 2 and inside its envelope, touching nothing else.
+  EXPECT_TRUE(Oids(QueryFilter::Intersecting(test::GeometryFromWkt("POINT(35 5)"))).empty());
+  EXPECT_EQ(Oids(QueryFilter::Intersecting(test::GeometryFromWkt("POINT(31 5)"))), (std::vector<std::int64_t>{2}));
+  // A line crossing the shared edge of features 0 and 1.
+  EXPECT_EQ(Oids(QueryFilter::Intersecting(test::GeometryFromWkt("LINESTRING(5 5,15 5)"))),
+            (std::vector<std::int64_t>{0, 1}));
+}
+
+TEST_F(OgrTableTest, MultipolygonWithHoleReadsBackWhole) {
+  units = OpenFeatureClass((dir / "units.shp").string());
+  Row row = units->GetRow(2);
+  GeosGeoprocessor geoprocessor(nullptr);
+  EXPECT_DOUBLE_EQ(geoprocessor.Area(row.Shape()), 100.0 - 36.0 + 4.0);
+  EXPECT_EQ(row.Get(2), Value(std::string("Hole")));
+  EXPECT_THROW(units->GetRow(99), Error);
+}
+
+TEST_F(OgrTableTest, AddedFieldsKeepWidthDecimalsAndAliasAndUpdatesReachTheFile) {
+  units = OpenFeatureClass((dir / "units.shp").string());
+  FieldDef total = MakeField("TotAcres", FieldType::Double, 0, 18, 6);
+  total.alias = "TotalAcres";
+  units->AddField(total);
+  units->AddField(MakeField("Complete", FieldType::Text));
+  int position = units->FindField("TotAcres");
+  ASSERT_EQ(position, 4);
+  EXPECT_EQ(units->Field(position).alias, "TotalAcres");
+  EXPECT_EQ(units->Field(position).precision, 18);
+  EXPECT_EQ(units->Field(position).scale, 6);
+  EXPECT_THROW(units->AddField(total), Error);
+  {
+    auto cursor = units->Update(QueryFilter::Where("CODE", CompareOp::Equal, std::int64_t{2}));
+    Row row = *cursor->Next();
+    row.Set(position, 12.5);
+    row.Set(position + 1, std::string("Y"));
+    cursor->UpdateRow(row);
+    EXPECT_EQ(cursor->Next(), nullptr);
+  }
+  auto content = test::ReadOgrLayer(dir / "units.shp");
+  ASSERT_EQ(content.fieldNames, (std::vector<std::string>{"NAME", "CODE", "TotAcres", "Complete"}));
+  EXPECT_EQ(content.widths[2], 18);
+  EXPECT_EQ(content.precisions[2], 6);
+  EXPECT_EQ(content.rows[1][2], "12.500000");
+  EXPECT_EQ(content.rows[1][3], "Y");
+  EXPECT_EQ(content.rows[0][3], "");
+}
+
+TEST_F(OgrTableTest, GeoPackageLayerUsesItsFidColumnAndBufferedInserts) {
+  test::WriteOgrLayer(dir / "base.gpkg", "GPKG", "parcels", wkbMultiPolygon, 4326, {{"owner", OFTString}}, {});
+  auto parcels = OpenFeatureClass((dir / "base.gpkg").string() + ":parcels");
+  EXPECT_EQ(parcels->Field(0).name, "fid");
+  EXPECT_EQ(parcels->GetSpatialReference().units, MapUnits::DecimalDegrees);
+  EXPECT_EQ(parcels->GetSpatialReference().name, "WGS 84");
+  {
+    auto insert = parcels->Insert(true);
+    for (int i = 0; i < 250; ++i) {
+      Row row = parcels->CreateRowBuffer();
+      row.SetShape(test::GeometryFromWkt(kSquare));
+      row.Set(2, std::string("owner ") + std::to_string(i));
+      insert->Insert(row);
+      if (i % 100 == 99) insert->Flush();
+    }
+  }
+  auto content = test::ReadOgrLayer(dir / "base.gpkg", "parcels");
+  ASSERT_EQ(content.rows.size(), 250u);
+  EXPECT_EQ(content.rows[249][0], "owner 249");
+  EXPECT_EQ(content.areas[0], 100.0);
+}
+
+TEST_F(OgrTableTest, OpeningWhatIsNotThereSaysWhat) {
+  try {
+    OpenFeatureClass((dir / "absent.shp").string());
+    FAIL() << "no error";
+  } catch (const Error& error) {
+    EXPECT_NE(error.description().find("absent.shp"), std::string::npos) << error.description();
+  }
+  EXPECT_THROW(OpenFeatureClass((dir / "units.shp").string(), "nolayer"), Error);
+}
+
+}  // namespace
+}  // namespace quaro::host::gdal
