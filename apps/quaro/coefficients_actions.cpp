@@ -7,7 +7,7 @@
 
 #include "coefficients/coefficient_store.h"
 #include "coefficients/coefficient_text.h"
-#include "console_prompts.h"
+#include "ui/console_prompts.h"
 #include "util/number_text.h"
 
 namespace quaro::cli {
@@ -87,7 +87,10 @@ int ImportSet(const std::filesystem::path& store, const std::filesystem::path& f
               ConsoleStreams io) {
   clsISModelProperties props;
   if (!LoadStore(store, props, io)) return 1;
-  ConsolePrompts prompts(io.err, {name});
+  // --name answers the input box; a name in use ends the import unless a terminal gives another.
+  ui::ConsoleAnswers answers;
+  answers.inputs.push_back(name);
+  ui::ConsolePrompts prompts(std::move(answers));
   bool imported = coefficients::ImportCoeffsFromFile(prompts, props, file, store, nullptr);
   if (imported) fmt::print(io.out, "{}\t{}\n", name, props.ISLCDefs().Find(name)->LCClasses().Count());
   return imported ? 0 : 1;
@@ -96,7 +99,7 @@ int ImportSet(const std::filesystem::path& store, const std::filesystem::path& f
 int MergeSets(const std::filesystem::path& store, const std::filesystem::path& file, ConsoleStreams io) {
   clsISModelProperties props;
   if (!LoadStore(store, props, io)) return 1;
-  ConsolePrompts prompts(io.err);
+  ui::ConsolePrompts prompts;
   bool merged = coefficients::MergeCoeffsFromFile(prompts, props, file, store,
                                                   [&](const std::string& added) { fmt::print(io.out, "{}\n", added); });
   return merged ? 0 : 1;

@@ -7,9 +7,10 @@
 #include <iostream>
 
 #include "coefficients_command.h"
-#include "console_prompts.h"
+#include "ui/console_prompts.h"
 #include "errors/error_handling.h"
 #include "global_options.h"
+#include "run_command.h"
 
 namespace {
 constexpr int kExitUsage = 2;
@@ -28,10 +29,11 @@ int main(int argc, char** argv) {
   app.footer("Example:\n  quaro coefficients list\n  quaro --install-dir /opt/quaro/lib/quaro coefficients list");
 
   quaro::cli::AddCoefficientsCommand(app, globals, status);
+  quaro::cli::AddRunCommand(app, globals, status);
 
   // Reports of unexpected errors reach the terminal; the error log is
   // standard error without an installed dialog.
-  quaro::cli::ConsolePrompts reportPrompts(std::cerr);
+  quaro::ui::ConsolePrompts reportPrompts;
   quaro::ErrorHandling::Install(nullptr, &reportPrompts);
 
   try {

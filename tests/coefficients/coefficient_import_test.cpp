@@ -8,6 +8,7 @@
 #include "coefficient_test_support.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
+#include "ui/scripted_prompts.h"
 
 namespace quaro::coefficients {
 namespace {
@@ -31,7 +32,8 @@ class ImportTest : public ::testing::Test {
 
   bool Import(const std::string& content, std::deque<std::string> answers = {"New"}) {
     quaro::test::WriteFile(input, content);
-    prompts = test::ScriptedPrompts(std::move(answers));
+    prompts = ui::ScriptedPrompts{};
+    for (auto& answer : answers) prompts.InputWith(answer);
     return ImportCoeffsFromFile(prompts, props, input, store, [this](const std::string& n) { list.push_back(n); });
   }
 
@@ -42,7 +44,7 @@ class ImportTest : public ::testing::Test {
   fs::path input = dir / "in.csv";
   std::string storeBytes;
   clsISModelProperties props;
-  test::ScriptedPrompts prompts;
+  ui::ScriptedPrompts prompts;
   std::vector<std::string> list;
 };
 
@@ -61,7 +63,7 @@ TEST_F(ImportTest, HeaderIsOptionalAndSkippedWhereverItStands) {
     props.ISLCDefs() = clsISLCDefs{};
     list.clear();
     ASSERT_TRUE(Import(c.content)) << c.content;
-    EXPECT_TRUE(prompts.messages.empty()) << c.content;
+    EXPECT_TRUE(prompts.Messages().empty()) << c.content;
     EXPECT_EQ(SetNames(props), std::vector<std::string>{"New"});
     EXPECT_EQ(Imported().Count(), static_cast<std::int32_t>(c.classes)) << c.content;
     EXPECT_EQ(list, std::vector<std::string>{"New"});
@@ -70,10 +72,11 @@ TEST_F(ImportTest, HeaderIsOptionalAndSkippedWhereverItStands) {
 
 TEST_F(ImportTest, RecordsBecomeClassesInOrderAndTheStoreIsWritten) {
   ASSERT_TRUE(Import("11, Leading blank,100,0,12.5\r\n0,,0,0,0\r\n"));
-  ASSERT_EQ(prompts.inputs.size(), 1u);
-  EXPECT_EQ(prompts.inputs[0].prompt, "Enter new Coefficient Set name");
-  EXPECT_EQ(prompts.inputs[0].title, "Import");
-  EXPECT_EQ(prompts.inputs[0].defaultText, "");
+  ASSERT_EQ(prompts.Shown().size(), 1u);
+  EXPECT_EQ(prompts.Shown()[0].kind, ui::PromptKind::Input);
+  EXPECT_EQ(prompts.Shown()[0].text, "Enter new Coefficient Set name");
+  EXPECT_EQ(prompts.Shown()[0].title, "Import");
+  EXPECT_EQ(prompts.Shown()[0].defaultText, "");
   ASSERT_EQ(Imported().Count(), 2);
   EXPECT_EQ(Imported().Item(1), MakeClass(11, " Leading blank", 100, 0, 12.5f));
   EXPECT_EQ(Imported().Item(2), MakeClass(0, "", 0, 0, 0));
@@ -106,10 +109,10 @@ TEST_F(ImportTest, BadRecordShowsWhyAndLeavesDocumentListAndStoreUnchanged) {
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(Import(c.content)) << c.content;
-    ASSERT_EQ(prompts.messages.size(), 1u) << c.content;
-    EXPECT_EQ(prompts.messages[0].text, c.first + input.string() + c.detail + kExpectation) << c.content;
-    EXPECT_EQ(prompts.messages[0].style, 16);
-    EXPECT_EQ(prompts.messages[0].title, "Coefficient Import Unsuccessful");
+    ASSERT_EQ(prompts.Messages().size(), 1u) << c.content;
+    EXPECT_EQ(prompts.Messages()[0].text, c.first + input.string() + c.detail + kExpectation) << c.content;
+    EXPECT_EQ(prompts.Messages()[0].style, 16);
+    EXPECT_EQ(prompts.Messages()[0].title, "Coefficient Import Unsuccessful");
     EXPECT_EQ(SetNames(props), std::vector<std::string>{"Existing"}) << c.content;
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(quaro::test::ReadFile(store), storeBytes);
@@ -118,16 +121,16 @@ TEST_F(ImportTest, BadRecordShowsWhyAndLeavesDocumentListAndStoreUnchanged) {
 
 TEST_F(ImportTest, NameMustBeUniqueExactlyAndAnEmptyAnswerEndsTheImport) {
   ASSERT_TRUE(Import("1,A,1,1,1\r\n", {"Existing", "existing"}));
-  ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text, "Coefficient Set name must be unique. Please reenter.");
-  EXPECT_EQ(prompts.messages[0].style, 48);
-  EXPECT_EQ(prompts.messages[0].title, "");
-  EXPECT_EQ(prompts.inputs.size(), 2u);
+  ASSERT_EQ(prompts.Messages().size(), 1u);
+  EXPECT_EQ(prompts.Messages()[0].text, "Coefficient Set name must be unique. Please reenter.");
+  EXPECT_EQ(prompts.Messages()[0].style, 48);
+  EXPECT_EQ(prompts.Messages()[0].title, "");
+  EXPECT_EQ(prompts.Count(ui::PromptKind::Input), 2);
   EXPECT_EQ(SetNames(props), (std::vector<std::string>{"Existing", "existing"}));
 
   std::string bytes = quaro::test::ReadFile(store);
   EXPECT_FALSE(Import("1,A,1,1,1\r\n", {}));
-  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_TRUE(prompts.Messages().empty());
   EXPECT_EQ(SetNames(props), (std::vector<std::string>{"Existing", "existing"}));
   EXPECT_EQ(quaro::test::ReadFile(store), bytes);
 }
@@ -138,17 +141,17 @@ TEST_F(ImportTest, UnwritableStoreKeepsTheSetAndSaysSo) {
   bool imported = true;
   test::ReportsOf([&] { imported = Import("1,A,1,1,1\r\n"); });
   EXPECT_FALSE(imported);
-  ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text,
+  ASSERT_EQ(prompts.Messages().size(), 1u);
+  EXPECT_EQ(prompts.Messages()[0].text,
             "Failed To Save XML - verify the permissions to write to file '" + store.string() + "'.");
-  EXPECT_EQ(prompts.messages[0].style, 17);
-  EXPECT_EQ(prompts.messages[0].title, "Coefficient Import Unsuccessful");
+  EXPECT_EQ(prompts.Messages()[0].style, 17);
+  EXPECT_EQ(prompts.Messages()[0].title, "Coefficient Import Unsuccessful");
   EXPECT_EQ(SetNames(props), (std::vector<std::string>{"Existing", "New"}));
   EXPECT_EQ(list, std::vector<std::string>{"New"});
 }
 
 TEST_F(ImportTest, MissingFileIsReportedAndAddsNothing) {
-  prompts = test::ScriptedPrompts({"New"});
+  prompts.InputWith("New");
   bool imported = true;
   auto reports = test::ReportsOf(
       [&] { imported = ImportCoeffsFromFile(prompts, props, dir / "absent.csv", store, nullptr); });
@@ -168,7 +171,8 @@ TEST(ExportTest, WritesHeaderAndOneLinePerClassAndReimportsEqual) {
   EXPECT_EQ(quaro::test::ReadFile(dir / "out.txt"),
             "Value,ClassName,High,Medium,Low\r\n2,Class A,90,85.5,80\r\n7, b,33.33333,0,100\r\n");
 
-  test::ScriptedPrompts prompts({"S copy"});
+  ui::ScriptedPrompts prompts;
+  prompts.InputWith("S copy");
   ASSERT_TRUE(ImportCoeffsFromFile(prompts, props, dir / "out.txt", dir / "isprops.xml", nullptr));
   const clsLCClasses& copy = props.ISLCDefs().Item(4).LCClasses();
   ASSERT_EQ(copy.Count(), 2);

@@ -7,6 +7,7 @@
 #include "coefficient_test_support.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
+#include "ui/scripted_prompts.h"
 
 namespace quaro::coefficients {
 namespace {
@@ -32,15 +33,16 @@ class MergeTest : public ::testing::Test {
     ASSERT_TRUE(PutISModelProperties(file, mergeFile));
   }
 
-  bool Merge(const fs::path& path) {
-    return MergeCoeffsFromFile(prompts, props, path, store, [this](const std::string& n) { list.push_back(n); });
+  bool Merge(const fs::path& path, ui::Prompts* shown = nullptr) {
+    return MergeCoeffsFromFile(shown ? *shown : prompts, props, path, store,
+                               [this](const std::string& n) { list.push_back(n); });
   }
 
   quaro::test::TempDir dir;
   fs::path store = dir / "isprops.xml";
   fs::path mergeFile = dir / "other.xml";
   clsISModelProperties props;
-  test::ScriptedPrompts prompts;
+  ui::ScriptedPrompts prompts;
   std::vector<std::string> list;
 };
 
@@ -48,19 +50,19 @@ TEST_F(MergeTest, DuplicateNamesGetATwoAndTheMessageFollowsTheStoreWrite) {
   // 250 is out of range: merge copies classes as they are.
   WriteMergeFile({MakeSet("A", {MakeClass(4, "from file", 250, 5, 6)}), MakeSet("B", {})});
   std::vector<std::string> storeSetsWhenShown;
-  prompts.onMessage = [&](const test::ShownMessage&) {
+  test::WatchedPrompts watched(prompts, [&] {
     clsISModelProperties onDisk;
     GetISModelProperties(onDisk, store);
     storeSetsWhenShown = SetNames(onDisk);
-  };
-  ASSERT_TRUE(Merge(mergeFile));
+  });
+  ASSERT_TRUE(Merge(mergeFile, &watched));
   EXPECT_EQ(SetNames(props), (std::vector<std::string>{"A", "A2", "B"}));
   EXPECT_EQ(props.ISLCDefs().Item(2).LCClasses().Item(1), MakeClass(4, "from file", 250, 5, 6));
   EXPECT_EQ(list, (std::vector<std::string>{"A2", "B"}));
-  ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text, kDuplicates);
-  EXPECT_EQ(prompts.messages[0].style, 64);
-  EXPECT_EQ(prompts.messages[0].title, "");
+  ASSERT_EQ(prompts.Messages().size(), 1u);
+  EXPECT_EQ(prompts.Messages()[0].text, kDuplicates);
+  EXPECT_EQ(prompts.Messages()[0].style, 64);
+  EXPECT_EQ(prompts.Messages()[0].title, "");
   EXPECT_EQ(storeSetsWhenShown, (std::vector<std::string>{"A", "A2", "B"}));
 }
 
@@ -74,7 +76,7 @@ TEST_F(MergeTest, NoDuplicateMeansNoMessage) {
   WriteMergeFile({MakeSet("C", {MakeClass(3, "c", 1, 1, 1)})});
   ASSERT_TRUE(Merge(mergeFile));
   EXPECT_EQ(SetNames(props), (std::vector<std::string>{"A", "C"}));
-  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_TRUE(prompts.Messages().empty());
 }
 
 TEST_F(MergeTest, StoreMergedIntoItselfDoublesEverySet) {
@@ -92,9 +94,9 @@ TEST_F(MergeTest, FileThatDoesNotLoadChangesNothing) {
   quaro::test::WriteFile(mergeFile, "<ISModelProperties><ISLCDefs>");
   std::string bytes = quaro::test::ReadFile(store);
   EXPECT_FALSE(Merge(mergeFile));
-  ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text, "Failed To Load XML - Invalid file format.");
-  EXPECT_EQ(prompts.messages[0].style, 49);
+  ASSERT_EQ(prompts.Messages().size(), 1u);
+  EXPECT_EQ(prompts.Messages()[0].text, "Failed To Load XML - Invalid file format.");
+  EXPECT_EQ(prompts.Messages()[0].style, 49);
   EXPECT_EQ(SetNames(props), std::vector<std::string>{"A"});
   EXPECT_EQ(quaro::test::ReadFile(store), bytes);
 }
@@ -107,12 +109,12 @@ TEST_F(MergeTest, UnwritableStoreKeepsTheSetsAndStillTellsOfDuplicates) {
   test::ReportsOf([&] { merged = Merge(mergeFile); });
   EXPECT_FALSE(merged);
   EXPECT_EQ(SetNames(props), (std::vector<std::string>{"A", "A2"}));
-  ASSERT_EQ(prompts.messages.size(), 2u);
-  EXPECT_EQ(prompts.messages[0].text,
+  ASSERT_EQ(prompts.Messages().size(), 2u);
+  EXPECT_EQ(prompts.Messages()[0].text,
             "Failed To Save XML - verify the permissions to write to file '" + store.string() + "'.");
-  EXPECT_EQ(prompts.messages[0].style, 17);
-  EXPECT_EQ(prompts.messages[0].title, "");
-  EXPECT_EQ(prompts.messages[1].text, kDuplicates);
+  EXPECT_EQ(prompts.Messages()[0].style, 17);
+  EXPECT_EQ(prompts.Messages()[0].title, "");
+  EXPECT_EQ(prompts.Messages()[1].text, kDuplicates);
 }
 
 }  // namespace

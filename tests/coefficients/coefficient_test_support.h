@@ -1,10 +1,8 @@
 #pragma once
 
-// Scripted prompts, an in-memory list and a recorded error log for the
-// coefficient tests.
+// Builders, watched prompts and a recorded error log for the coefficient tests.
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,66 +12,29 @@
 
 #include "coefficients/model_properties.h"
 #include "errors/error_handling.h"
-#include "ui/list_control.h"
 #include "ui/prompts.h"
 
 namespace quaro::coefficients::test {
 
-struct ShownMessage {
-  std::string text;
-  int style;
-  std::string title;
-};
-
-// Input boxes take the scripted answers in turn, then the empty text (Cancel).
-class ScriptedPrompts final : public ui::Prompts {
+// Passes every box on to `inner` and lets a test look around while it is shown.
+class WatchedPrompts final : public ui::Prompts {
  public:
   using ui::Prompts::Message;
-  explicit ScriptedPrompts(std::deque<std::string> answers = {}) : answers_(std::move(answers)) {}
-
+  WatchedPrompts(ui::Prompts& inner, std::function<void()> onMessage) : inner_(inner), onMessage_(std::move(onMessage)) {}
   ui::Answer Message(const std::string& text, ui::MessageStyle style, const std::string& title) override {
-    messages.push_back({text, style.Code(), title});
-    if (onMessage) onMessage(messages.back());
-    return ui::Answer::Ok;
+    onMessage_();
+    return inner_.Message(text, style, title);
   }
   std::string Input(const std::string& prompt, const std::string& title, const std::string& defaultText) override {
-    inputs.push_back({prompt, title, defaultText});
-    if (answers_.empty()) return {};
-    std::string answer = answers_.front();
-    answers_.pop_front();
-    return answer;
+    return inner_.Input(prompt, title, defaultText);
   }
-  std::string OpenFile(const ui::FileDialogOptions&) override { return {}; }
-  std::string SaveFile(const ui::FileDialogOptions&) override { return {}; }
-  void Beep() override {}
-
-  struct AskedInput {
-    std::string prompt, title, defaultText;
-  };
-  std::vector<ShownMessage> messages;
-  std::vector<AskedInput> inputs;
-  std::function<void(const ShownMessage&)> onMessage;  // sees each box as it is shown
+  std::string OpenFile(const ui::FileDialogOptions& options) override { return inner_.OpenFile(options); }
+  std::string SaveFile(const ui::FileDialogOptions& options) override { return inner_.SaveFile(options); }
+  void Beep() override { inner_.Beep(); }
 
  private:
-  std::deque<std::string> answers_;
-};
-
-class MemoryList final : public ui::IListControl {
- public:
-  void Clear() override {
-    items_.clear();
-    selected_ = -1;
-  }
-  void AddItem(const std::string& text, std::int32_t data) override { items_.emplace_back(text, data); }
-  std::int32_t Count() const override { return static_cast<std::int32_t>(items_.size()); }
-  std::string ItemText(std::int32_t index) const override { return items_.at(static_cast<std::size_t>(index)).first; }
-  std::int32_t ItemData(std::int32_t index) const override { return items_.at(static_cast<std::size_t>(index)).second; }
-  std::int32_t SelectedIndex() const override { return selected_; }
-  void SetSelectedIndex(std::int32_t index) override { selected_ = index; }
-
- private:
-  std::vector<std::pair<std::string, std::int32_t>> items_;
-  std::int32_t selected_ = -1;
+  ui::Prompts& inner_;
+  std::function<void()> onMessage_;
 };
 
 class RecordingDialog final : public IErrorDialog {

@@ -4,6 +4,7 @@
 #include "coefficient_test_support.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
+#include "ui/memory_list_control.h"
 
 namespace quaro::coefficients {
 namespace {
@@ -116,7 +117,7 @@ TEST(StoreReading, ComboBoxListsEveryNameInOrderAndSelectsNothing) {
   clsISModelProperties props;
   props.ISLCDefs().Add(test::MakeSet("B", {}));
   props.ISLCDefs().Add(test::MakeSet("A", {}));
-  test::MemoryList list;
+  ui::MemoryListControl list;
   list.AddItem("stale", 0);
   LoadLCTypeCombobox(list, props);
   ASSERT_EQ(list.Count(), 2);
