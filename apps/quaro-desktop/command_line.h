@@ -1,0 +1,23 @@
+#pragma once
+
+// The desktop's command line.
+
+#include <QString>
+#include <QStringList>
+
+namespace quaro::desktop {
+
+struct CommandLine {
+  QStringList files;        // added as layers
+  QString screenshot;       // PNG to write once the window has painted
+  QString registerLibrary;  // --register LIBRARY
+  QString unregisterLibrary;
+  bool dumpMenus = false;   // print the command bars and exit
+  bool help = false;
+  QString error;            // non-empty: the arguments were refused
+};
+
+CommandLine ParseCommandLine(const QStringList& arguments);
+QString HelpText();
+
+}  // namespace quaro::desktop

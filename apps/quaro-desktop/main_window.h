@@ -1,0 +1,95 @@
+#pragma once
+
+// The desktop's main window: the map view in the middle, the table of
+// contents in a dock, the file, selection, view and tools menus, the
+// extensions' command bars, and the cursor's coordinates and map units in
+// the status bar. The actions' work is done in plain methods that a test
+// can call.
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include "host/gdal/gdal_application.h"
+
+class QAction;
+class QLabel;
+
+namespace quaro::desktop {
+
+class CommandBars;
+struct MainWindowActions;
+class ComponentHost;
+class MapCanvas;
+class TableOfContents;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  MainWindow(host::gdal::GdalApplication& application, ComponentHost& components, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // Batch mode: problems go to the log instead of message boxes.
+  void SetBatchMode(bool batch) { batch_ = batch; }
+  void BuildCommandBars();
+
+  // Each returns false (and tells the user why) when nothing was done.
+  bool AddLayerFile(const QString& path, const QString& layerName = {});
+  void AddLayerFiles(const QStringList& paths);
+  bool OpenDocument(const QString& path);
+  bool SaveDocumentAs(const QString& path);
+  void NewDocument();
+
+  bool MoveCurrentLayer(int step);
+  bool RemoveCurrentLayer();
+  bool GroupCurrentLayer();
+  void ZoomToCurrentLayer();
+  void SelectInBox(const host::Envelope& box, Qt::KeyboardModifiers modifiers);
+  void ClearSelection();
+  void ShowSelectByAttributes();
+  void ShowExtensions();
+
+  MapCanvas& Canvas() const { return *canvas_; }
+  TableOfContents& Contents() const { return *contents_; }
+  CommandBars& Bars() const { return *bars_; }
+  const QString& DocumentPath() const { return documentPath_; }
+
+ private:
+  class MapListener;
+
+  void CreateActions();
+  void CreateMenus();
+  void CreateDocks();
+  void CreateStatusBar();
+  QAction* MakeAction(const QString& objectName, const QString& text, const QString& tip = {});
+  void OnMapChanged();
+  void OnSelectionChanged();
+  void UpdateMapUnits();
+  void WarnIfOtherCoordinateSystem(const host::ILayer& layer);
+  void Tell(const QString& title, const QString& text);
+  // Runs a handler; an error ends it with a message instead of leaving the slot.
+  template <class Body>
+  bool Attempt(const QString& what, Body&& body);
+
+  void ChooseOpenDocument();
+  void ChooseSaveDocument(bool askPath);
+  void ChooseAddData();
+
+  host::gdal::GdalApplication& application_;
+  ComponentHost& components_;
+  MapCanvas* canvas_ = nullptr;
+  TableOfContents* contents_ = nullptr;
+  CommandBars* bars_ = nullptr;
+  QLabel* coordinates_ = nullptr;
+  QLabel* units_ = nullptr;
+  QString documentPath_;
+  bool batch_ = false;
+  std::unique_ptr<MapListener> listener_;
+
+  std::unique_ptr<MainWindowActions> actions_;
+};
+
+}  // namespace quaro::desktop

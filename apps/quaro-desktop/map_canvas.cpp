@@ -1,0 +1,198 @@
+#include "map_canvas.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <set>
+
+#include "feature_drawing.h"
+#include "guarded_call.h"
+#include "raster_drawing.h"
+
+namespace quaro::desktop {
+
+namespace {
+
+constexpr double kWheelStep = 1.25;
+constexpr int kClickTolerance = 3;  // pixels around a click that select
+constexpr int kDragThreshold = 4;
+const QColor kBackground(255, 255, 255);
+
+void CollectLayers(const host::LayerPtr& layer, std::set<const host::ILayer*>& live) {
+  live.insert(layer.get());
+  if (auto group = host::AsGroupLayer(layer)) {
+    for (int i = 0; i < group->Count(); ++i) CollectLayers(group->Layer(i), live);
+  }
+}
+
+}  // namespace
+
+host::Envelope FullExtent(const host::IMap& map) {
+  host::Envelope extent;
+  for (int i = 0; i < map.LayerCount(); ++i) {
+    GuardedCall("reading a layer's extent", [&] { extent.Expand(map.Layer(i)->Extent()); });
+  }
+  return extent;
+}
+
+MapCanvas::MapCanvas(host::IMap& map, QWidget* parent) : QWidget(parent), map_(map) {
+  setObjectName("mapCanvas");
+  setMouseTracking(true);
+  setMinimumSize(200, 150);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+MapCanvas::~MapCanvas() = default;
+
+void MapCanvas::Redraw() {
+  std::set<const host::ILayer*> live;
+  for (int i = 0; i < map_.LayerCount(); ++i) CollectLayers(map_.Layer(i), live);
+  std::erase_if(features_, [&](const auto& entry) { return live.count(entry.first.first) == 0; });
+  std::erase_if(rasters_, [&](const auto& entry) { return live.count(entry.first.first) == 0; });
+  if (!view_.IsSet()) ZoomToFullExtent();
+  dirty_ = true;
+  update();
+}
+
+void MapCanvas::ZoomTo(const host::Envelope& extent) {
+  view_.SetViewSize(size());
+  view_.FitTo(extent);
+  dirty_ = true;
+  update();
+}
+
+void MapCanvas::ZoomToFullExtent() { ZoomTo(FullExtent(map_)); }
+
+void MapCanvas::ZoomBy(double factor) {
+  view_.ZoomAt(QPointF(width() / 2.0, height() / 2.0), factor);
+  dirty_ = true;
+  update();
+}
+
+FeatureDrawing* MapCanvas::FeatureDrawingOf(const host::ILayer& layer, host::IFeatureClass& featureClass) {
+  auto& slot = features_[{&layer, &featureClass}];
+  if (!slot) slot = std::make_unique<FeatureDrawing>(featureClass);
+  return slot.get();
+}
+
+RasterDrawing* MapCanvas::RasterDrawingOf(const host::ILayer& layer, const std::string& path) {
+  auto& slot = rasters_[{&layer, path}];
+  if (!slot) slot = std::make_unique<RasterDrawing>(path);
+  return slot.get();
+}
+
+void MapCanvas::DrawLayer(QPainter& painter, const host::LayerPtr& layer) {
+  if (!layer->Visible()) return;
+  if (auto group = host::AsGroupLayer(layer)) {
+    for (int i = group->Count() - 1; i >= 0; --i) DrawLayer(painter, group->Layer(i));
+  } else if (auto raster = host::AsRasterLayer(layer)) {
+    auto data = raster->Raster();
+    if (data && !data->Path().empty()) RasterDrawingOf(*layer, data->Path())->Draw(painter, view_);
+  } else if (auto features = host::AsFeatureLayer(layer)) {
+    auto featureClass = features->FeatureClass();
+    if (featureClass) FeatureDrawingOf(*layer, *featureClass)->Draw(painter, view_, *features);
+  }
+}
+
+QImage MapCanvas::RenderImage() {
+  if (!dirty_ && cache_.size() == size()) return cache_;
+  view_.SetViewSize(size());
+  QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(kBackground);
+  if (view_.IsSet()) {
+    QPainter painter(&image);
+    for (int i = map_.LayerCount() - 1; i >= 0; --i) {
+      const host::LayerPtr layer = map_.Layer(i);
+      // A layer that can't be drawn is left out; the others still are.
+      GuardedCall("drawing a layer", [&] { DrawLayer(painter, layer); });
+    }
+  }
+  cache_ = image;
+  dirty_ = false;
+  return cache_;
+}
+
+void MapCanvas::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  const QImage image = RenderImage();
+  if (pressAt_ && dragButton_ != Qt::NoButton && (tool_ == MapTool::Pan || dragButton_ == Qt::MiddleButton)) {
+    painter.fillRect(rect(), kBackground);
+    painter.drawImage(dragAt_ - *pressAt_, image);
+    return;
+  }
+  painter.drawImage(0, 0, image);
+  if (pressAt_ && dragButton_ == Qt::LeftButton && (dragAt_ - *pressAt_).manhattanLength() >= kDragThreshold) {
+    painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(*pressAt_, dragAt_).normalized());
+  }
+}
+
+void MapCanvas::resizeEvent(QResizeEvent* /*event*/) {
+  const bool wasSet = view_.IsSet();
+  view_.SetViewSize(size());
+  if (!wasSet) ZoomToFullExtent();
+  dirty_ = true;
+}
+
+void MapCanvas::mousePressEvent(QMouseEvent* event) {
+  pressAt_ = event->position().toPoint();
+  dragAt_ = *pressAt_;
+  dragButton_ = event->button();
+}
+
+void MapCanvas::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (view_.IsSet()) emit cursorMoved(view_.ToMap(at));
+  if (pressAt_) {
+    dragAt_ = at;
+    update();
+  }
+}
+
+host::Envelope MapCanvas::BoxAround(QPoint a, QPoint b) const {
+  QRect box = QRect(a, b).normalized();
+  if ((b - a).manhattanLength() < kDragThreshold) {
+    box = QRect(a - QPoint(kClickTolerance, kClickTolerance), a + QPoint(kClickTolerance, kClickTolerance));
+  }
+  const QPointF topLeft = view_.ToMap(box.topLeft());
+  const QPointF bottomRight = view_.ToMap(box.bottomRight());
+  return {topLeft.x(), bottomRight.y(), bottomRight.x(), topLeft.y()};
+}
+
+void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
+  if (!pressAt_) return;
+  const QPoint start = *pressAt_;
+  const QPoint end = event->position().toPoint();
+  const Qt::MouseButton button = dragButton_;
+  pressAt_.reset();
+  dragButton_ = Qt::NoButton;
+  if (!view_.IsSet()) return;
+
+  if (button == Qt::MiddleButton || (button == Qt::LeftButton && tool_ == MapTool::Pan)) {
+    view_.PanByPixels(end - start);
+    dirty_ = true;
+  } else if (button == Qt::LeftButton && tool_ == MapTool::ZoomIn) {
+    if ((end - start).manhattanLength() < kDragThreshold) {
+      view_.ZoomAt(end, 2);
+    } else {
+      view_.FitTo(BoxAround(start, end));
+    }
+    dirty_ = true;
+  } else if (button == Qt::LeftButton && tool_ == MapTool::Select) {
+    emit selectRequested(BoxAround(start, end), event->modifiers());
+  }
+  update();
+}
+
+void MapCanvas::wheelEvent(QWheelEvent* event) {
+  const double steps = event->angleDelta().y() / 120.0;
+  if (steps == 0 || !view_.IsSet()) return;
+  view_.ZoomAt(event->position(), std::pow(kWheelStep, steps));
+  dirty_ = true;
+  update();
+}
+
+}  // namespace quaro::desktop

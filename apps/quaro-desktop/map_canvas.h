@@ -1,0 +1,83 @@
+#pragma once
+
+// The map view: draws the map's visible layers bottom to top into a cached
+// image, redrawn only when the map, the view or the selection changes.
+// Pans with the pan tool (or the middle button), zooms with the wheel and
+// the zoom tool, and hands rectangles and clicks of the select tool to
+// whoever selects features.
+
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "host/map.h"
+#include "view_transform.h"
+
+namespace quaro::desktop {
+
+class FeatureDrawing;
+class RasterDrawing;
+
+enum class MapTool { Pan, Select, ZoomIn };
+
+class MapCanvas : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit MapCanvas(host::IMap& map, QWidget* parent = nullptr);
+  ~MapCanvas() override;
+
+  void SetTool(MapTool tool) { tool_ = tool; }
+  MapTool Tool() const { return tool_; }
+  const ViewTransform& View() const { return view_; }
+
+  // Drops the cached image (and the drawings of layers no longer in the
+  // map) and repaints.
+  void Redraw();
+  void ZoomTo(const host::Envelope& extent);
+  void ZoomToFullExtent();
+  void ZoomBy(double factor);
+
+  // The map drawn at the widget's size, as the cache holds it.
+  QImage RenderImage();
+
+ signals:
+  void cursorMoved(QPointF mapPoint);
+  // A rectangle (or, for a click, a small box around it) in map units.
+  void selectRequested(host::Envelope box, Qt::KeyboardModifiers modifiers);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  void DrawLayer(QPainter& painter, const host::LayerPtr& layer);
+  FeatureDrawing* FeatureDrawingOf(const host::ILayer& layer, host::IFeatureClass& featureClass);
+  RasterDrawing* RasterDrawingOf(const host::ILayer& layer, const std::string& path);
+  host::Envelope BoxAround(QPoint a, QPoint b) const;
+
+  host::IMap& map_;
+  ViewTransform view_;
+  MapTool tool_ = MapTool::Pan;
+  QImage cache_;
+  bool dirty_ = true;
+  std::optional<QPoint> pressAt_;
+  QPoint dragAt_;
+  Qt::MouseButton dragButton_ = Qt::NoButton;
+  // Keyed by layer and data source, so a layer pointed at other data is read again.
+  std::map<std::pair<const host::ILayer*, const void*>, std::unique_ptr<FeatureDrawing>> features_;
+  std::map<std::pair<const host::ILayer*, std::string>, std::unique_ptr<RasterDrawing>> rasters_;
+};
+
+// The extent of every layer of the map.
+host::Envelope FullExtent(const host::IMap& map);
+
+}  // namespace quaro::desktop

@@ -1,0 +1,146 @@
+#include "table_of_contents.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QPixmap>
+
+#include "feature_drawing.h"
+#include "guarded_call.h"
+
+namespace quaro::desktop {
+
+namespace {
+
+constexpr int kPatchSize = 14;
+
+QIcon Patch(const QColor& fill) {
+  QPixmap pixmap(kPatchSize, kPatchSize);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setPen(kOutline);
+  painter.setBrush(fill);
+  painter.drawRect(0, 0, kPatchSize - 1, kPatchSize - 1);
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+QString SelectedCountText(std::int64_t count) { return count > 0 ? QString::number(count) : QString(); }
+
+TableOfContents::TableOfContents(host::IMap& map, QWidget* parent) : QTreeWidget(parent), map_(map) {
+  setObjectName("tocTree");
+  setColumnCount(2);
+  setHeaderLabels({"Layers", "Selected"});
+  header()->setObjectName("tocHeader");
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
+  header()->setSectionResizeMode(kSelectedColumn, QHeaderView::ResizeToContents);
+  setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+  connect(this, &QTreeWidget::itemChanged, this, &TableOfContents::OnItemChanged);
+}
+
+host::LayerPtr TableOfContents::LayerOf(const QTreeWidgetItem* item) const {
+  const auto found = layers_.find(item);
+  return found != layers_.end() ? found->second : nullptr;
+}
+
+host::LayerPtr TableOfContents::CurrentLayer() const {
+  for (const QTreeWidgetItem* item = currentItem(); item != nullptr; item = item->parent()) {
+    if (auto layer = LayerOf(item)) return layer;
+  }
+  return nullptr;
+}
+
+void TableOfContents::SetCurrentLayer(const host::ILayer& layer) {
+  for (const auto& [item, shown] : layers_) {
+    if (shown.get() == &layer) setCurrentItem(const_cast<QTreeWidgetItem*>(item));
+  }
+}
+
+int TableOfContents::TopLevelPosition(const host::ILayer& layer) const {
+  for (int i = 0; i < map_.LayerCount(); ++i) {
+    if (map_.Layer(i).get() == &layer) return i;
+  }
+  return -1;
+}
+
+void TableOfContents::Rebuild() {
+  const host::LayerPtr current = CurrentLayer();
+  rebuilding_ = true;
+  clear();
+  layers_.clear();
+  for (int i = 0; i < map_.LayerCount(); ++i) AddLayerItem(map_.Layer(i), nullptr);
+  expandAll();
+  rebuilding_ = false;
+  if (current) SetCurrentLayer(*current);
+  if (currentItem() == nullptr && topLevelItemCount() > 0) setCurrentItem(topLevelItem(0));
+}
+
+QTreeWidgetItem* TableOfContents::AddLayerItem(const host::LayerPtr& layer, QTreeWidgetItem* parent) {
+  auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+  layers_[item] = layer;
+  item->setText(kNameColumn, QString::fromStdString(layer->Name()));
+  item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
+  item->setCheckState(kNameColumn, layer->Visible() ? Qt::Checked : Qt::Unchecked);
+
+  const host::SpatialReference mapReference = map_.GetSpatialReference();
+  if (auto group = host::AsGroupLayer(layer)) {
+    for (int i = 0; i < group->Count(); ++i) AddLayerItem(group->Layer(i), item);
+  } else if (auto features = host::AsFeatureLayer(layer)) {
+    item->setText(kSelectedColumn, SelectedCountText(features->SelectionCount()));
+    AddLegend(*features, *item);
+    if (auto featureClass = features->FeatureClass()) {
+      const std::string name = featureClass->GetSpatialReference().name;
+      if (!name.empty() && !mapReference.name.empty() && name != mapReference.name) {
+        item->setToolTip(kNameColumn, QString("Coordinate system %1 differs from the map's (%2); drawn unprojected")
+                                          .arg(QString::fromStdString(name), QString::fromStdString(mapReference.name)));
+      }
+    }
+  }
+  if (!layer->Valid()) item->setToolTip(kNameColumn, "The layer's data source is missing");
+  return item;
+}
+
+void TableOfContents::AddLegend(const host::IFeatureLayer& layer, QTreeWidgetItem& item) {
+  const auto renderer = layer.Renderer();
+  if (!renderer || renderer->breaks.empty()) {
+    auto* row = new QTreeWidgetItem(&item);
+    row->setIcon(kNameColumn, Patch(kDefaultFill));
+    row->setFlags(Qt::ItemIsEnabled);
+    return;
+  }
+  if (!renderer->field.empty()) {
+    auto* fieldRow = new QTreeWidgetItem(&item);
+    fieldRow->setText(kNameColumn, QString::fromStdString(renderer->field));
+    fieldRow->setFlags(Qt::ItemIsEnabled);
+  }
+  for (const auto& classBreak : renderer->breaks) {
+    auto* row = new QTreeWidgetItem(&item);
+    const auto& rgb = classBreak.symbol.color;
+    row->setIcon(kNameColumn, Patch(QColor(rgb.red, rgb.green, rgb.blue)));
+    row->setText(kNameColumn, QString::fromStdString(classBreak.label));
+    row->setFlags(Qt::ItemIsEnabled);
+  }
+}
+
+void TableOfContents::OnItemChanged(QTreeWidgetItem* item, int column) {
+  if (rebuilding_ || column != kNameColumn) return;
+  const host::LayerPtr layer = LayerOf(item);
+  if (!layer) return;
+  const bool visible = item->checkState(kNameColumn) == Qt::Checked;
+  if (visible != layer->Visible()) {
+    layer->SetVisible(visible);
+    emit layerVisibilityChanged();
+  }
+  const std::string name = item->text(kNameColumn).trimmed().toStdString();
+  if (name.empty()) {
+    // An empty name is refused: the old one comes back.
+    QSignalBlocker blocker(this);
+    item->setText(kNameColumn, QString::fromStdString(layer->Name()));
+  } else if (name != layer->Name()) {
+    layer->SetName(name);
+    emit layerRenamed();
+  }
+}
+
+}  // namespace quaro::desktop

@@ -1,0 +1,52 @@
+#pragma once
+
+// The table of contents: the map's layers in map order (position 0 at the
+// top), group layers with their members, a check box per layer for its
+// visibility, the selected count of feature layers, and a feature layer's
+// legend (its class-breaks classes with colour patches and labels, or the
+// default symbol). Layer names are edited in place.
+
+#include <QTreeWidget>
+
+#include <map>
+
+#include "host/map.h"
+
+namespace quaro::desktop {
+
+class TableOfContents : public QTreeWidget {
+  Q_OBJECT
+
+ public:
+  enum Column { kNameColumn = 0, kSelectedColumn = 1 };
+
+  explicit TableOfContents(host::IMap& map, QWidget* parent = nullptr);
+
+  // Builds the tree again from the map, keeping the current layer.
+  void Rebuild();
+  // The layer of the current item (a legend row counts as its layer).
+  host::LayerPtr CurrentLayer() const;
+  void SetCurrentLayer(const host::ILayer& layer);
+  // Top-level position of the layer in the map, -1 for a group member.
+  int TopLevelPosition(const host::ILayer& layer) const;
+  // The layer shown by an item, or nullptr for a legend row.
+  host::LayerPtr LayerOf(const QTreeWidgetItem* item) const;
+
+ signals:
+  void layerVisibilityChanged();
+  void layerRenamed();
+
+ private:
+  QTreeWidgetItem* AddLayerItem(const host::LayerPtr& layer, QTreeWidgetItem* parent);
+  void AddLegend(const host::IFeatureLayer& layer, QTreeWidgetItem& item);
+  void OnItemChanged(QTreeWidgetItem* item, int column);
+
+  host::IMap& map_;
+  std::map<const QTreeWidgetItem*, host::LayerPtr> layers_;
+  bool rebuilding_ = false;
+};
+
+// The selected-count column: the count, or nothing when none is selected.
+QString SelectedCountText(std::int64_t count);
+
+}  // namespace quaro::desktop
