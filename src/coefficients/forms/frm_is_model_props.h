@@ -1,0 +1,151 @@
+#pragma once
+
+// The coefficient editor "Change Coefficients": one coefficient set at a
+// time in a grid, edited cell by cell in an edit box laid over the current
+// cell. Unsaved changes are never dropped without asking (Quit, set switch,
+// New..., Import..., Export..., Merge...), and the grid's rows can only be
+// written into the set they were loaded from.
+
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "coefficients/forms/combo_list.h"
+#include "coefficients/forms/lc_grid.h"
+#include "coefficients/model_properties.h"
+
+class QAction;
+class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableWidget;
+
+namespace quaro::ui {
+class Prompts;
+}
+
+namespace quaro::coefficients::forms {
+
+class frmISModelProps : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Shows the help browser; without one the window opens its own.
+  using ShowHelp = std::function<void()>;
+
+  frmISModelProps(std::filesystem::path installationFolder, ui::Prompts& prompts, ShowHelp showHelp = {},
+                  QWidget* parent = nullptr);
+  ~frmISModelProps() override;
+
+  // Reads the store and shows its first set. False (after telling the
+  // user) when the store can't be read: the window must not be shown then.
+  bool Form_Load();
+
+  const std::filesystem::path& StorePath() const { return storePath_; }
+  bool Modified() const { return modified_; }
+  // List position of the set the grid holds; -99 before any is shown.
+  int ShownSetPosition() const { return shownSet_; }
+  const clsISModelProperties& Document() const { return document_; }
+  LCGrid Grid() const { return grid_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildControls();
+  void PlaceControls();
+  void ConnectControls();
+
+  // Window operations.
+  void cboLCType_Click();
+  void cmdApply_click();
+  void cmdQuit_Click();
+  void cmdNew_Click();
+  void cmdHelp_Click();
+  void cmdImport_Click();
+  void cmdExport_Click();
+  void cmdMerge_Click();
+
+  // Saving and the unsaved-changes flag.
+  bool SaveGridInto(const std::string& setName);
+  bool AskToSaveBefore(const char* question);
+  std::string SelectedSetName() const;
+  void SelectQuietly(int position);
+  void ShowSet(int position);
+  void SetModified();
+  void ShowSaveFailure();
+
+  // Cell editing.
+  void grdLCDef_EnterCell(int row, int col);
+  void grdLCDef_LeaveCell(int row, int col);
+  void grdLCDef_CurrentCellChanged(int tableRow, int tableCol);
+  void grdLCDef_DblClick();
+  bool grdLCDef_KeyDown(QKeyEvent& key);
+  void grdLCDef_KeyPress(int keyAscii);
+  void grdLCDef_Scroll();
+  bool grdLCDef_MouseDown(Qt::MouseButton button, const QPoint& globalPos);
+  bool txtActiveCell_KeyDown(QKeyEvent& key);
+  bool txtActiveCell_KeyPress(QKeyEvent& key);
+  void txtActiveCell_Change();
+  void Set_TextBox();
+  void INCR_CELL();
+  void IsCellVisible();
+  int ValidateEntry(int& keyAscii);
+  void MoveCurrent(int row, int col);
+  void ResetCurrent(int row, int col);
+  void HideEditBox();
+
+  // Row commands.
+  void MnuFGridAddRow_Click();
+  void MnuFGridInsRow_Click();
+  void MnuFGridDelRow_Click();
+  bool RowHoldsData(int row) const;
+  void FillNewRow(int row);
+
+  std::filesystem::path installationFolder_;
+  std::filesystem::path storePath_;
+  ui::Prompts& prompts_;
+  ShowHelp showHelp_;
+  std::unique_ptr<QWidget> ownHelp_;
+
+  clsISModelProperties document_;
+  int shownSet_ = -99;
+  bool modified_ = false;
+  bool switching_ = false;
+
+  // The cell that is current as the editing routines know it (0 = none),
+  // the text it held when it became current, and the cell the edit box
+  // writes into while it is shown.
+  int enteredRow_ = 0;
+  int enteredCol_ = 0;
+  std::string rememberedText_;
+  int editRow_ = 0;
+  int editCol_ = 0;
+
+  QComboBox* cboLCType_;
+  QTableWidget* grdLCDef_;
+  QLineEdit* txtActiveCell_;
+  QPushButton* cmdApply_;
+  QPushButton* cmdQuit_;
+  QPushButton* cmdNew_;
+  QPushButton* cmdHelp_;
+  QPushButton* CmdImport_;
+  QPushButton* CmdExport_;
+  QPushButton* CmdMerge_;
+  QLabel* lblCoefficientSet_;
+  QLabel* lblClass_;
+  QLabel* lblCoefficients_;
+  QMenu* MnuFGridRows_;
+  QAction* MnuFGridAddRow_;
+  QAction* MnuFGridInsRow_;
+  QAction* MnuFGridDelRow_;
+  LCGrid grid_;
+  ComboList list_;
+};
+
+}  // namespace quaro::coefficients::forms

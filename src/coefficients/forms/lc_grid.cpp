@@ -1,0 +1,93 @@
+#include "coefficients/forms/lc_grid.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+#include "viewers/twips.h"
+
+namespace quaro::coefficients::forms {
+namespace {
+
+QString ToQ(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QTableWidgetItem* NewCell() {
+  auto* item = new QTableWidgetItem;  // owned by the table once set
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  return item;
+}
+
+}  // namespace
+
+void LCGrid::Prepare(QTableWidget& table) {
+  table.setColumnCount(kCols - 1);
+  table.setRowCount(0);
+  for (int c = 0; c < kCols - 1; ++c) table.setHorizontalHeaderItem(c, new QTableWidgetItem);
+  table.setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table.setSelectionMode(QAbstractItemView::NoSelection);
+  table.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table.horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table.verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  table.setWordWrap(false);
+}
+
+int LCGrid::Rows() const { return table_->rowCount() + 1; }
+
+void LCGrid::SetRows(int rows) {
+  int before = table_->rowCount();
+  table_->setRowCount(std::max(rows, 1) - 1);
+  for (int r = before; r < table_->rowCount(); ++r) {
+    // Without an item of its own the header would number the row itself.
+    table_->setVerticalHeaderItem(r, new QTableWidgetItem);
+    for (int c = 0; c < kCols - 1; ++c) table_->setItem(r, c, NewCell());
+  }
+}
+
+std::string LCGrid::Text(int row, int col) const {
+  const QTableWidgetItem* item = nullptr;
+  if (row == 0 && col >= 1) item = table_->horizontalHeaderItem(col - 1);
+  else if (row >= 1 && col == 0) item = table_->verticalHeaderItem(row - 1);
+  else if (row >= 1) item = table_->item(row - 1, col - 1);
+  return item ? item->text().toStdString() : std::string();
+}
+
+void LCGrid::SetText(int row, int col, std::string_view text) {
+  QTableWidgetItem* item = nullptr;
+  if (row == 0 && col >= 1) item = table_->horizontalHeaderItem(col - 1);
+  else if (row >= 1 && col == 0) item = table_->verticalHeaderItem(row - 1);
+  else if (row >= 1) item = table_->item(row - 1, col - 1);
+  if (item) item->setText(ToQ(text));
+}
+
+void LCGrid::ClearTexts() {
+  for (int r = 0; r < Rows(); ++r)
+    for (int c = 0; c < kCols; ++c) SetText(r, c, {});
+}
+
+int LCGrid::Row() const { return table_->currentRow() + 1; }
+int LCGrid::Col() const { return table_->currentColumn() + 1; }
+
+void LCGrid::SetCurrent(int row, int col) { table_->setCurrentCell(row - 1, col - 1); }
+
+QTableWidgetItem* LCGrid::Cell(int row, int col) const {
+  if (row < 1 || col < 1) return nullptr;
+  return table_->item(row - 1, col - 1);
+}
+
+QRect LCGrid::CellRect(int row, int col) const {
+  const QTableWidgetItem* item = Cell(row, col);
+  if (!item) return {};
+  QRect inViewport = table_->visualItemRect(item);
+  return inViewport.translated(table_->viewport()->mapTo(table_, QPoint(0, 0)));
+}
+
+void LCGrid::SetColWidthTwips(int col, int twips) {
+  int pixels = viewers::TwipsToPixelsX(twips, *table_);
+  if (col == 0) table_->verticalHeader()->setFixedWidth(pixels);
+  else table_->setColumnWidth(col - 1, pixels);
+}
+
+void LCGrid::CentreHeader(int col) {
+  if (col >= 1) table_->horizontalHeaderItem(col - 1)->setTextAlignment(Qt::AlignCenter);
+}
+
+}  // namespace quaro::coefficients::forms
