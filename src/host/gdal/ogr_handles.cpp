@@ -24,6 +24,7 @@ void CheckOgr(OGRErr result, const std::string& context) {
 
 OgrDatasetPtr OpenVectorDataset(const std::string& path, bool update) {
   EnsureGdalRegistered();
+  QuietGdalErrors quiet;
   CPLErrorReset();
   unsigned flags = GDAL_OF_VECTOR | (update ? GDAL_OF_UPDATE : GDAL_OF_READONLY);
   OgrDatasetPtr dataset(GDALOpenEx(path.c_str(), flags, nullptr, nullptr, nullptr));

@@ -9,6 +9,7 @@
 
 #include <gdal.h>
 #include <cpl_conv.h>
+#include <cpl_error.h>
 #include <ogr_api.h>
 #include <ogr_srs_api.h>
 
@@ -37,6 +38,16 @@ using OgrFeaturePtr = std::unique_ptr<std::remove_pointer_t<OGRFeatureH>, OgrFea
 using OgrGeometryPtr = std::unique_ptr<std::remove_pointer_t<OGRGeometryH>, OgrGeometryDestroyer>;
 using OgrFieldDefnPtr = std::unique_ptr<std::remove_pointer_t<OGRFieldDefnH>, OgrFieldDefnDestroyer>;
 using OgrSrsPtr = std::unique_ptr<std::remove_pointer_t<OGRSpatialReferenceH>, OgrSrsReleaser>;
+
+// Keeps GDAL from printing errors on this thread while in scope: the
+// caller turns them into quaro::Error with GDAL's message.
+class QuietGdalErrors {
+ public:
+  QuietGdalErrors() { CPLPushErrorHandler(CPLQuietErrorHandler); }
+  ~QuietGdalErrors() { CPLPopErrorHandler(); }
+  QuietGdalErrors(const QuietGdalErrors&) = delete;
+  QuietGdalErrors& operator=(const QuietGdalErrors&) = delete;
+};
 
 // Registers GDAL's drivers (GDAL makes repeated calls cheap).
 void EnsureGdalRegistered();

@@ -146,6 +146,7 @@ void OgrStore::AddField(const FieldDef& field) {
   givenNames_[actual] = field.name;
   if (!field.alias.empty()) aliases_[actual] = field.alias;
   LoadFields();
+  Sync();  // other readers of the file see the new field at once
 }
 
 OGRLayerH OgrStore::WritableLayer() {
@@ -252,6 +253,7 @@ std::vector<std::int64_t> OgrStore::MatchingOids(const QueryFilter& filter) {
 }
 
 OgrFeaturePtr OgrStore::Fetch(std::int64_t oid) const {
+  QuietGdalErrors quiet;
   CPLErrorReset();
   return OgrFeaturePtr(OGR_L_GetFeature(layer_, oid));
 }

@@ -25,6 +25,17 @@ int SpanEnd(double x, int lo, int hi) {
   return static_cast<int>(end);
 }
 
+// A horizontal edge on a cell-centre line burns the cells its span takes.
+void BurnHorizontal(PixelPoint a, PixelPoint b, const Window& window, std::uint32_t value, std::uint32_t* cells) {
+  const double row = a.y - 0.5;
+  if (!(row >= window.row0 && row < window.row0 + window.rows) || std::floor(row) != row) return;
+  const int columnEnd = window.column0 + window.columns;
+  int from = SpanEnd(std::min(a.x, b.x), window.column0, columnEnd) - window.column0;
+  int to = SpanEnd(std::max(a.x, b.x), window.column0, columnEnd) - window.column0;
+  std::uint32_t* line = cells + static_cast<std::size_t>(static_cast<int>(row) - window.row0) * window.columns;
+  if (from < to) std::fill(line + from, line + to, value);
+}
+
 }  // namespace
 
 void ScanlineBurner::Burn(const ZonePolygon& polygon, const Window& window, std::uint32_t value,
@@ -33,12 +44,17 @@ void ScanlineBurner::Burn(const ZonePolygon& polygon, const Window& window, std:
   const int rowEnd = window.row0 + window.rows;
   int firstTouched = rowEnd, lastTouched = window.row0 - 1;
 
+  const int columnEnd = window.column0 + window.columns;
   std::uint32_t ringStart = 0;
-  for (std::uint32_t ringEnd : polygon.ringEnds) {
+  for (std::size_t ring = 0; ring < polygon.ringEnds.size(); ++ring) {
+    const std::uint32_t ringEnd = polygon.ringEnds[ring];
     for (std::uint32_t i = ringStart; i < ringEnd; ++i) {
       PixelPoint a = polygon.points[i == ringStart ? ringEnd - 1 : i - 1];
       PixelPoint b = polygon.points[i];
-      if (a.y == b.y) continue;  // horizontal edges cross no scanline
+      if (a.y == b.y) {
+        if (a.y != polygon.ringTops[ring]) BurnHorizontal(a, b, window, value, cells);
+        continue;
+      }
       if (a.y > b.y) std::swap(a, b);
       int first = FirstRowAtOrPast(a.y, window.row0, rowEnd);
       int last = FirstRowAtOrPast(b.y, window.row0, rowEnd);  // exclusive
@@ -53,7 +69,6 @@ void ScanlineBurner::Burn(const ZonePolygon& polygon, const Window& window, std:
     ringStart = ringEnd;
   }
 
-  const int columnEnd = window.column0 + window.columns;
   for (int row = firstTouched; row <= lastTouched; ++row) {
     std::vector<double>& xs = crossings_[row - window.row0];
     if (xs.size() == 2) {

@@ -2,10 +2,12 @@
 
 // Fills polygons into a window of cells by the cell-centre rule: a cell is
 // burned when the scanline through its centre has an odd number of polygon
-// edges to its left. An edge counts on a scanline when its lower end lies
-// on or below it and its upper end above it; a span between two crossings
-// a and b takes the cells whose centres lie in (a, b]. These are the rules
-// by which gdal_rasterize burns polygons in its default mode.
+// edges to its left. An edge crosses a scanline y when y0 <= y < y1 for its
+// ends y0 < y1 (y grows southwards); a span between crossings a and b takes
+// the cells whose centres lie in (a, b]. A horizontal edge lying on a
+// scanline burns its own cells too, unless it is on its ring's northmost
+// line. These are the rules by which gdal_rasterize burns polygons in its
+// default mode, centres exactly on edges included (checked against it).
 
 #include <cstdint>
 #include <vector>

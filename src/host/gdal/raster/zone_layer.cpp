@@ -74,17 +74,17 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
     if (features.selectedOnly && !std::binary_search(selection.begin(), selection.end(), row->Oid())) continue;
     const Value& key = row->Get(position);
     if (IsNull(key) || row->Shape().IsEmpty()) continue;  // a feature without key or shape burns nothing
-    ZonePolygon polygon;
-    AppendWkbRings(row->Shape().Wkb(), toPixels, polygon);
-    if (polygon.points.empty()) continue;
     std::uint32_t keyIndex;
     if (text) {
       keyIndex = textKeys.try_emplace(ValueToText(key), static_cast<std::uint32_t>(textKeys.size())).first->second;
     } else {
       keyIndex = numberKeys.try_emplace(WholeNumberKey(key), static_cast<std::uint32_t>(numberKeys.size())).first->second;
     }
-    keyOfPolygon.push_back(keyIndex);
-    layer.polygons.polygons.push_back(std::move(polygon));
+    // The key's index stands in for the zone until zones are numbered.
+    const std::size_t before = layer.polygons.polygons.size();
+    AppendWkbPolygons(row->Shape().Wkb(), toPixels, keyIndex, layer.polygons.polygons);
+    keyOfPolygon.resize(layer.polygons.polygons.size(), keyIndex);
+    (void)before;
   }
 
   // Zone numbers in ascending key order (maps iterate sorted).
@@ -101,7 +101,7 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
       layer.keys.values.push_back(key);
     }
   }
-  for (std::size_t i = 0; i < keyOfPolygon.size(); ++i) layer.polygons.polygons[i].zone = zoneOfKey[keyOfPolygon[i]];
+  for (ZonePolygon& polygon : layer.polygons.polygons) polygon.zone = zoneOfKey[polygon.zone];
   CheckProgress(progress, 1.0, kMessage);
   return layer;
 }

@@ -31,16 +31,17 @@ class PixelTransform {
   double offsetX_, scaleX_, offsetY_, scaleY_;
 };
 
-// One feature's polygon: all rings of all its parts, filled together by
-// the even-odd rule as gdal_rasterize fills a feature.
+// One polygon (a multipolygon gives one per part): its outer ring and
+// holes, filled together by the even-odd rule.
 struct ZonePolygon {
   std::uint32_t zone = 0;  // zone index, the row id less one
   std::vector<PixelPoint> points;
   std::vector<std::uint32_t> ringEnds;  // one past each ring's last point
+  std::vector<double> ringTops;         // each ring's smallest y
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
 };
 
-// The polygons in feature order: a later polygon overwrites an earlier one.
+// The polygons in feature order: a later feature overwrites an earlier one.
 struct ZonePolygons {
   Grid grid;
   std::vector<ZonePolygon> polygons;
