@@ -51,6 +51,9 @@ bool ParseAnswer(const std::string& line, Buttons buttons, Answer& answer) {
 ConsolePrompts::ConsolePrompts(ConsoleAnswers answers)
     : ConsolePrompts(std::move(answers), std::cerr, std::cin, isatty(STDIN_FILENO) == 1) {}
 
+ConsolePrompts::ConsolePrompts(ConsoleAnswers answers, std::ostream& out)
+    : ConsolePrompts(std::move(answers), out, std::cin, isatty(STDIN_FILENO) == 1) {}
+
 ConsolePrompts::ConsolePrompts(ConsoleAnswers answers, std::ostream& out, std::istream& in, bool interactive)
     : answers_(std::move(answers)), out_(out), in_(in), interactive_(interactive) {}
 
@@ -151,7 +154,16 @@ std::string ConsolePrompts::FileDialog(const FileDialogOptions& options, bool sa
     while (true) {
       out_ << "Path (empty to cancel): ";
       if (!ReadLine(line) || line.empty()) break;
-      if (acceptable(line)) return taken(line, "typed");
+      if (!acceptable(line)) continue;
+      // A path given up front is the caller's decision; a typed one over an
+      // existing file is confirmed, as the dialog's overwrite prompt does.
+      if (save && options.overwritePrompt && std::filesystem::exists(line)) {
+        out_ << "\"" << line << "\" already exists. Replace it? [Y]es/[N]o? ";
+        std::string confirm;
+        Answer answer;
+        if (!ReadLine(confirm) || !ParseAnswer(confirm, Buttons::YesNo, answer) || answer != Answer::Yes) continue;
+      }
+      return taken(line, "typed");
     }
   }
   return taken("", "no answer given; cancelled");

@@ -34,6 +34,7 @@ class ConsolePrompts final : public Prompts {
   // Standard error for output; the terminal is asked only when standard
   // input is one.
   explicit ConsolePrompts(ConsoleAnswers answers = {});
+  ConsolePrompts(ConsoleAnswers answers, std::ostream& out);
   // For tests: the streams and whether `in` counts as a terminal.
   ConsolePrompts(ConsoleAnswers answers, std::ostream& out, std::istream& in, bool interactive);
 

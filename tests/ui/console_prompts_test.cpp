@@ -95,5 +95,28 @@ TEST_F(ConsolePromptsTest, FileMustExistRefusesMissingFilesAndDefaultExtensionIs
   EXPECT_EQ(prompts.SaveFile(save), (dir / "out.txt").string());
 }
 
+TEST_F(ConsolePromptsTest, TypedPathOverExistingFileIsConfirmedWhenAsked) {
+  test::TempDir dir;
+  std::string existing = (dir / "report.txt").string();
+  { std::ofstream(existing) << "old"; }
+  in_.str(existing + "\nn\n" + existing + "\ny\n" + "\n");
+  auto prompts = Make({}, true);
+  FileDialogOptions save;
+  save.overwritePrompt = true;
+  EXPECT_EQ(prompts.SaveFile(save), existing);
+  // Refused once ("n"), then confirmed: asked twice.
+  std::string printed = out_.str();
+  std::size_t asked = 0;
+  for (std::size_t at = printed.find("already exists"); at != std::string::npos;
+       at = printed.find("already exists", at + 1))
+    ++asked;
+  EXPECT_EQ(asked, 2u) << printed;
+  EXPECT_EQ(prompts.SaveFile(save), "") << "an empty line cancels";
+  save.overwritePrompt = false;
+  in_.clear();
+  in_.str(existing + "\n");
+  EXPECT_EQ(prompts.SaveFile(save), existing);
+}
+
 }  // namespace
 }  // namespace quaro::ui
