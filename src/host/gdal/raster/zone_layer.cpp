@@ -65,7 +65,6 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
   // Keys first as found; zone numbers are given once all keys are known.
   std::map<std::int64_t, std::uint32_t> numberKeys;
   std::map<std::string, std::uint32_t> textKeys;
-  std::vector<std::uint32_t> keyOfPolygon;
   const double total = std::max<double>(1, static_cast<double>(featureClass.FeatureCount()));
   auto cursor = featureClass.Search();
   std::int64_t read = 0;
@@ -81,10 +80,7 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
       keyIndex = numberKeys.try_emplace(WholeNumberKey(key), static_cast<std::uint32_t>(numberKeys.size())).first->second;
     }
     // The key's index stands in for the zone until zones are numbered.
-    const std::size_t before = layer.polygons.polygons.size();
     AppendWkbPolygons(row->Shape().Wkb(), toPixels, keyIndex, layer.polygons.polygons);
-    keyOfPolygon.resize(layer.polygons.polygons.size(), keyIndex);
-    (void)before;
   }
 
   // Zone numbers in ascending key order (maps iterate sorted).
