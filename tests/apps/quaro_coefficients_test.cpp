@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "run_quaro.h"
+#include "support/fixtures.h"
+#include "support/temp_dir.h"
+
+namespace quaro::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A copy of the default store to work on.
+struct StoreCopy {
+  TempDir dir;
+  fs::path store = dir / "isprops.xml";
+  StoreCopy() { fs::copy_file(SourceDir() / "data" / "etc" / "isprops.xml", store); }
+  std::vector<std::string> Args(std::vector<std::string> action) const {
+    std::vector<std::string> args{"coefficients", "--store", store.string()};
+    args.insert(args.end(), action.begin(), action.end());
+    return args;
+  }
+};
+
+TEST(QuaroCli, HelpOfEveryCommandHasAnExampleAndVersionIsPrinted) {
+  const std::vector<std::vector<std::string>> helps = {
+      {"--help"},
+      {"coefficients", "--help"},
+      {"coefficients", "list", "--help"},
+      {"coefficients", "show", "--help"},
+      {"coefficients", "export", "--help"},
+      {"coefficients", "import", "--help"},
+      {"coefficients", "merge", "--help"}};
+  for (const auto& args : helps) {
+    ProcessResult r = RunQuaro(args);
+    EXPECT_EQ(r.exitCode, 0) << args.back();
+    EXPECT_TRUE(Contains(r.out, "Example")) << r.out;
+  }
+  ProcessResult version = RunQuaro({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_TRUE(Contains(version.out, "quaro 1.")) << version.out;
+}
+
+TEST(QuaroCli, UsageErrorsExitWithTwo) {
+  const std::vector<std::vector<std::string>> bad = {
+      {}, {"coefficients"}, {"coefficients", "import", "x.csv"}, {"coefficients", "list", "--bogus"},
+      {"coefficients", "show"}};
+  for (const auto& args : bad) {
+    ProcessResult r = RunQuaro(args);
+    EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "" : args.back()) << r.err;
+  }
+}
+
+TEST(QuaroCli, ListReadsTheInstallationStoreOrTheOneGiven) {
+  ProcessResult installed = RunQuaro({"coefficients", "list"});
+  ASSERT_EQ(installed.exitCode, 0) << installed.err;
+  EXPECT_EQ(installed.out, "NLCD 2001-2019\t16\nC-CAP\t24\n");
+
+  TempDir other;
+  fs::create_directories(other / "etc");
+  WriteFile(other / "etc" / "isprops.xml",
+            "<ISModelProperties><ISLCDefs><ISLCDef><LCType>Only</LCType></ISLCDef></ISLCDefs></ISModelProperties>");
+  ProcessResult elsewhere = RunQuaro({"--install-dir", other.path().string(), "coefficients", "list"});
+  EXPECT_EQ(elsewhere.exitCode, 0);
+  EXPECT_EQ(elsewhere.out, "Only\t0\n");
+
+  ProcessResult missing = RunQuaro({"coefficients", "--store", (other / "absent.xml").string(), "list"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_TRUE(Contains(missing.err, "absent.xml")) << missing.err;
+}
+
+TEST(QuaroCli, ExportThenImportOfTheNlcdSetGivesAnEqualSet) {
+  StoreCopy copy;
+  fs::path text = copy.dir / "nlcd.csv";
+  ProcessResult exported = RunQuaro(copy.Args({"export", "NLCD 2001-2019", text.string()}));
+  ASSERT_EQ(exported.exitCode, 0) << exported.err;
+  EXPECT_TRUE(Contains(ReadFile(text), "Value,ClassName,High,Medium,Low\r\n11,Open Water,0,0,0\r\n"));
+  EXPECT_TRUE(Contains(ReadFile(text), "\r\n22,Developed Low Intensity,49,35,20\r\n"));
+
+  ProcessResult imported = RunQuaro(copy.Args({"import", text.string(), "--name", "NLCD copy"}));
+  ASSERT_EQ(imported.exitCode, 0) << imported.err;
+
+  ProcessResult original = RunQuaro(copy.Args({"show", "NLCD 2001-2019"}));
+  ProcessResult again = RunQuaro(copy.Args({"show", "NLCD copy"}));
+  ASSERT_EQ(original.exitCode, 0);
+  EXPECT_EQ(again.out, original.out);
+  EXPECT_TRUE(Contains(original.out, "Developed High Intensity")) << original.out;
+  EXPECT_EQ(RunQuaro(copy.Args({"list"})).out, "NLCD 2001-2019\t16\nC-CAP\t24\nNLCD copy\t16\n");
+}
+
+TEST(QuaroCli, FailedCommandsSayWhyExitWithOneAndLeaveTheStore) {
+  StoreCopy copy;
+  const std::string before = ReadFile(copy.store);
+  fs::path bad = copy.dir / "bad.csv";
+  WriteFile(bad, "1,A,10,5,1\r\n2,B,200,10,2\r\n");
+
+  ProcessResult badFile = RunQuaro(copy.Args({"import", bad.string(), "--name", "New"}));
+  EXPECT_EQ(badFile.exitCode, 1);
+  EXPECT_TRUE(Contains(badFile.err, "Coefficient Import Unsuccessful")) << badFile.err;
+  EXPECT_TRUE(Contains(badFile.err, "Invalid coefficient in import file " + bad.string())) << badFile.err;
+
+  WriteFile(bad, "1,A,10,5,1\r\n");
+  ProcessResult nameInUse = RunQuaro(copy.Args({"import", bad.string(), "--name", "C-CAP"}));
+  EXPECT_EQ(nameInUse.exitCode, 1);
+  EXPECT_TRUE(Contains(nameInUse.err, "Coefficient Set name must be unique. Please reenter.")) << nameInUse.err;
+
+  ProcessResult unknown = RunQuaro(copy.Args({"show", "c-cap"}));
+  EXPECT_EQ(unknown.exitCode, 1);
+  EXPECT_TRUE(Contains(unknown.err, "c-cap")) << unknown.err;
+
+  ProcessResult noOverwrite = RunQuaro(copy.Args({"export", "C-CAP", bad.string()}));
+  EXPECT_EQ(noOverwrite.exitCode, 1);
+  EXPECT_TRUE(Contains(noOverwrite.err, "--overwrite")) << noOverwrite.err;
+  EXPECT_EQ(ReadFile(bad), "1,A,10,5,1\r\n");
+  EXPECT_EQ(RunQuaro(copy.Args({"export", "C-CAP", bad.string(), "--overwrite"})).exitCode, 0);
+
+  EXPECT_EQ(ReadFile(copy.store), before);
+}
+
+TEST(QuaroCli, MergeOfTheStoreIntoItselfAppendsCopiesWithATwo) {
+  StoreCopy copy;
+  ProcessResult merged = RunQuaro(copy.Args({"merge", copy.store.string()}));
+  ASSERT_EQ(merged.exitCode, 0) << merged.err;
+  EXPECT_EQ(merged.out, "NLCD 2001-20192\nC-CAP2\n");
+  EXPECT_TRUE(Contains(merged.err, "A '2' was appended to the names of all duplicates.")) << merged.err;
+  EXPECT_EQ(RunQuaro(copy.Args({"list"})).out, "NLCD 2001-2019\t16\nC-CAP\t24\nNLCD 2001-20192\t16\nC-CAP2\t24\n");
+}
+
+}  // namespace
+}  // namespace quaro::test
