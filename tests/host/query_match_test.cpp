@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/memory/memory_table.h"
+
 #include <cmath>
 #include <limits>
 
@@ -64,6 +66,31 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase{"NaNNotLessOrEqual", V{std::numeric_limits<double>::quiet_NaN()}, CompareOp::LessOrEqual,
                       V{1.0}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MatchesAttributesTest, EveryConditionMustHoldOnFieldsFoundByName) {
+  auto table = MakeTable("units", {{"KEY", FieldType::Text}, {"AREA", FieldType::Double}});
+  Row row = table->GetRow(table->AddRow({std::string("A-1"), 12.5}));
+  QueryFilter filter;
+  EXPECT_TRUE(MatchesAttributes(row, *table, filter));
+  filter.attributes.push_back({"key", CompareOp::Equal, std::string("A-1")});
+  filter.attributes.push_back({"AREA", CompareOp::Greater, std::int64_t{12}});
+  EXPECT_TRUE(MatchesAttributes(row, *table, filter));
+  filter.attributes.push_back({"AREA", CompareOp::Less, std::string("12.5")});
+  EXPECT_FALSE(MatchesAttributes(row, *table, filter));
+}
+
+TEST(MatchesAttributesTest, MissingFieldRaisesAndSpatialPartIsIgnored) {
+  auto table = MakeTable("units", {{"KEY", FieldType::Text}});
+  Row row = table->GetRow(table->AddRow({std::string("A")}));
+  QueryFilter spatialOnly = QueryFilter::Intersecting(Geometry({1}, Envelope{50, 50, 60, 60}));
+  EXPECT_TRUE(MatchesAttributes(row, *table, spatialOnly));
+  try {
+    MatchesAttributes(row, *table, QueryFilter::Where("NAME", CompareOp::Equal, std::string("A")));
+    FAIL() << "a missing field must raise";
+  } catch (const Error& error) {
+    EXPECT_NE(error.description().find("\"NAME\""), std::string::npos) << error.description();
+  }
+}
 
 }  // namespace
 }  // namespace quaro::host
