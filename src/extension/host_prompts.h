@@ -1,7 +1,7 @@
 #pragma once
 
-// The prompts the extension shows its messages with: message boxes of the
-// toolkit inside a widget host, standard error elsewhere.
+// The prompts the extension shows its messages with: Qt dialogs inside a
+// widget host, the console elsewhere.
 
 #include <memory>
 

@@ -2,17 +2,18 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "errors/error_handling.h"
 #include "extension/cls_commands.h"
 #include "extension/cls_extension.h"
-#include "extension/fake_host.h"
+#include "host/memory/memory_application.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
+#include "ui/scripted_prompts.h"
 #include "viewers/error_log_window.h"
-#include "viewers/recording_prompts.h"
 
 namespace quaro::ext {
 namespace {
@@ -47,12 +48,15 @@ class Commands : public ::testing::Test {
   Commands() {
     std::filesystem::create_directory(install / "help");
     test::WriteFile(install / "help" / "is_index.html", "<html><body><p>help</p></body></html>");
-    application.Register(kRaster, raster);
-    application.Register("QUARO_EXT.clsExtension", extension);
-    extension.Startup(application);
-    extension.SetState(1);
+    raster->SetStateSilently(1);
+    extensions().Register(kRaster, raster);
+    extensions().Register("QUARO_EXT.clsExtension", extension);
+    extension->Startup(application);
+    extension->SetState(1);
   }
-  ~Commands() override { extension.Shutdown(); }
+  ~Commands() override { extension->Shutdown(); }
+
+  host::MemoryExtensionManager& extensions() { return application.MemoryExtensions(); }
 
   std::unique_ptr<clsCommands> Command(int subType) {
     auto command = std::make_unique<clsCommands>();
@@ -61,18 +65,20 @@ class Commands : public ::testing::Test {
     return command;
   }
 
-  QWidget* Window(WindowKind kind) { return extension.Windows().Window(kind); }
+  QWidget* Window(WindowKind kind) { return extension->Windows().Window(kind); }
   bool AnyWindowOpen() {
     for (const OpenedWindow& window : kWindows)
       if (Window(window.kind)) return true;
     return false;
   }
+  int MessageCount() const { return prompts->Count(ui::PromptKind::Message); }
 
   test::TempDir install;
-  std::shared_ptr<test::RecordingPrompts> prompts = std::make_shared<test::RecordingPrompts>();
-  clsExtension extension{ExtensionEnvironment{install.path(), prompts}};
-  test::FakeExtension raster{1};
-  test::FakeApplication application;
+  std::shared_ptr<ui::ScriptedPrompts> prompts = std::make_shared<ui::ScriptedPrompts>();
+  std::shared_ptr<clsExtension> extension =
+      std::make_shared<clsExtension>(ExtensionEnvironment{install.path(), prompts});
+  std::shared_ptr<host::FakeExtension> raster = std::make_shared<host::FakeExtension>("raster analysis");
+  host::MemoryApplication application;
 };
 
 TEST_F(Commands, EnabledOnlyWhileTheExtensionIsEnabled) {
@@ -80,16 +86,16 @@ TEST_F(Commands, EnabledOnlyWhileTheExtensionIsEnabled) {
   std::vector<std::unique_ptr<clsCommands>> commands;
   for (int subType = 1; subType <= 6; ++subType) commands.push_back(Command(subType));
   for (auto [state, enabled] : states) {
-    extension.SetState(state);
+    extension->SetState(state);
     for (auto& command : commands) EXPECT_EQ(command->Enabled(), enabled) << command->Caption() << " state " << state;
   }
 }
 
 TEST_F(Commands, DisabledForGoodWhenTheExtensionWasNotFoundAtCreation) {
-  application.Unregister("QUARO_EXT.clsExtension");
+  extensions().Register("QUARO_EXT.clsExtension", extension, /*loaded=*/false);
   auto command = Command(1);
-  application.Register("quaro_ext.clsextension", extension);
-  extension.SetState(1);
+  extensions().Register("quaro_ext.clsextension", extension);
+  extension->SetState(1);
   EXPECT_FALSE(command->Enabled());
 
   clsCommands withoutHook;
@@ -105,21 +111,20 @@ TEST_F(Commands, DisabledWhenTheWorkFoldersCantBeMade) {
 }
 
 TEST_F(Commands, SpatialAnalystDisabledShowsOnlyTheMessageForEveryCommand) {
-  raster.SetState(2);
+  raster->SetStateSilently(2);
   for (int subType = 1; subType <= 6; ++subType) {
-    prompts->messages.clear();
+    prompts->Clear();
     Command(subType)->OnClick();
-    ASSERT_EQ(prompts->messages.size(), 1u) << subType;
-    EXPECT_EQ(prompts->messages[0].text, "Spatial Analyst Extension required to run Quarolin.");
-    EXPECT_EQ(prompts->messages[0].style, 48);
-    EXPECT_EQ(prompts->messages[0].title, "");
+    EXPECT_EQ(prompts->Messages(),
+              (std::vector<ui::ShownMessage>{{"Spatial Analyst Extension required to run Quarolin.", 48, ""}}))
+        << subType;
     EXPECT_FALSE(AnyWindowOpen()) << subType;
   }
 }
 
 TEST_F(Commands, OpenTheirWindowsUnlessSpatialAnalystIsDisabled) {
   for (int rasterState : {1, 4, 0}) {
-    raster.SetState(rasterState);
+    raster->SetStateSilently(rasterState);
     for (const OpenedWindow& expected : kWindows) {
       Command(expected.subType)->OnClick();
       QWidget* window = Window(expected.kind);
@@ -133,7 +138,7 @@ TEST_F(Commands, OpenTheirWindowsUnlessSpatialAnalystIsDisabled) {
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  EXPECT_TRUE(prompts->messages.empty());
+  EXPECT_EQ(MessageCount(), 0) << prompts->Describe();
 }
 
 TEST_F(Commands, OneWindowPerCommandBroughtForwardWithoutLoadingAgain) {
@@ -142,7 +147,7 @@ TEST_F(Commands, OneWindowPerCommandBroughtForwardWithoutLoadingAgain) {
   help->OnClick();
   QWidget* first = Window(WindowKind::Help);
   ASSERT_NE(first, nullptr);
-  ASSERT_EQ(prompts->messages.size(), 1u) << "the missing page is told when the window loads";
+  ASSERT_EQ(MessageCount(), 1) << "the missing page is told when the window loads";
   first->showMinimized();
 
   help->OnClick();
@@ -150,13 +155,13 @@ TEST_F(Commands, OneWindowPerCommandBroughtForwardWithoutLoadingAgain) {
   EXPECT_EQ(Window(WindowKind::Help), first);
   EXPECT_EQ(OpenWindowsNamed("frmHelpBrowser2"), 1);
   EXPECT_FALSE(first->isMinimized()) << "brought forward";
-  EXPECT_EQ(prompts->messages.size(), 1u) << "loading doesn't run again";
+  EXPECT_EQ(MessageCount(), 1) << "loading doesn't run again";
 
   first->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   help->OnClick();
   EXPECT_NE(Window(WindowKind::Help), nullptr);
-  EXPECT_EQ(prompts->messages.size(), 2u) << "a closed window is made anew";
+  EXPECT_EQ(MessageCount(), 2) << "a closed window is made anew";
 }
 
 TEST_F(Commands, ParametersAndMetadataShareTheViewer) {
@@ -169,30 +174,47 @@ TEST_F(Commands, ParametersAndMetadataShareTheViewer) {
   EXPECT_EQ(OpenWindowsNamed("frmISTParams"), 1);
 }
 
-TEST_F(Commands, MissingSpatialAnalystIsReportedAndOpensNothing) {
-  application.Unregister(kRaster);
-  Command(6)->OnClick();
-  EXPECT_FALSE(AnyWindowOpen());
-  EXPECT_TRUE(prompts->messages.empty());
-  auto* log = dynamic_cast<viewers::QtErrorDialog*>(ErrorHandling::Dialog());
-  ASSERT_NE(log, nullptr) << "the extension put up the error-log window";
-  EXPECT_TRUE(log->Visible());
-  EXPECT_TRUE(log->Window()->Text().contains("\tICommand_OnClick clsCommands \n")) << log->Window()->Text().toStdString();
-  EXPECT_TRUE(log->Window()->Text().contains("Error Number \n\t91\n"));
+TEST_F(Commands, SpatialAnalystMissingOrUnreadableIsReportedAndOpensNothing) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    const char* number;
+  } cases[] = {
+      {"missing", [&] { extensions().Register(kRaster, raster, /*loaded=*/false); }, "\t91\n"},
+      {"state unreadable",
+       [&] {
+         extensions().Register(kRaster, raster);
+         raster->FailStateReads(true);
+       },
+       "\t-2147467259\n"},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    Command(6)->OnClick();
+    EXPECT_FALSE(AnyWindowOpen()) << c.what;
+    EXPECT_EQ(MessageCount(), 0) << c.what;
+    auto* log = dynamic_cast<viewers::QtErrorDialog*>(ErrorHandling::Dialog());
+    ASSERT_NE(log, nullptr) << "the extension put up the error-log window";
+    EXPECT_TRUE(log->Visible());
+    QString text = log->Window()->Text();
+    EXPECT_TRUE(text.contains(QString("\tICommand_OnClick clsCommands \n\nError Number \n") + c.number))
+        << c.what << "\n" << text.toStdString();
+    log->Window()->close();
+  }
 }
 
 TEST_F(Commands, SubtypeOutsideTheSixOpensNothing) {
   for (int subType : {0, 7}) Command(subType)->OnClick();
   EXPECT_FALSE(AnyWindowOpen());
-  EXPECT_TRUE(prompts->messages.empty());
+  EXPECT_EQ(MessageCount(), 0);
   EXPECT_EQ(ErrorHandling::Dialog(), nullptr);
 }
 
 TEST_F(Commands, ShutdownTakesTheErrorLogDown) {
-  application.Unregister(kRaster);
+  extensions().Register(kRaster, raster, /*loaded=*/false);
   Command(1)->OnClick();
   ASSERT_NE(ErrorHandling::Dialog(), nullptr);
-  extension.Shutdown();
+  extension->Shutdown();
   EXPECT_EQ(ErrorHandling::Dialog(), nullptr);
 }
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "extension/fake_host.h"
 #include "host/application.h"
 #include "host/commands.h"
 #include "host/component.h"
+#include "host/memory/memory_application.h"
 #include "support/fixtures.h"
 
 namespace quaro::ext {
@@ -141,13 +141,14 @@ TEST_F(LoadedLibrary, CanUnloadOnlyWhenNoObjectIsAlive) {
 
 TEST_F(LoadedLibrary, HostBuildsTheCommandBarsAndTheCommandsFollowTheExtension) {
   host::ComponentPtr extensionObject = Create("QUARO_EXT.clsExtension");
-  auto* extension = dynamic_cast<host::IExtension*>(extensionObject.get());
+  auto extension = std::dynamic_pointer_cast<host::IExtension>(extensionObject);
   auto* config = dynamic_cast<host::IExtensionConfig*>(extensionObject.get());
   ASSERT_TRUE(extension && config);
-  test::FakeApplication application;
-  test::FakeExtension raster{1};
-  application.Register("esriCore.SAExtension.1", raster);
-  application.Register("quaro_ext.clsExtension", *extension);
+  host::MemoryApplication application;
+  auto raster = std::make_shared<host::FakeExtension>("raster analysis");
+  raster->SetStateSilently(1);
+  application.MemoryExtensions().Register("esriCore.SAExtension.1", raster);
+  application.MemoryExtensions().Register("quaro_ext.clsExtension", extension);
   extension->Startup(application);
 
   host::ComponentPtr toolbarObject = Create("quaro_ext.clsToolbar");

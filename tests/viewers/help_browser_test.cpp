@@ -7,7 +7,7 @@
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "viewers/frm_help_browser2.h"
-#include "viewers/recording_prompts.h"
+#include "ui/scripted_prompts.h"
 #include "viewers/twips.h"
 
 namespace quaro::viewers {
@@ -24,15 +24,12 @@ TEST(TwipsToPixels, RoundsAtTheScreensResolution) {
 
 TEST(HelpBrowser, MissingPageIsToldWithItsFullPathAndTheWindowStaysEmpty) {
   test::TempDir install;
-  test::RecordingPrompts prompts;
+  ui::ScriptedPrompts prompts;
   frmHelpBrowser2 browser(install.path(), prompts);
 
   std::string expected = "The Quarolin Tool help file (" + (install.path() / "help" / "is_index.html").string() +
                          ") does not exist.";
-  ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text, expected);
-  EXPECT_EQ(prompts.messages[0].style, 48);
-  EXPECT_EQ(prompts.messages[0].title, "");
+  EXPECT_EQ(prompts.Messages(), (std::vector<ui::ShownMessage>{{expected, 48, ""}}));
   EXPECT_TRUE(browser.Browser()->toPlainText().isEmpty());
   EXPECT_EQ(browser.windowTitle(), "Quarolin Tool Help");
 }
@@ -41,17 +38,17 @@ TEST(HelpBrowser, ShowsThePageOfTheInstallation) {
   test::TempDir install;
   std::filesystem::create_directory(install / "help");
   test::WriteFile(install / "help" / "is_index.html", "<html><body><h1>Impervious cover</h1></body></html>");
-  test::RecordingPrompts prompts;
+  ui::ScriptedPrompts prompts;
   frmHelpBrowser2 browser(install.path(), prompts);
 
-  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_EQ(prompts.Count(ui::PromptKind::Message), 0) << prompts.Describe();
   EXPECT_TRUE(browser.Browser()->toPlainText().contains("Impervious cover"));
   EXPECT_EQ(browser.Browser()->source().toLocalFile().toStdString(), (install / "help" / "is_index.html").string());
 }
 
 TEST(HelpBrowser, ResizeKeepsTheBrowser720TwipsShorterAnd300TwipsNarrower) {
   test::TempDir install;
-  test::RecordingPrompts prompts;
+  ui::ScriptedPrompts prompts;
   frmHelpBrowser2 browser(install.path(), prompts);
   browser.show();
   int dpiX = browser.logicalDpiX();
@@ -71,7 +68,7 @@ TEST(HelpBrowser, ResizeKeepsTheBrowser720TwipsShorterAnd300TwipsNarrower) {
 
 TEST(HelpBrowser, CloseButtonClosesTheWindow) {
   test::TempDir install;
-  test::RecordingPrompts prompts;
+  ui::ScriptedPrompts prompts;
   frmHelpBrowser2 browser(install.path(), prompts);
   browser.show();
   browser.findChild<QPushButton*>("cmdClose")->click();

@@ -9,7 +9,7 @@
 
 #include "support/fixtures.h"
 #include "viewers/frm_help_browser2.h"
-#include "viewers/recording_prompts.h"
+#include "ui/scripted_prompts.h"
 
 namespace quaro::viewers {
 namespace {
@@ -35,9 +35,9 @@ TEST(HelpPage, EveryLinkOfTheContentsLeadsToASection) {
 }
 
 TEST(HelpPage, ShowsInTheBrowserWithItsPictures) {
-  test::RecordingPrompts prompts;
+  ui::ScriptedPrompts prompts;
   frmHelpBrowser2 browser(DataFolder(), prompts);
-  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_EQ(prompts.Count(ui::PromptKind::Message), 0) << prompts.Describe();
   QString text = browser.Browser()->toPlainText();
   for (const char* term : {"TotISAcr", "pctIS", "Complete", "10% - 25%", "Value,ClassName,High,Medium,Low",
                            "quaro run", "quaro coefficients", "#1"})

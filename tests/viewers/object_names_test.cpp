@@ -10,7 +10,7 @@
 #include "viewers/frm_help_browser2.h"
 #include "viewers/frm_is_about.h"
 #include "viewers/frm_is_processing.h"
-#include "viewers/recording_prompts.h"
+#include "ui/scripted_prompts.h"
 
 namespace quaro::viewers {
 namespace {
@@ -31,7 +31,7 @@ std::vector<std::string> Unnamed(const QWidget& form) {
 
 TEST(ObjectNames, EveryControlOfTheViewersHasOne) {
   test::TempDir install;
-  test::RecordingPrompts prompts;
+  ui::ScriptedPrompts prompts;
   std::vector<std::pair<const char*, std::unique_ptr<QWidget>>> forms;
   forms.emplace_back("frmHelpBrowser2", std::make_unique<frmHelpBrowser2>(install.path(), prompts));
   forms.emplace_back("frmISAbout", std::make_unique<frmISAbout>(Version{1, 0, 0}));
@@ -46,7 +46,7 @@ TEST(ObjectNames, EveryControlOfTheViewersHasOne) {
 
 TEST(ObjectNames, DesignNamesOfTheControls) {
   test::TempDir install;
-  test::RecordingPrompts prompts;
+  ui::ScriptedPrompts prompts;
   frmHelpBrowser2 help(install.path(), prompts);
   EXPECT_NE(help.findChild<QWidget*>("brwHelpPage"), nullptr);
   EXPECT_NE(help.findChild<QWidget*>("cmdClose"), nullptr);
