@@ -1,0 +1,189 @@
+// Dissolve, intersect, repairs of invalid polygons and joins, checked
+// against OGR reading the outputs and computing the same unions.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "host/gdal/gdal_host.h"
+#include "ogr_fixture.h"
+#include "support/temp_dir.h"
+#include "util/error.h"
+
+namespace quaro::host::gdal {
+namespace {
+
+using test::TempDir;
+
+std::string Box(double x0, double y0, double x1, double y1) {
+  auto n = [](double v) { return std::to_string(v); };
+  return "POLYGON((" + n(x0) + " " + n(y0) + "," + n(x1) + " " + n(y0) + "," + n(x1) + " " + n(y1) + "," + n(x0) +
+         " " + n(y1) + "," + n(x0) + " " + n(y0) + "))";
+}
+
+class GeoprocessorTest : public ::testing::Test {
+ protected:
+  FeatureLayerPtr Layer(const std::string& name) {
+    return std::make_shared<GdalFeatureLayer>(OpenFeatureClass((dir / (name + ".shp")).string()));
+  }
+  TempDir dir;
+  std::shared_ptr<GdalApplication> app = MakeGdalApplication();
+  IGeoprocessor& geoprocessor = app->Geoprocessor();
+  std::unique_ptr<IWorkspace> output = app->ShapefileWorkspaceFactory().OpenFromFile(dir.path().string());
+};
+
+TEST_F(GeoprocessorTest, DissolveMergesEachKeyInAscendingOrder) {
+  // Keys as text and as integers; overlapping and disjoint parts per key, a
+  // multipolygon with a hole.
+  const std::vector<std::string> b = {Box(0, 0, 2, 2), Box(1, 1, 3, 3), Box(10, 10, 11, 11)};
+  const std::vector<std::string> a = {
+      "MULTIPOLYGON(((20 0,30 0,30 10,20 10,20 0),(22 2,28 2,28 8,22 8,22 2)))", Box(24, 4, 26, 6)};
+  test::WriteOgrLayer(dir / "units.shp", "ESRI Shapefile", "units", wkbPolygon, 26918,
+                      {{"KEY", OFTString, 10}, {"NUM", OFTInteger}},
+                      {{b[0], {std::string("b"), std::int64_t{20}}},
+                       {a[0], {std::string("a"), std::int64_t{3}}},
+                       {b[1], {std::string("b"), std::int64_t{20}}},
+                       {b[2], {std::string("b"), std::int64_t{20}}},
+                       {a[1], {std::string("a"), std::int64_t{3}}}});
+  auto units = Layer("units");
+  std::vector<double> fractions;
+  auto byText = geoprocessor.Dissolve(*units, "KEY", false, *output, "byKey.shp", [&](double f, std::string_view) {
+    fractions.push_back(f);
+    return true;
+  });
+  ASSERT_NE(byText, nullptr);
+  EXPECT_EQ(byText->Field(2).name, "KEY");
+  EXPECT_EQ(byText->FieldCount(), 3);
+  auto content = test::ReadOgrLayer(dir / "byKey.shp");
+  ASSERT_EQ(content.rows.size(), 2u);
+  EXPECT_EQ(content.rows[0][0], "a");
+  EXPECT_EQ(content.rows[1][0], "b");
+  EXPECT_NEAR(content.areas[0], test::OgrUnionArea(a), 1e-9);
+  EXPECT_NEAR(content.areas[1], test::OgrUnionArea(b), 1e-9);
+  EXPECT_EQ(content.geometryTypes[1], "MULTIPOLYGON");
+  EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
+
+  geoprocessor.Dissolve(*units, "NUM", false, *output, "byNum", NoProgress());
+  auto numeric = test::ReadOgrLayer(dir / "byNum.shp");
+  ASSERT_EQ(numeric.rows.size(), 2u);
+  EXPECT_EQ(numeric.rows[0][0], "3");  // numeric order, not text order ("20" < "3")
+  EXPECT_EQ(numeric.rows[1][0], "20");
+}
+
+TEST_F(GeoprocessorTest, DissolveOfASelectionUsesOnlySelectedFeatures) {
+  test::WriteOgrLayer(dir / "units.shp", "ESRI Shapefile", "units", wkbPolygon, 0, {{"KEY", OFTString, 10}},
+                      {{Box(0, 0, 1, 1), {std::string("x")}}, {Box(1, 0, 3, 1), {std::string("x")}},
+                       {Box(5, 5, 6, 6), {std::string("y")}}});
+  auto units = Layer("units");
+  units->SetSelection({1, 2});
+  geoprocessor.Dissolve(*units, "KEY", true, *output, "picked", NoProgress());
+  auto content = test::ReadOgrLayer(dir / "picked.shp");
+  ASSERT_EQ(content.rows.size(), 2u);
+  EXPECT_DOUBLE_EQ(content.areas[0], 2.0);
+  EXPECT_DOUBLE_EQ(content.areas[1], 1.0);
+}
+
+TEST_F(GeoprocessorTest, DissolveFailuresChangeNothing) {
+  test::WriteOgrLayer(dir / "units.shp", "ESRI Shapefile", "units", wkbPolygon, 0, {{"KEY", OFTString, 10}},
+                      {{Box(0, 0, 1, 1), {std::string("x")}}, {Box(2, 0, 3, 1), {std::string("y")}}});
+  auto units = Layer("units");
+  EXPECT_THROW(geoprocessor.Dissolve(*units, "NOPE", false, *output, "out", NoProgress()), Error);
+  try {
+    geoprocessor.Dissolve(*units, "KEY", false, *output, "out", [](double f, std::string_view) { return f < 0.6; });
+    FAIL() << "not cancelled";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.number(), errc::kCancelled);
+  }
+  EXPECT_EQ(output->Datasets().size(), 1u);  // only the input
+}
+
+TEST_F(GeoprocessorTest, IntersectPiecesCarryBothLayersAttributes) {
+  test::WriteOgrLayer(dir / "density.shp", "ESRI Shapefile", "density", wkbPolygon, 0,
+                      {{"POPDENS", OFTReal, 12, 3}, {"ZONE", OFTString, 8}},
+                      {{Box(0, 0, 10, 5), {12.5, std::string("low")}}, {Box(0, 5, 10, 10), {900.0, std::string("high")}}});
+  test::WriteOgrLayer(dir / "units.shp", "ESRI Shapefile", "units", wkbPolygon, 0,
+                      {{"ZONE", OFTString, 8}, {"POPDENSITY", OFTInteger}},
+                      {{Box(0, 0, 4, 10), {std::string("u1"), std::int64_t{1}}},
+                       {Box(4, 0, 10, 10), {std::string("u2"), std::int64_t{2}}},
+                       {Box(20, 20, 21, 21), {std::string("u3"), std::int64_t{3}}}});
+  auto density = Layer("density");
+  auto units = Layer("units");
+  auto pieces = geoprocessor.Intersect(*density, *units, *output, "popIntersect", NoProgress());
+  ASSERT_NE(pieces, nullptr);
+  auto content = test::ReadOgrLayer(dir / "popIntersect.shp");
+  EXPECT_EQ(content.fieldNames, (std::vector<std::string>{"POPDENS", "ZONE", "ZONE_1", "POPDENSITY"}));
+  std::map<std::string, double> areas;
+  for (std::size_t i = 0; i < content.rows.size(); ++i)
+    areas[content.rows[i][1] + "/" + content.rows[i][2] + "/" + content.rows[i][0]] = content.areas[i];
+  EXPECT_EQ(areas, (std::map<std::string, double>{{"high/u1/900.000", 20.0},
+                                                  {"high/u2/900.000", 30.0},
+                                                  {"low/u1/12.500", 20.0},
+                                                  {"low/u2/12.500", 30.0}}));
+
+  units->SetSelection({1});
+  geoprocessor.Intersect(*density, *units, *output, "selected", NoProgress());
+  auto selected = test::ReadOgrLayer(dir / "selected.shp");
+  ASSERT_EQ(selected.rows.size(), 2u);
+  EXPECT_EQ(selected.rows[0][2], "u2");
+  EXPECT_EQ(selected.rows[1][2], "u2");
+}
+
+TEST_F(GeoprocessorTest, InvalidPolygonsAreRepairedAndReported) {
+  // A bow tie (self-intersecting) and a ring left open, written to a
+  // GeoPackage as they are.
+  test::WriteOgrLayer(dir / "bad.gpkg", "GPKG", "bad", wkbPolygon, 0, {{"KEY"}},
+                      {{"POLYGON((0 0,2 2,2 0,0 2,0 0))", {std::string("bow")}},
+                       {"POLYGON((10 0,12 0,12 2,10 2))", {std::string("open")}}});
+  auto bad = std::make_shared<GdalFeatureLayer>(OpenFeatureClass((dir / "bad.gpkg").string()));
+  auto result = geoprocessor.Dissolve(*bad, "KEY", false, *output, "fixed", NoProgress());
+  ASSERT_NE(result, nullptr);
+  auto content = test::ReadOgrLayer(dir / "fixed.shp");
+  ASSERT_EQ(content.rows.size(), 2u);
+  EXPECT_NEAR(content.areas[0], 2.0, 1e-9);  // both triangles of the bow tie
+  EXPECT_NEAR(content.areas[1], 4.0, 1e-9);
+  std::vector<std::string> notices = app->TakeNotices();
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_NE(notices[0].find("Layer bad, feature 1: polygon made valid"), std::string::npos) << notices[0];
+  EXPECT_NE(notices[1].find("feature 2: polygon rings closed"), std::string::npos) << notices[1];
+  EXPECT_TRUE(app->TakeNotices().empty());
+  EXPECT_NEAR(geoprocessor.Area(bad->FeatureClass()->GetRow(1).Shape()), 2.0, 1e-9);
+}
+
+TEST_F(GeoprocessorTest, JoinedClassAddsTableFieldsAndIsReadOnly) {
+  test::WriteOgrLayer(dir / "units.shp", "ESRI Shapefile", "units", wkbPolygon, 0, {{"UNIT", OFTInteger}},
+                      {{Box(0, 0, 1, 1), {std::int64_t{7}}}, {Box(1, 0, 2, 1), {std::int64_t{8}}}});
+  auto table = output->CreateTable("attrs", {});
+  FieldDef code;
+  code.name = code.alias = "CODE";
+  code.type = FieldType::Text;
+  code.length = 8;
+  FieldDef label = code;
+  label.name = label.alias = "LABEL";
+  table->AddField(code);
+  table->AddField(label);
+  {
+    auto insert = table->Insert(false);
+    Row row = table->CreateRowBuffer();
+    row.Set(1, std::string("8"));
+    row.Set(2, std::string("eight"));
+    insert->Insert(row);
+  }
+  auto units = Layer("units");
+  auto joined = geoprocessor.Join(*units, "UNIT", table, "CODE");
+  EXPECT_TRUE(joined->IsJoined());
+  ASSERT_EQ(joined->FieldCount(), 5);
+  EXPECT_EQ(joined->Field(4).name, "LABEL");
+  std::vector<std::string> labels;
+  auto cursor = joined->Search();
+  while (const Row* row = cursor->Next()) labels.push_back(ValueToText(row->Get(4)));
+  EXPECT_EQ(labels, (std::vector<std::string>{"", "eight"}));
+  EXPECT_EQ(joined->RowCount(QueryFilter::Where("LABEL", CompareOp::Equal, std::string("eight"))), 1);
+  EXPECT_THROW(joined->Update(), Error);
+  EXPECT_THROW(joined->AddField(code), Error);
+  EXPECT_EQ(DataSourceOf(*joined).path, (dir / "units.shp").string());
+  EXPECT_THROW(geoprocessor.Join(*units, "NOPE", table, "CODE"), Error);
+}
+
+}  // namespace
+}  // namespace quaro::host::gdal
