@@ -1,6 +1,7 @@
 #include "util/number_text.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +18,13 @@ std::string FormatGeneral(double value, int digits) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
   if (value == 0) return "0";  // also turns -0 into 0
+  // to_chars ignores the C locale, which a Qt application sets from the
+  // environment: the files we write must carry "." whatever the user's settings.
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*G", digits, value);
-  std::string text(buffer);
+  auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+  std::string text(buffer, written.ptr);
+  for (char& c : text)
+    if (c == 'e') c = 'E';
   auto e = text.find('E');
   if (e == std::string::npos) return text;
   std::string mantissa = text.substr(0, e);
@@ -62,10 +67,15 @@ std::optional<double> ParseNumber(std::string_view text) {
   }
   while (i < n && blank(text[i])) ++i;
   if (i != n) return std::nullopt;
-  char* end = nullptr;
-  double value = std::strtod(normal.c_str(), &end);
-  if (end != normal.c_str() + normal.size() || std::isinf(value)) return std::nullopt;
-  return value;
+  // from_chars, unlike strtod, doesn't take the decimal separator from the C locale.
+  const char* first = normal.c_str();
+  const char* last = first + normal.size();
+  bool negative = *first == '-';
+  if (*first == '+' || *first == '-') ++first;
+  double value = 0;
+  auto parsed = std::from_chars(first, last, value, std::chars_format::general);
+  if (parsed.ec != std::errc() || parsed.ptr != last || std::isinf(value)) return std::nullopt;
+  return negative ? -value : value;
 }
 
 bool HoldsNumber(std::string_view text) { return ParseNumber(text).has_value(); }
