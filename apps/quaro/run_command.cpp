@@ -39,12 +39,14 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
   run->add_option("--out", options->out, "Output shapefile PATH.shp (an older one of that name is replaced)")
       ->required();
   run->add_option("--layer-name", options->layerName, "Name of the output layer (default: the output's base name)");
+  run->add_option("--install-dir", globals.installDir,
+                  "Installation folder (its etc/isprops.xml, etc/report_settings, temp and output) instead of the "
+                  "one beside the executable; temp and output are made when missing");
   run->add_flag("--yes", options->yes, "Answer OK to the run's questions (a projection mismatch of a scenario)");
   run->add_flag("--quiet", options->quiet, "No progress marks");
   run->footer(
       "Exit status: 0 when the output was written, 1 when the run stopped, 2 for a usage error.\n"
-      "--install-dir DIR (given before or after 'run') takes etc/isprops.xml, etc/report_settings, temp and output\n"
-      "from DIR instead of the installation beside the executable.\n\n"
+      "Layers are named in the run as their file's layer (landcov.tif is the layer landcov).\n\n"
       "Example:\n"
       "  quaro run --analysis sheds.shp --field SHED_ID --landcover landcov.tif --units Meters \\\n"
       "            --set \"NLCD 2001-2019\" --coefficient Medium --scenario parcels.shp=\"Developed, Medium\" \\\n"

@@ -3,7 +3,6 @@
 #include <exception>
 #include <vector>
 
-#include "engine/analysis_extent.h"
 #include "engine/bas_util.h"
 #include "engine/cls_is_table_functions.h"
 #include "engine/coefficient_lookup.h"
@@ -184,15 +183,10 @@ host::RasterLayerPtr clsISGetLCArea::ConvertShapeToRaster(host::IFeatureLayer& a
     features.selectedOnly = analysis.SelectionCount() >= 1;
     if (features.selectedOnly) features.selection = analysis.SelectedOids();
 
-    // Only the cells the features can reach are rasterized and tabulated.
-    host::Envelope reach = features.selectedOnly ? host::Envelope{} : analysis.Extent();
-    if (features.selectedOnly) {
-      for (auto cursor = analysis.SearchSelection(); const host::Row* row = cursor->Next();) {
-        reach.Expand(row->Shape().GetEnvelope());
-      }
-    }
+    // The grid's own extent and cells; the host reads only the blocks that
+    // the features cover.
     host::AnalysisEnvironment environment;
-    environment.extent = SnappedExtent(grid->Extent(), grid->CellSizeX(), grid->CellSizeY(), reach);
+    environment.extent = grid->Extent();
     environment.cellSize = grid->CellSizeX();
     environment.spatialReference = grid->GetSpatialReference();
     rasterAnalysis->SetEnvironment(environment);
