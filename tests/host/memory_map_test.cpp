@@ -130,9 +130,12 @@ TEST(MemoryMapLifetimeTest, SubscriptionMayOutliveMap) {
   {
     MemoryMap map;
     subscription = map.Subscribe(listener);
+    map.AddLayer(MakePolygonLayer("a", {}));
   }
-  subscription.Reset();  // must not touch the destroyed map
-  SUCCEED();
+  // Ending it must not touch the destroyed map (the sanitizer build sees a
+  // use after free).
+  subscription.Reset();
+  EXPECT_EQ(log, (std::vector<std::string>{"L added a"}));
 }
 
 TEST(MemoryGroupLayerTest, ExtentCoversMembersAndPositionsAreChecked) {
