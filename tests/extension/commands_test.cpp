@@ -14,6 +14,7 @@
 #include "support/temp_dir.h"
 #include "ui/scripted_prompts.h"
 #include "viewers/error_log_window.h"
+#include "viewers/object_names.h"
 
 namespace quaro::ext {
 namespace {
@@ -134,6 +135,7 @@ TEST_F(Commands, OpenTheirWindowsUnlessSpatialAnalystIsDisabled) {
       EXPECT_TRUE(window->isVisible());
       EXPECT_EQ(window->parentWidget(), nullptr) << "no owner";
       EXPECT_FALSE(window->isModal());
+      EXPECT_EQ(test::UnnamedControls(*window), std::vector<std::string>{}) << expected.formName;
       window->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QAction>
-#include <QLayout>
-#include <functional>
 #include <memory>
 
 #include "support/temp_dir.h"
@@ -10,24 +7,11 @@
 #include "viewers/frm_help_browser2.h"
 #include "viewers/frm_is_about.h"
 #include "viewers/frm_is_processing.h"
+#include "viewers/object_names.h"
 #include "ui/scripted_prompts.h"
 
 namespace quaro::viewers {
 namespace {
-
-// The form's own controls, layouts and actions; the insides of Qt's
-// composite widgets (scroll bars of a text box) are Qt's.
-std::vector<std::string> Unnamed(const QWidget& form) {
-  std::vector<std::string> unnamed;
-  if (form.objectName().isEmpty()) unnamed.push_back("the form itself");
-  for (QObject* child : form.children()) {
-    bool ours = child->isWidgetType() || qobject_cast<QLayout*>(child) || qobject_cast<QAction*>(child);
-    if (ours && child->objectName().isEmpty()) unnamed.push_back(child->metaObject()->className());
-  }
-  for (QAction* action : form.findChildren<QAction*>())
-    if (action->objectName().isEmpty()) unnamed.push_back("action " + action->text().toStdString());
-  return unnamed;
-}
 
 TEST(ObjectNames, EveryControlOfTheViewersHasOne) {
   test::TempDir install;
@@ -39,7 +23,7 @@ TEST(ObjectNames, EveryControlOfTheViewersHasOne) {
   forms.emplace_back("frmErrorLog", std::make_unique<ErrorLogWindow>());
   for (const auto& [name, form] : forms) {
     EXPECT_EQ(form->objectName(), name);
-    EXPECT_EQ(Unnamed(*form), std::vector<std::string>{}) << name;
+    EXPECT_EQ(test::UnnamedControls(*form), std::vector<std::string>{}) << name;
     EXPECT_GE(form->children().size(), 2) << name << " has controls";
   }
 }
