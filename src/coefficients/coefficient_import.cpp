@@ -10,6 +10,7 @@
 #include "coefficients/coefficient_messages.h"
 #include "coefficients/coefficient_store.h"
 #include "coefficients/coefficient_text.h"
+#include "coefficients/text_encoding.h"
 #include "errors/trap.h"
 #include "ui/prompts.h"
 #include "util/number_text.h"
@@ -58,7 +59,7 @@ std::vector<std::string> ReadLines(const std::filesystem::path& path) {
   std::ostringstream whole;
   whole << in.rdbuf();
   if (in.bad()) throw Error(errc::kPathFileAccess, kErrorSource, "Cannot read '" + path.string() + "'");
-  std::string content = whole.str();
+  std::string content = TextFileToUtf8(whole.str());
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < content.size()) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "util/error.h"
 
@@ -94,6 +95,13 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 void ReplaceFileContent(const std::filesystem::path& target, std::string_view content) {
   std::filesystem::path absolute = target.is_absolute() ? target : std::filesystem::absolute(target);
+  // A store that links elsewhere is replaced where it lives; the link stays.
+  std::error_code notALink;
+  if (std::filesystem::is_symlink(absolute, notALink)) {
+    std::error_code unresolved;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, unresolved);
+    if (!unresolved) absolute = resolved;
+  }
   TemporaryFile temporary(absolute);
   struct stat old {};
   mode_t mode = stat(absolute.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : 0644;

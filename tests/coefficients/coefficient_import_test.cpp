@@ -86,6 +86,13 @@ TEST_F(ImportTest, RecordsBecomeClassesInOrderAndTheStoreIsWritten) {
   EXPECT_EQ(SetNames(reloaded), (std::vector<std::string>{"Existing", "New"}));
 }
 
+TEST_F(ImportTest, Utf8WithByteOrderMarkAndLatin1FilesGiveTheSameNames) {
+  ASSERT_TRUE(Import("\xEF\xBB\xBFValue,ClassName,High,Medium,Low\r\n1,For\xC3\xAAt,1,1,1\r\n", {"Utf8"}));
+  ASSERT_TRUE(Import("1,For\xEAt,1,1,1\r\n", {"Latin1"}));
+  EXPECT_EQ(props.ISLCDefs().Find("Utf8")->LCClasses().Item(1).LCName(), "For\xC3\xAAt");
+  EXPECT_EQ(props.ISLCDefs().Find("Latin1")->LCClasses().Item(1).LCName(), "For\xC3\xAAt");
+}
+
 TEST_F(ImportTest, BadRecordShowsWhyAndLeavesDocumentListAndStoreUnchanged) {
   struct Case {
     const char* content;
@@ -103,6 +110,8 @@ TEST_F(ImportTest, BadRecordShowsWhyAndLeavesDocumentListAndStoreUnchanged) {
        ". Class ID must be a positive integer. "},
       {"1,A,1,1,100.5\r\n", "Invalid coefficient in import file ", ". Coefficients must be between 0-100 (inclusive). "},
       {"1,A,-0.5,1,1\r\n", "Invalid coefficient in import file ", ". Coefficients must be between 0-100 (inclusive). "},
+      {"3000000000,A,1,1,1\r\n", "Invalid class ID in the Value column within import file ",
+       ". Class ID must be a positive integer. "},
       // The value is tested before the coefficients.
       {"-1,A,200,1,1\r\n", "Invalid class ID in the Value column within import file ",
        ". Class ID must be a positive integer. "},

@@ -108,5 +108,17 @@ TEST(StoreSaving, ReplacementKeepsTheStorePermissionsAndContentIsNew) {
   EXPECT_EQ(install.FilesInEtc(), 1u);
 }
 
+TEST(StoreSaving, StoreThatIsALinkIsReplacedWhereItLivesAndStaysALink) {
+  Installation install;
+  fs::path real = install.dir / "shared.xml";
+  fs::rename(install.store, real);
+  fs::create_symlink(real, install.store);
+  ASSERT_TRUE(PutISModelProperties(BigDocument(), install.store));
+  EXPECT_TRUE(fs::is_symlink(install.store));
+  clsISModelProperties back;
+  ASSERT_TRUE(GetISModelProperties(back, real));
+  EXPECT_EQ(back.ISLCDefs().Count(), 20);
+}
+
 }  // namespace
 }  // namespace quaro::coefficients
