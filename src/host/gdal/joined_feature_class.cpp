@@ -16,19 +16,19 @@ namespace {
 
 class JoinedCursor : public ICursor {
  public:
-  JoinedCursor(const JoinedFeatureClass& joined, std::unique_ptr<ICursor> features, QueryFilter filter)
-      : joined_(joined), features_(std::move(features)), filter_(std::move(filter)) {}
+  JoinedCursor(std::shared_ptr<const JoinedFeatureClass> joined, std::unique_ptr<ICursor> features, QueryFilter filter)
+      : joined_(std::move(joined)), features_(std::move(features)), filter_(std::move(filter)) {}
 
   const Row* Next() override {
     while (const Row* feature = features_->Next()) {
-      row_ = joined_.Join(*feature);
-      if (joined_.Passes(row_, filter_)) return &row_;
+      row_ = joined_->Join(*feature);
+      if (joined_->Passes(row_, filter_)) return &row_;
     }
     return nullptr;
   }
 
  private:
-  const JoinedFeatureClass& joined_;
+  std::shared_ptr<const JoinedFeatureClass> joined_;
   std::unique_ptr<ICursor> features_;
   QueryFilter filter_;
   Row row_;
@@ -86,7 +86,7 @@ void JoinedFeatureClass::AddField(const FieldDef&) { ReadOnly(Name()); }
 std::int64_t JoinedFeatureClass::RowCount(const QueryFilter& filter) const {
   if (filter.attributes.empty()) return features_->RowCount(filter);
   std::int64_t count = 0;
-  JoinedCursor cursor(*this, features_->Search(SpatialPart(filter)), filter);
+  JoinedCursor cursor(shared_from_this(), features_->Search(SpatialPart(filter)), filter);
   while (cursor.Next()) ++count;
   return count;
 }
@@ -94,7 +94,7 @@ std::int64_t JoinedFeatureClass::RowCount(const QueryFilter& filter) const {
 std::unique_ptr<ICursor> JoinedFeatureClass::Search(const QueryFilter& filter) {
   for (const AttributeCondition& condition : filter.attributes)
     if (FindField(condition.field) < 0) throw Error(errc::kHost, kErrorSource, "No field " + condition.field + " in " + Name());
-  return std::make_unique<JoinedCursor>(*this, features_->Search(SpatialPart(filter)), filter);
+  return std::make_unique<JoinedCursor>(shared_from_this(), features_->Search(SpatialPart(filter)), filter);
 }
 
 std::unique_ptr<IUpdateCursor> JoinedFeatureClass::Update(const QueryFilter&) { ReadOnly(Name()); }

@@ -15,9 +15,12 @@
 
 namespace quaro::host::gdal {
 
-class JoinedFeatureClass : public IFeatureClass, public IGdalDataSource {
+class JoinedFeatureClass : public IFeatureClass,
+                           public IGdalDataSource,
+                           public std::enable_shared_from_this<JoinedFeatureClass> {
  public:
-  // Raises when a key field is missing.
+  // Raises when a key field is missing. Made with make_shared: cursors keep
+  // the class alive.
   JoinedFeatureClass(FeatureClassPtr features, const std::string& featureKey, TablePtr table,
                      const std::string& tableKey);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 
 #include <cpl_error.h>
 
@@ -227,6 +228,17 @@ std::vector<std::int64_t> OgrStore::MatchingOids(const QueryFilter& filter) {
     const Envelope& box = filter.spatial->geometry.GetEnvelope();
     OGR_L_SetSpatialFilterRect(layer_, box.xmin, box.ymin, box.xmax, box.ymax);
   }
+  // Attribute-only passes skip decoding geometries.
+  struct GeometrySkip {
+    OGRLayerH layer;
+    explicit GeometrySkip(OGRLayerH l) : layer(l) {
+      const char* ignored[] = {"OGR_GEOMETRY", nullptr};
+      OGR_L_SetIgnoredFields(layer, ignored);
+    }
+    ~GeometrySkip() { OGR_L_SetIgnoredFields(layer, nullptr); }
+  };
+  std::optional<GeometrySkip> skip;
+  if (!filter.spatial) skip.emplace(layer_);
   std::vector<std::int64_t> oids;
   OGR_L_ResetReading(layer_);
   try {
