@@ -59,6 +59,7 @@ void MapCanvas::Redraw() {
 void MapCanvas::ZoomTo(const host::Envelope& extent) {
   view_.SetViewSize(size());
   view_.FitTo(extent);
+  if (!extent.IsEmpty()) fitted_ = extent;
   dirty_ = true;
   update();
 }
@@ -67,6 +68,11 @@ void MapCanvas::ZoomToFullExtent() { ZoomTo(FullExtent(map_)); }
 
 void MapCanvas::ZoomBy(double factor) {
   view_.ZoomAt(QPointF(width() / 2.0, height() / 2.0), factor);
+  Navigated();
+}
+
+void MapCanvas::Navigated() {
+  fitted_.reset();
   dirty_ = true;
   update();
 }
@@ -131,9 +137,12 @@ void MapCanvas::paintEvent(QPaintEvent* /*event*/) {
 }
 
 void MapCanvas::resizeEvent(QResizeEvent* /*event*/) {
-  const bool wasSet = view_.IsSet();
   view_.SetViewSize(size());
-  if (!wasSet) ZoomToFullExtent();
+  if (fitted_) {
+    view_.FitTo(*fitted_);
+  } else if (!view_.IsSet()) {
+    ZoomToFullExtent();
+  }
   dirty_ = true;
 }
 
@@ -173,14 +182,14 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
 
   if (button == Qt::MiddleButton || (button == Qt::LeftButton && tool_ == MapTool::Pan)) {
     view_.PanByPixels(end - start);
-    dirty_ = true;
+    Navigated();
   } else if (button == Qt::LeftButton && tool_ == MapTool::ZoomIn) {
     if ((end - start).manhattanLength() < kDragThreshold) {
       view_.ZoomAt(end, 2);
     } else {
       view_.FitTo(BoxAround(start, end));
     }
-    dirty_ = true;
+    Navigated();
   } else if (button == Qt::LeftButton && tool_ == MapTool::Select) {
     emit selectRequested(BoxAround(start, end), event->modifiers());
   }
@@ -191,8 +200,7 @@ void MapCanvas::wheelEvent(QWheelEvent* event) {
   const double steps = event->angleDelta().y() / 120.0;
   if (steps == 0 || !view_.IsSet()) return;
   view_.ZoomAt(event->position(), std::pow(kWheelStep, steps));
-  dirty_ = true;
-  update();
+  Navigated();
 }
 
 }  // namespace quaro::desktop

@@ -63,9 +63,13 @@ class MapCanvas : public QWidget {
   FeatureDrawing* FeatureDrawingOf(const host::ILayer& layer, host::IFeatureClass& featureClass);
   RasterDrawing* RasterDrawingOf(const host::ILayer& layer, const std::string& path);
   host::Envelope BoxAround(QPoint a, QPoint b) const;
+  void Navigated();
 
   host::IMap& map_;
   ViewTransform view_;
+  // The extent last zoomed to, fitted again when the view is resized, until
+  // the user pans or zooms.
+  std::optional<host::Envelope> fitted_;
   MapTool tool_ = MapTool::Pan;
   QImage cache_;
   bool dirty_ = true;

@@ -1,0 +1,115 @@
+#include "desktop_process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+
+#include "support/fixtures.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace quaro::test {
+
+DesktopResult RunDesktop(const std::vector<std::string>& arguments, const std::filesystem::path& registryPath) {
+  TempDir dir;
+  const std::string program = (BinDir() / "quaro-desktop").string();
+  const std::string outPath = (dir / "out").string();
+  const std::string errPath = (dir / "err").string();
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<char*> rawArgs;
+  for (std::string& a : argv) rawArgs.push_back(a.data());
+  rawArgs.push_back(nullptr);
+
+  // The child's settings stay in the test's folders.
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("QUARO_REGISTRY=", 0) == 0 || entry.rfind("QT_QPA_PLATFORM=", 0) == 0 ||
+        entry.rfind("XDG_CONFIG_HOME=", 0) == 0) {
+      continue;
+    }
+    env.push_back(entry);
+  }
+  env.push_back("QUARO_REGISTRY=" + registryPath.string());
+  env.push_back("QT_QPA_PLATFORM=offscreen");
+  env.push_back("XDG_CONFIG_HOME=" + (dir / "config").string());
+  std::vector<char*> rawEnv;
+  for (std::string& e : env) rawEnv.push_back(e.data());
+  rawEnv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, rawArgs.data(), rawEnv.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error("cannot start " + program);
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) throw std::runtime_error("lost " + program);
+
+  DesktopResult result;
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = ReadFile(outPath);
+  result.err = ReadFile(errPath);
+  return result;
+}
+
+bool RunTool(const std::string& commandLine) { return std::system((commandLine + " >/dev/null 2>&1").c_str()) == 0; }
+
+SampleData MakeSampleData(const std::filesystem::path& folder) {
+  SampleData data{folder / "landcover.tif", folder / "units.shp"};
+  const std::string raster = data.raster.string();
+  if (!RunTool("gdal_create -of GTiff -outsize 20 20 -bands 1 -ot Byte -burn 50 -a_srs EPSG:26918 "
+               "-a_ullr 500000 4500200 500200 4500000 '" + raster + "'")) {
+    throw std::runtime_error("gdal_create failed");
+  }
+  const auto geojson = folder / "units.geojson";
+  WriteFile(geojson,
+            R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"NAME":"A","pctIS":5},)"
+            R"("geometry":{"type":"Polygon","coordinates":[[[500050,4500050],[500150,4500050],[500150,4500150],)"
+            R"([500050,4500150],[500050,4500050]]]}}]})");
+  if (!RunTool("ogr2ogr -f 'ESRI Shapefile' -s_srs EPSG:26918 -t_srs EPSG:26918 '" + data.polygons.string() + "' '" +
+               geojson.string() + "'")) {
+    throw std::runtime_error("ogr2ogr failed");
+  }
+  return data;
+}
+
+int Rgb8Image::Count(unsigned char r, unsigned char g, unsigned char b) const {
+  int count = 0;
+  for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
+    if (pixels[i] == r && pixels[i + 1] == g && pixels[i + 2] == b) ++count;
+  }
+  return count;
+}
+
+Rgb8Image ReadPng(const std::filesystem::path& png, const std::filesystem::path& scratch) {
+  const auto ppm = scratch / "image.ppm";
+  if (!RunTool("gdal_translate -of PNM -b 1 -b 2 -b 3 '" + png.string() + "' '" + ppm.string() + "'")) {
+    throw std::runtime_error("gdal_translate could not read " + png.string());
+  }
+  const std::string bytes = ReadFile(ppm);
+  std::istringstream header(bytes);
+  std::string magic;
+  int maxValue = 0;
+  Rgb8Image image;
+  header >> magic >> image.width >> image.height >> maxValue;
+  if (magic != "P6" || maxValue != 255) throw std::runtime_error("unexpected PPM header");
+  const std::size_t start = static_cast<std::size_t>(header.tellg()) + 1;  // one white-space byte
+  image.pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
+  if (image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3) {
+    throw std::runtime_error("truncated PPM");
+  }
+  return image;
+}
+
+}  // namespace quaro::test

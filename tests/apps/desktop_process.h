@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quaro::test {
+
+struct DesktopResult {
+  int exitCode = -1;  // -1 when the process did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs the built quaro-desktop on the offscreen platform with its component
+// registry at registryPath, and returns its status and output.
+DesktopResult RunDesktop(const std::vector<std::string>& arguments, const std::filesystem::path& registryPath);
+
+// Runs a command line through the shell; true when it exits with 0.
+bool RunTool(const std::string& commandLine);
+
+// A raster (20 x 20 cells of 10 m, every cell 50, no colour table) and a
+// shapefile with one square polygon well inside it, both in UTM zone 18N.
+struct SampleData {
+  std::filesystem::path raster;
+  std::filesystem::path polygons;
+};
+SampleData MakeSampleData(const std::filesystem::path& folder);
+
+// An RGB image read back through GDAL's own PNG driver.
+struct Rgb8Image {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> pixels;  // r, g, b per pixel, row by row
+  int Count(unsigned char r, unsigned char g, unsigned char b) const;
+};
+Rgb8Image ReadPng(const std::filesystem::path& png, const std::filesystem::path& scratch);
+
+}  // namespace quaro::test

@@ -1,0 +1,69 @@
+// Black-box tests of quaro-desktop: the window drawn to a screenshot, the
+// command line, and the command bars of the registered extension.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "desktop_process.h"
+#include "support/fixtures.h"
+#include "support/temp_dir.h"
+
+namespace quaro::test {
+namespace {
+
+// The default fill of polygons without a renderer, and the grey that a
+// constant raster stretches to.
+constexpr unsigned char kPolygonFill[] = {230, 204, 160};
+constexpr unsigned char kConstantGrey = 128;
+
+TEST(DesktopScreenshot, DrawsThePolygonOverTheRasterWhateverTheArgumentOrder) {
+  TempDir dir;
+  const SampleData data = MakeSampleData(dir.path());
+  const auto shot = dir / "shot.png";
+  // The raster comes last, yet the polygon must not end under it.
+  const DesktopResult result =
+      RunDesktop({data.polygons.string(), data.raster.string(), "--screenshot", shot.string()}, dir / "registry.json");
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_TRUE(std::filesystem::exists(shot));
+
+  const Rgb8Image image = ReadPng(shot, dir.path());
+  EXPECT_GE(image.width, 800);
+  const int polygon = image.Count(kPolygonFill[0], kPolygonFill[1], kPolygonFill[2]);
+  const int raster = image.Count(kConstantGrey, kConstantGrey, kConstantGrey);
+  // The polygon covers a quarter of the raster's area; allow for outlines.
+  EXPECT_GT(polygon, 1000);
+  EXPECT_GT(raster, 2 * polygon);
+}
+
+TEST(DesktopScreenshot, RefusesAFileItCannotOpenButStillDrawsTheOthers) {
+  TempDir dir;
+  const SampleData data = MakeSampleData(dir.path());
+  WriteFile(dir / "junk.shp", "not a shapefile");
+  const auto shot = dir / "shot.png";
+  const DesktopResult result = RunDesktop(
+      {(dir / "junk.shp").string(), data.polygons.string(), "--screenshot", shot.string()}, dir / "registry.json");
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("junk.shp"), std::string::npos) << result.err;
+  EXPECT_GT(ReadPng(shot, dir.path()).Count(kPolygonFill[0], kPolygonFill[1], kPolygonFill[2]), 1000);
+}
+
+TEST(DesktopCommandLine, HelpAndBadOptions) {
+  TempDir dir;
+  const DesktopResult help = RunDesktop({"--help"}, dir / "registry.json");
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* option : {"--screenshot", "--register", "--unregister", "--dump-menus"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  const DesktopResult unknown = RunDesktop({"--bogus"}, dir / "registry.json");
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_NE(unknown.err.find("--bogus"), std::string::npos);
+  const DesktopResult missingValue = RunDesktop({"--screenshot"}, dir / "registry.json");
+  EXPECT_EQ(missingValue.exitCode, 2);
+  EXPECT_NE(missingValue.err.find("--screenshot"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "registry.json"));
+}
+
+}  // namespace
+}  // namespace quaro::test
