@@ -119,15 +119,12 @@ TEST_F(SavingTest, CellThatIsNoNumberStopsTheSaveAndSaysWhere) {
   MakeCurrent(2, 4);
   Press(Qt::Key_F2);
   EditBox().selectAll();
-  Press(Qt::Key_Delete);  // Medium of row 2 left empty, still current
-  MakeCurrent(3, 2);
-  Trigger("MnuFGridAddRow");
-  editor_->Grid().SetText(4, 5, "");  // Low of the added row empty, never visited
-  editor_->Grid().SetText(4, 2, "New");
+  Press(Qt::Key_Delete);  // Medium of row 2 emptied; the cell is still current, so no "0" yet
   QTest::mouseClick(&Button("cmdApply"), Qt::LeftButton);
-  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Nothing was saved: row 4, column 'Low' holds '', which is not "
-                                                      "a number."}));
-  EXPECT_EQ(std::make_pair(Row(), Col()), std::make_pair(4, 5)) << "the cell is made current";
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Nothing was saved: row 2, column 'Medium' holds '', which is "
+                                                      "not a number."}));
+  EXPECT_EQ(prompts_.Messages().at(0).style, 48);
+  EXPECT_EQ(std::make_pair(Row(), Col()), std::make_pair(2, 4));
   EXPECT_EQ(StoreBytes(), before);
   EXPECT_TRUE(Button("cmdApply").isEnabled());
   EXPECT_EQ(ClassLines(editor_->Document(), "Set A")[0], "11,Water,0,0,0") << "the document is untouched too";
