@@ -32,7 +32,8 @@ void AddCoefficientsCommand(CLI::App& app, const GlobalOptions& globals, int& st
   command->require_subcommand(1);
   command->fallthrough();
   command->add_option("--store", options->store,
-                      "Coefficient store to work on (default: etc/isprops.xml of the installation folder)");
+                      "Coefficient store to work on (default: etc/isprops.xml of the installation folder)")
+      ->type_name("FILE");
   command->footer(
       "Examples:\n"
       "  quaro coefficients list\n"
@@ -60,7 +61,9 @@ void AddCoefficientsCommand(CLI::App& app, const GlobalOptions& globals, int& st
   CLI::App* importCommand =
       command->add_subcommand("import", "Read a text file 'Value,ClassName,High,Medium,Low' into a new set");
   importCommand->add_option("FILE", options->file, "Text file to read")->required()->check(CLI::ExistingFile);
-  importCommand->add_option("--name", options->name, "Name of the new set; must not be in use")->required();
+  importCommand->add_option("--name", options->name, "Name of the new set; must not be in use")
+      ->required()
+      ->type_name("NAME");
   importCommand->footer("Example:\n  quaro coefficients import nlcd.csv --name \"NLCD local\"");
   importCommand->callback([=, &globals, &status] {
     status = ImportSet(StoreOf(*options, globals), options->file, options->name, io);

@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("quaro ") + QUARO_VERSION);
   app.require_subcommand(1);
   app.add_option("--install-dir", globals.installDir,
-                 "Installation folder holding etc/isprops.xml (default: ../lib/quaro beside the executable)");
+                 "Installation folder holding etc/isprops.xml (default: ../lib/quaro beside the executable)")
+      ->type_name("DIR");
   app.footer("Example:\n  quaro coefficients list\n  quaro --install-dir /opt/quaro/lib/quaro coefficients list");
 
   quaro::cli::AddCoefficientsCommand(app, globals, status);
