@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -164,6 +166,25 @@ TEST_F(Commands, OneWindowPerCommandBroughtForwardWithoutLoadingAgain) {
   help->OnClick();
   EXPECT_NE(Window(WindowKind::Help), nullptr);
   EXPECT_EQ(MessageCount(), 2) << "a closed window is made anew";
+}
+
+// The build names the library file after its version: libquaro_ext.so.8.0.2.
+std::string LibraryFileVersion() {
+  for (const auto& entry : std::filesystem::directory_iterator(test::InstallDir())) {
+    auto match = QRegularExpression(R"(^libquaro_ext\.so\.(\d+\.\d+\.\d+)$)")
+                     .match(QString::fromStdString(entry.path().filename().string()));
+    if (match.hasMatch()) return match.captured(1).toStdString();
+  }
+  return "no versioned library file";
+}
+
+TEST_F(Commands, AboutShowsTheLibrarysOwnVersion) {
+  Command(6)->OnClick();
+  QWidget* about = Window(WindowKind::About);
+  ASSERT_NE(about, nullptr);
+  auto* version = about->findChild<QLabel*>("lblVersion");
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(version->text().toStdString(), "Version " + LibraryFileVersion());
 }
 
 TEST_F(Commands, ParametersAndMetadataShareTheViewer) {
