@@ -69,7 +69,11 @@ class EditorTest : public ::testing::Test {
   std::string RowText(int row) const;
   int Row() const { return editor_->Grid().Row(); }
   int Col() const { return editor_->Grid().Col(); }
-  void MakeCurrent(int row, int col) const { editor_->Grid().SetCurrent(row, col); }
+  // As a click on the cell does: the cell becomes current, the grid takes the focus.
+  void MakeCurrent(int row, int col) const {
+    editor_->Grid().SetCurrent(row, col);
+    Grid().setFocus();
+  }
   bool Editing() const { return !EditBox().isHidden(); }
 
   // Sends keys to the widget that has the keyboard focus, as a user types.
