@@ -63,7 +63,9 @@ void AddCoefficientsCommand(CLI::App& app, const GlobalOptions& globals, int& st
   importCommand->add_option("FILE", options->file, "Text file to read")->required()->check(CLI::ExistingFile);
   importCommand->add_option("--name", options->name, "Name of the new set; must not be in use")
       ->required()
-      ->type_name("NAME");
+      ->type_name("NAME")
+      ->check(CLI::Validator([](std::string& name) { return name.empty() ? std::string("must not be empty") : std::string(); },
+                             "NAME"));
   importCommand->footer("Example:\n  quaro coefficients import nlcd.csv --name \"NLCD local\"");
   importCommand->callback([=, &globals, &status] {
     status = ImportSet(StoreOf(*options, globals), options->file, options->name, io);

@@ -47,7 +47,7 @@ TEST(QuaroCli, HelpOfEveryCommandHasAnExampleAndVersionIsPrinted) {
 TEST(QuaroCli, UsageErrorsExitWithTwo) {
   const std::vector<std::vector<std::string>> bad = {
       {}, {"coefficients"}, {"coefficients", "import", "x.csv"}, {"coefficients", "list", "--bogus"},
-      {"coefficients", "show"}};
+      {"coefficients", "show"}, {"coefficients", "import", "--name", "", (SourceDir() / "data" / "README.md").string()}};
   for (const auto& args : bad) {
     ProcessResult r = RunQuaro(args);
     EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "" : args.back()) << r.err;
