@@ -1,0 +1,290 @@
+// Black-box tests of `quaro run` on generated fixtures, checked against an
+// independent computation (run_oracle.py: gdal_rasterize and plain counts).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "run_quaro.h"
+#include "support/fixtures.h"
+#include "support/temp_dir.h"
+
+namespace quaro::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs a shell command; its exit status and what it printed.
+std::pair<int, std::string> Shell(const std::string& command, const fs::path& log) {
+  const int status = std::system((command + " > " + Quoted(log.string()) + " 2>&1").c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(log)};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream in(text);
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Fixtures, an installation folder with the test's coefficient sets, and
+// an output folder; shared by the suite because making them takes time.
+class RunAnalysis : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = new TempDir();
+    fs::create_directories(Fixtures());
+    fs::create_directories(Install() / "etc");
+    const auto [made, log] = Shell(std::string(kPython) + " " + Quoted(Oracle().string()) + " make " +
+                                       Quoted(Fixtures().string()),
+                                   Root() / "make.log");
+    ASSERT_EQ(made, 0) << log;
+    fs::copy_file(SourceDir() / "data" / "etc" / "isprops.xml", Install() / "etc" / "isprops.xml");
+    for (const auto& [file, name] : {std::pair{"coef.csv", "Test"}, std::pair{"coef_no82.csv", "Test without 82"}}) {
+      ProcessResult imported = RunQuaro({"coefficients", "--store", (Install() / "etc" / "isprops.xml").string(),
+                                         "import", (Fixtures() / file).string(), "--name", name});
+      ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete root_;
+    root_ = nullptr;
+  }
+
+  static fs::path Root() { return root_->path(); }
+  static fs::path Fixtures() { return Root() / "fixtures"; }
+  static fs::path Install() { return Root() / "install"; }
+  static fs::path Oracle() { return SourceDir() / "tests" / "apps" / "run_oracle.py"; }
+  static std::string Fixture(const std::string& name) { return (Fixtures() / name).string(); }
+
+  // quaro run with the common options and the given ones.
+  ProcessResult Run(const std::string& outName, std::vector<std::string> extra, const std::string& field = "UID",
+                    const std::string& units = "Meters", const std::string& coefficient = "Medium",
+                    const std::string& set = "Test") {
+    out_ = Root() / "out" / outName;
+    fs::create_directories(out_.parent_path());
+    std::vector<std::string> args{"run",         "--install-dir", Install().string(), "--analysis", Fixture("units.shp"),
+                                  "--field",     field,           "--landcover",      Fixture("lc.tif"),
+                                  "--units",     units,           "--set",            set,
+                                  "--coefficient", coefficient,   "--out",            out_.string(), "--quiet"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunQuaro(args);
+  }
+
+  // The oracle's verdict on the last run's output.
+  void ExpectMatchesOracle(const std::string& options) {
+    const auto [status, log] = Shell(std::string(kPython) + " " + Quoted(Oracle().string()) + " check " +
+                                         Quoted(Fixtures().string()) + " " + Quoted(out_.string()) + " " + options,
+                                     Root() / "check.log");
+    EXPECT_EQ(status, 0) << log;
+  }
+
+  void ExpectTempEmpty() {
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Install() / "temp")) left.push_back(entry.path().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+  }
+
+  fs::path out_;
+  static TempDir* root_;
+};
+
+TempDir* RunAnalysis::root_ = nullptr;
+
+TEST_F(RunAnalysis, EveryFieldMatchesAnIndependentCountForIntegerAndTextKeysInMetersAndFeet) {
+  struct Case {
+    std::string field, units, coefficient;
+  };
+  for (const Case& c : {Case{"UID", "Meters", "Medium"}, Case{"UNAME", "Meters", "High"},
+                        Case{"UID", "Feet", "Low"}, Case{"UNAME", "Feet", "Medium"}}) {
+    SCOPED_TRACE(c.field + " " + c.units + " " + c.coefficient);
+    ProcessResult r = Run(c.field + c.units + ".shp", {}, c.field, c.units, c.coefficient);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Contains(r.err, "NODATA Cells!")) << r.err;
+    ExpectMatchesOracle("--field " + c.field + " --units " + c.units + " --option " + c.coefficient);
+    ExpectTempEmpty();
+  }
+}
+
+TEST_F(RunAnalysis, WhereSelectsTheUnitsThatTakePart) {
+  ProcessResult r = Run("selected.shp", {"--where", "GRP = 'sel'"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ExpectMatchesOracle("--selected 1,2,7");
+
+  ProcessResult none = Run("none.shp", {"--where", "GRP = 'nothing'"});
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_FALSE(fs::exists(out_));
+  ProcessResult bad = Run("bad.shp", {"--where", "NOSUCHFIELD = 1"});
+  EXPECT_EQ(bad.exitCode, 2) << bad.err;
+  EXPECT_TRUE(Contains(bad.err, "--where")) << bad.err;
+}
+
+TEST_F(RunAnalysis, DensityPiecesTakeTheirOwnCoefficientAndSumBackToUnits) {
+  ProcessResult r = Run("density.shp", {"--density", Fixture("dens.shp"), "--density-field", "DENS", "--high", "1000",
+                                        "--low", "200"},
+                        "UID", "Meters", "Calculate");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // Unit 5 lies outside every density polygon and so outside the output.
+  ExpectMatchesOracle("--option Calculate --selected 1,2,3,4,6,7");
+  ExpectTempEmpty();
+}
+
+TEST_F(RunAnalysis, ScenariosMoveTheirAreaToTheTargetClass) {
+  struct Case {
+    std::string name, scenario, oracle;
+  };
+  for (const Case& c : {Case{"dev22.shp", Fixture("dev.shp") + "=Low Intensity", "dev=22"},
+                        Case{"dev23.shp", Fixture("dev.shp") + "=23", "dev=23"},
+                        Case{"same.shp", Fixture("units.shp") + "=Open Space", "units=21"}}) {
+    SCOPED_TRACE(c.name);
+    ProcessResult r = Run(c.name, {"--scenario", c.scenario});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ExpectMatchesOracle("--scenario " + c.oracle);
+    ExpectTempEmpty();
+  }
+}
+
+TEST_F(RunAnalysis, MissingCoefficientStopsTheRunWithoutOutput) {
+  ProcessResult r = Run("no82.shp", {}, "UID", "Meters", "Medium", "Test without 82");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(Contains(r.err, "Invalid Coefficient")) << r.err;
+  EXPECT_TRUE(Contains(r.err, "for the land cover class 82!")) << r.err;
+  EXPECT_FALSE(fs::exists(out_));
+  ExpectTempEmpty();
+
+  ProcessResult scenario = Run("dev99.shp", {"--scenario", Fixture("dev.shp") + "=99"});
+  EXPECT_EQ(scenario.exitCode, 1);
+  EXPECT_TRUE(Contains(scenario.err, "for the land cover class 99!")) << scenario.err;
+  ExpectTempEmpty();
+}
+
+TEST_F(RunAnalysis, ProjectionMismatchOfAScenarioIsAskedAndAnsweredBothWays) {
+  ProcessResult refused = Run("mismatch_cancel.shp", {"--scenario", Fixture("devll.shp") + "=22"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_TRUE(Contains(refused.err, "are not in the same projection")) << refused.err;
+  EXPECT_FALSE(fs::exists(out_));
+
+  ProcessResult agreed = Run("mismatch_ok.shp", {"--scenario", Fixture("devll.shp") + "=22", "--yes"});
+  ASSERT_EQ(agreed.exitCode, 0) << agreed.err;
+  // Without the scenario: the plain run's numbers.
+  ExpectMatchesOracle("");
+  ExpectTempEmpty();
+}
+
+TEST_F(RunAnalysis, OutputFieldsHaveTheSchemaWidthsAndTheStyleHasThreeClasses) {
+  ProcessResult r = Run("schema.shp", {});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto [status, info] =
+      Shell("ogrinfo -so " + Quoted(out_.string()) + " schema", Root() / "ogrinfo.log");
+  ASSERT_EQ(status, 0) << info;
+  for (const char* field : {"UID: Integer (6.0)", "TotHects: Real (18.6)", "TotISHec: Real (18.6)",
+                            "pctIS: Real (10.2)", "Complete: String"}) {
+    EXPECT_TRUE(Contains(info, field)) << field << "\n" << info;
+  }
+  EXPECT_TRUE(fs::exists(fs::path(out_).replace_extension(".prj")));
+  EXPECT_TRUE(fs::exists(out_.parent_path() / "schema.lyr"));
+  const auto [valid, classes] = Shell(std::string(kPython) +
+                                          " -c \"import sys, xml.etree.ElementTree as E; "
+                                          "r = E.parse(sys.argv[1]).getroot(); "
+                                          "print(len(r.findall('.//ranges/range')))\" " +
+                                          Quoted(fs::path(out_).replace_extension(".qml").string()),
+                                      Root() / "qml.log");
+  EXPECT_EQ(valid, 0) << classes;
+  EXPECT_EQ(classes, "3\n");
+}
+
+TEST_F(RunAnalysis, ReportsFollowTheRunLineForLine) {
+  ProcessResult r = Run("reports.shp", {"--scenario", Fixture("dev.shp") + "=Low Intensity", "--layer-name", "Result"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> prm = Lines(ReadFile(out_.parent_path() / "Result.prm"));
+  std::vector<std::string> expected = {
+      "",
+      "  Output Layer Name: Result",
+      "",
+      "  Land Cover Layer: lc",
+      "  Land Cover Grid Units: Meters",
+      "",
+      "  Analysis Layer: units",
+      "  Analysis Field: UID",
+      "",
+      "  Coefficient Option",
+      "  Medium population coefficient applied to all analysis",
+      "",
+      "  Coefficients:(Value,ClassName,High,Medium,Low)",
+      "      11,Water,0,0,0",
+      "      21,Open Space,30,20,10",
+      "      22,Low Intensity,60,45.5,25",
+      "      23,Medium Intensity,80,65,50",
+      "      41,Forest,1,0.5,0.25",
+      "      82,Crops,2,1,0.5",
+      "",
+      " Change Scenarios",
+      "  Changed land cover classes within dev layer to Low Intensity"};
+  ASSERT_EQ(prm.size(), expected.size() + 1);
+  EXPECT_EQ(prm[0].rfind("Quarolin run: ", 0), 0u) << prm[0];
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(prm[i + 1], expected[i]) << "line " << i + 2;
+
+  const std::string met = ReadFile(out_.parent_path() / "Result.met");
+  std::vector<std::string> lines = Lines(met);
+  for (const char* head : {"Identification_Information:", "Data_Quality_Information:",
+                           "Spatial_Data_Organization_Information:", "Spatial_Reference_Information:",
+                           "Entity_and_Attribute_Information:", "Metadata_Reference_Information:"}) {
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), head), 1) << head;
+  }
+  int attributes = 0;
+  int enumerated = 0;
+  for (const std::string& line : lines) {
+    if (line == "    Attribute:") ++attributes;
+    if (line.rfind("          Enumerated_Domain_Value: ", 0) == 0) ++enumerated;
+  }
+  EXPECT_EQ(attributes, 5);       // key, two areas, percent, completeness
+  EXPECT_EQ(enumerated, 7 + 2);   // one per unit, then Y and N
+  EXPECT_TRUE(Contains(met, "      -changed land cover class within dev theme to Low Intensity.\r\n"));
+  EXPECT_TRUE(Contains(met, "    Planar:\r\n"));
+  EXPECT_EQ(lines.back(), "  Metadata_Security_Handling_Description: None.");
+}
+
+TEST_F(RunAnalysis, UsageErrorsNameTheOptionAndExitWithTwo) {
+  struct Case {
+    std::vector<std::string> extra;
+    std::string coefficient, message;
+  };
+  for (const Case& c : {Case{{}, "Calculate", "--density"},
+                        Case{{"--high", "5"}, "Medium", "--coefficient Calculate only"},
+                        Case{{"--scenario", "nosign"}, "Medium", "--scenario"},
+                        Case{{"--scenario", Fixture("dev.shp") + "=No Such Class"}, "Medium", "No Such Class"},
+                        Case{{"--join", "table"}, "Medium", "--join"}}) {
+    ProcessResult r = Run("usage.shp", c.extra, "UID", "Meters", c.coefficient);
+    EXPECT_EQ(r.exitCode, 2) << c.message << "\n" << r.err;
+    EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
+  }
+  ProcessResult noSet = Run("usage.shp", {}, "UID", "Meters", "Medium", "No such set");
+  EXPECT_EQ(noSet.exitCode, 2);
+  EXPECT_TRUE(Contains(noSet.err, "--set")) << noSet.err;
+  ProcessResult help = RunQuaro({"run", "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* option : {"--analysis", "--field", "--landcover", "--units", "--set", "--coefficient", "--density",
+                             "--density-field", "--high", "--low", "--scenario", "--where", "--join", "--out",
+                             "--layer-name", "--yes", "--install-dir", "--quiet", "Example"}) {
+    EXPECT_TRUE(Contains(help.out, option)) << option;
+  }
+}
+
+}  // namespace
+}  // namespace quaro::test

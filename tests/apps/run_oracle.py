@@ -1,0 +1,283 @@
+#!/usr/bin/python3
+"""Fixtures and an independent oracle for the end-to-end tests of `quaro run`.
+
+  run_oracle.py make DIR            writes the fixtures into DIR
+  run_oracle.py check DIR OUT.shp   compares a run's output with what
+                                    gdal_rasterize and plain counting give
+      --field UID|UNAME --units Meters|Feet --option High|Medium|Low|Calculate
+      [--selected ID,...] [--scenario FILE=CLASSVALUE]... [--coefficients CSV]
+
+Expected areas: the units burnt with gdal_rasterize onto the land-cover
+grid's cells (cell-centre rule), cells counted per unit and class, times
+the cell area and the unit factor, times coefficient / 100. "Complete" is N
+when a no-data cell's closed square meets the unit's closed polygon.
+"""
+
+import argparse
+import csv
+import os
+import subprocess
+import sys
+import tempfile
+from decimal import ROUND_HALF_EVEN, Decimal
+
+import numpy as np
+from osgeo import gdal, ogr, osr
+
+gdal.UseExceptions()
+
+COLUMNS, ROWS, CELL = 40, 30, 10.0
+WEST, NORTH = 1000.0, 2000.0
+NODATA = 0
+FACTORS = {"Meters": 0.0001, "Feet": 0.000022956}
+COLUMN_OF_OPTION = {"High": 2, "Medium": 3, "Low": 4}
+HIGH, LOW = 1000.0, 200.0
+
+# UID, UNAME, GRP, parts (rings in map units).
+def cells(c0, r0, c1, r1):
+    """The outline of the cells c0..c1-1, r0..r1-1."""
+    x0, x1 = WEST + c0 * CELL, WEST + c1 * CELL
+    y0, y1 = NORTH - r0 * CELL, NORTH - r1 * CELL
+    return [(x0, y0), (x1, y0), (x1, y1), (x0, y1)]
+
+UNITS = [
+    (1, "alpha", "sel", [cells(0, 0, 10, 10)]),
+    (2, "beta", "sel", [cells(12, 0, 18, 6), cells(30, 20, 36, 26)]),     # two parts
+    (3, "gamma", "", [cells(20, 10, 28, 18)]),                           # no data only beyond its east edge
+    (4, "delta", "", [cells(0, 15, 10, 25)]),                            # no data inside
+    (5, "epsilon", "", [[(1500, 1950), (1550, 1950), (1550, 1900), (1500, 1900)]]),  # outside the grid
+    (6, "zeta", "", [[(1360, 2000), (1450, 2000), (1450, 1940), (1360, 1940)]]),     # partly outside
+    (7, "eta", "sel", [[(1102.5, 1702.5), (1200.5, 1702.5), (1102.5, 1800.5)]]),      # diagonal edge
+]
+NODATA_CELLS = [(28, 12), (28, 13), (3, 18), (4, 18), (15, 28)]
+CLASSES = [11, 21, 22, 41, 82]
+COEFFICIENTS = [  # Value, ClassName, High, Medium, Low
+    (11, "Water", 0, 0, 0),
+    (21, "Open Space", 30, 20, 10),
+    (22, "Low Intensity", 60, 45.5, 25),
+    (23, "Medium Intensity", 80, 65, 50),
+    (41, "Forest", 1, 0.5, 0.25),
+    (82, "Crops", 2, 1, 0.5),
+]
+DENSITY_BANDS = [(1000, 1150, 1000.0), (1150, 1250, 500.0), (1250, 1460, 200.0)]
+SCENARIO = cells(4, 4, 8, 8)  # inside unit 1
+
+
+def srs(epsg):
+    ref = osr.SpatialReference()
+    ref.ImportFromEPSG(epsg)
+    return ref
+
+
+def ring_wkt(ring):
+    return "(" + ",".join("%.4f %.4f" % p for p in ring + [ring[0]]) + ")"
+
+
+def write_polygons(path, fields, features, epsg=26918):
+    driver = ogr.GetDriverByName("ESRI Shapefile")
+    if os.path.exists(path):
+        driver.DeleteDataSource(path)
+    ds = driver.CreateDataSource(path)
+    layer = ds.CreateLayer(os.path.splitext(os.path.basename(path))[0], srs(epsg), ogr.wkbPolygon)
+    for name, kind, width in fields:
+        definition = ogr.FieldDefn(name, kind)
+        definition.SetWidth(width)
+        layer.CreateField(definition)
+    for values, rings in features:
+        feature = ogr.Feature(layer.GetLayerDefn())
+        for key, value in values.items():
+            feature.SetField(key, value)
+        feature.SetGeometry(ogr.CreateGeometryFromWkt("POLYGON(" + ",".join(ring_wkt(r) for r in rings) + ")"))
+        layer.CreateFeature(feature)
+    ds = None
+
+
+def make(folder):
+    rng = np.random.default_rng(7)
+    grid = rng.choice(np.array(CLASSES, dtype=np.uint8), size=(ROWS, COLUMNS))
+    for c, r in NODATA_CELLS:
+        grid[r, c] = NODATA
+    ds = gdal.GetDriverByName("GTiff").Create(os.path.join(folder, "lc.tif"), COLUMNS, ROWS, 1, gdal.GDT_Byte)
+    ds.SetGeoTransform((WEST, CELL, 0, NORTH, 0, -CELL))
+    ds.SetProjection(srs(26918).ExportToWkt())
+    ds.GetRasterBand(1).SetNoDataValue(NODATA)
+    ds.GetRasterBand(1).WriteArray(grid)
+    ds = None
+    unit_fields = [("UID", ogr.OFTInteger, 6), ("UNAME", ogr.OFTString, 12), ("GRP", ogr.OFTString, 6)]
+    features = []
+    for uid, name, group, parts in UNITS:
+        for part in parts:
+            features.append(({"UID": uid, "UNAME": name, "GRP": group}, [part]))
+    write_polygons(os.path.join(folder, "units.shp"), unit_fields, features)
+    write_polygons(os.path.join(folder, "dens.shp"), [("DENS", ogr.OFTReal, 12)],
+                   [({"DENS": d}, [[(x0, 2010), (x1, 2010), (x1, 1690), (x0, 1690)]]) for x0, x1, d in DENSITY_BANDS])
+    write_polygons(os.path.join(folder, "dev.shp"), [("PLAN", ogr.OFTString, 8)], [({"PLAN": "new"}, [SCENARIO])])
+    write_polygons(os.path.join(folder, "devll.shp"), [("PLAN", ogr.OFTString, 8)], [({"PLAN": "new"}, [SCENARIO])],
+                   epsg=32618)
+    with open(os.path.join(folder, "coef.csv"), "w", newline="") as out:
+        writer = csv.writer(out)
+        writer.writerow(["Value", "ClassName", "High", "Medium", "Low"])
+        for row in COEFFICIENTS:
+            writer.writerow(row)
+    with open(os.path.join(folder, "coef_no82.csv"), "w", newline="") as out:
+        writer = csv.writer(out)
+        writer.writerow(["Value", "ClassName", "High", "Medium", "Low"])
+        for row in COEFFICIENTS:
+            if row[0] != 82:
+                writer.writerow(row)
+
+
+def burn(folder, rings_by_value):
+    """gdal_rasterize of polygons (value -> list of parts) onto the grid."""
+    with tempfile.TemporaryDirectory() as work:
+        shp = os.path.join(work, "burn.shp")
+        write_polygons(shp, [("V", ogr.OFTInteger, 9)],
+                       [({"V": v}, [part]) for v, parts in rings_by_value.items() for part in parts])
+        tif = os.path.join(work, "burn.tif")
+        subprocess.run(["gdal_rasterize", "-q", "-a", "V", "-te", str(WEST), str(NORTH - ROWS * CELL),
+                        str(WEST + COLUMNS * CELL), str(NORTH), "-tr", str(CELL), str(CELL), "-a_nodata", "0",
+                        "-init", "0", "-ot", "Int32", shp, tif], check=True)
+        return gdal.Open(tif).ReadAsArray()
+
+
+def round3(value):
+    return float(Decimal(repr(value)).quantize(Decimal("0.001"), rounding=ROUND_HALF_EVEN))
+
+
+def class_counts(zones, grid, value):
+    mask = (zones == value) & (grid != NODATA)
+    return {int(c): int(np.count_nonzero(grid[mask] == c)) for c in np.unique(grid[mask])}
+
+
+def expected(folder, args):
+    grid = gdal.Open(os.path.join(folder, "lc.tif")).ReadAsArray()
+    coefficients = {}
+    with open(args.coefficients or os.path.join(folder, "coef.csv")) as src:
+        for row in csv.DictReader(src):
+            coefficients[int(row["Value"])] = [row["ClassName"], float(row["High"]), float(row["Medium"]),
+                                               float(row["Low"])]
+    factor = FACTORS[args.units]
+    selected = {int(v) for v in args.selected.split(",")} if args.selected else None
+    units = [u for u in UNITS if selected is None or u[0] in selected]
+    zones = burn(folder, {uid: parts for uid, _, _, parts in units})
+    xs = WEST + (np.arange(COLUMNS) + 0.5) * CELL
+    band = np.zeros(COLUMNS, dtype=int)
+    for x0, x1, d in DENSITY_BANDS:
+        band[(xs > x0) & (xs < x1)] = 1 if d >= HIGH else (2 if d > LOW else 3)
+    def tabulate(mask):
+        """Land and impervious area per class, as the area table stores them
+        (18 digits, 6 decimals), one fragment per density digit summed."""
+        counts = {}
+        for row, col in zip(*np.nonzero(mask)):
+            digit = band[col] if args.option == "Calculate" else 0
+            key = (int(grid[row, col]), digit)
+            counts[key] = counts.get(key, 0) + 1
+        land, imp = {}, {}
+        for (c, digit), count in counts.items():
+            column = COLUMN_OF_OPTION[args.option] if args.option != "Calculate" else digit + 1
+            value = count * CELL * CELL
+            land[c] = land.get(c, 0) + round(value * factor, 6)
+            imp[c] = imp.get(c, 0) + round(value * coefficients[c][column - 1] / 100 * factor, 6)
+        return land, imp
+
+    result = {}
+    for uid, name, _, parts in units:
+        mask = (zones == uid) & (grid != NODATA)
+        result[uid] = list(tabulate(mask)) if mask.any() else None
+    for target in args.scenario:
+        same_layer = target.startswith("units=")
+        target_class = int(target.split("=")[1])
+        if same_layer:
+            pieces = zones
+        else:
+            # The scenario square lies inside unit 1 only.
+            pieces = burn(folder, {1: [SCENARIO]}) if any(u[0] == 1 for u in units) else zones * 0
+        for uid in list(result):
+            mask = (pieces == uid) & (grid != NODATA)
+            if result[uid] is None or not mask.any():
+                continue
+            land, imp = result[uid]
+            s_land, s_imp = tabulate(mask)
+            part = sum(s_land.values())
+            for c in s_land:
+                land[c] = round3(land[c]) - round3(s_land[c])
+                imp[c] = round3(imp[c]) - round3(s_imp[c])
+            column = COLUMN_OF_OPTION[args.option]
+            land[target_class] = round(land.get(target_class, 0) + part, 6)
+            imp[target_class] = round(land[target_class] * coefficients[target_class][column - 1] / 100, 6)
+    complete = {}
+    squares = [ogr.CreateGeometryFromWkt("POLYGON(" + ring_wkt(cells(c, r, c + 1, r + 1)) + ")")
+               for c, r in NODATA_CELLS]
+    for uid, _, _, parts in units:
+        geometries = [ogr.CreateGeometryFromWkt("POLYGON(" + ring_wkt(p) + ")") for p in parts]
+        touches = any(g.Intersects(s) for g in geometries for s in squares)
+        complete[uid] = "N" if touches else ("Y" if result[uid] is not None else "")
+    return result, complete
+
+
+def check(folder, output, args):
+    result, complete = expected(folder, args)
+    feet = args.units == "Feet"
+    names = ("TotAcres", "TotISAcr") if feet else ("TotHects", "TotISHec")
+    ds = ogr.Open(output)
+    layer = ds.GetLayer(0)
+    defn = layer.GetLayerDefn()
+    field_names = [defn.GetFieldDefn(i).GetName() for i in range(defn.GetFieldCount())]
+    problems = []
+    wanted = [args.field, names[0], names[1], "pctIS", "Complete"]
+    if field_names != wanted:
+        print("fields %s, expected %s" % (field_names, wanted))
+        return 1
+    seen = []
+    by_key = {u[0] if args.field == "UID" else u[1]: u[0] for u in UNITS}
+    for feature in layer:
+        key = feature.GetField(args.field)
+        seen.append(key)
+        uid = by_key.get(key)
+        if uid is None or uid not in complete:
+            problems.append("unexpected unit %r" % key)
+            continue
+        areas = result[uid]
+        total = sum(areas[0].values()) if areas else None
+        imp = sum(areas[1].values()) if areas else None
+        got_total, got_imp = feature.GetField(names[0]), feature.GetField(names[1])
+        got_pct, got_complete = feature.GetField("pctIS"), feature.GetField("Complete") or ""
+        if areas is None:
+            if got_total not in (None, 0) or got_imp not in (None, 0):
+                problems.append("unit %r outside the grid has areas %r, %r" % (key, got_total, got_imp))
+        else:
+            pct = 0 if total == 0 else imp / total * 100
+            for label, want, got, tolerance in ((names[0], total, got_total, 1.5e-6), (names[1], imp, got_imp, 1.5e-6),
+                                                ("pctIS", round(pct, 2), got_pct, 0.0051)):
+                if got is None or abs(want - got) > tolerance:
+                    problems.append("unit %r %s = %r, expected %r" % (key, label, got, want))
+        if got_complete != complete[uid]:
+            problems.append("unit %r Complete = %r, expected %r" % (key, got_complete, complete[uid]))
+    keys = [u[0] if args.field == "UID" else u[1] for u in UNITS if u[0] in complete]
+    if seen != sorted(keys):
+        problems.append("units %r, expected %r in ascending key order" % (seen, sorted(keys)))
+    for problem in problems:
+        print(problem)
+    return 1 if problems else 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("action", choices=["make", "check"])
+    parser.add_argument("folder")
+    parser.add_argument("output", nargs="?")
+    parser.add_argument("--field", default="UID")
+    parser.add_argument("--units", default="Meters")
+    parser.add_argument("--option", default="Medium")
+    parser.add_argument("--selected")
+    parser.add_argument("--scenario", action="append", default=[])
+    parser.add_argument("--coefficients")
+    args = parser.parse_args()
+    if args.action == "make":
+        make(args.folder)
+        return 0
+    return check(args.folder, args.output, args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
