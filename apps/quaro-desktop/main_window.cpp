@@ -18,6 +18,7 @@
 #include "layer_files.h"
 #include "main_window_actions.h"
 #include "map_canvas.h"
+#include "object_names.h"
 #include "table_of_contents.h"
 
 namespace quaro::desktop {
@@ -73,6 +74,7 @@ MainWindow::MainWindow(host::gdal::GdalApplication& application, ComponentHost& 
   connect(contents_, &TableOfContents::layerRenamed, this, [this] { application_.Map().NotifyContentsChanged(); });
   resize(1200, 800);
   OnMapChanged();
+  NameUnnamedChildren(*this);
 }
 
 MainWindow::~MainWindow() {
@@ -224,7 +226,13 @@ void MainWindow::CreateStatusBar() {
 
 void MainWindow::BuildCommandBars() {
   bars_->Build();
-  // The extensions' bars come after the host's own Tools menu.
+  NameUnnamedChildren(*this);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // Showing lays the bars out, which makes their overflow menus.
+  NameUnnamedChildren(*this);
 }
 
 void MainWindow::OnMapChanged() {

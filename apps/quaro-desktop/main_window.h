@@ -57,6 +57,9 @@ class MainWindow : public QMainWindow {
   CommandBars& Bars() const { return *bars_; }
   const QString& DocumentPath() const { return documentPath_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   class MapListener;
 

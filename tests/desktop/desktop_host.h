@@ -1,0 +1,33 @@
+#pragma once
+
+// A main window over a fresh GDAL application, with the extension library
+// of the build registered in a registry inside a temporary folder.
+
+#include <memory>
+
+#include "component_host.h"
+#include "component_registry.h"
+#include "host/gdal/gdal_host.h"
+#include "main_window.h"
+#include "support/temp_dir.h"
+
+namespace quaro::test {
+
+class DesktopHost {
+ public:
+  DesktopHost();
+  ~DesktopHost();
+
+  const TempDir& Dir() const { return dir_; }
+  host::gdal::GdalApplication& Application() { return *application_; }
+  desktop::MainWindow& Window() { return *window_; }
+
+ private:
+  TempDir dir_;
+  std::unique_ptr<desktop::ComponentRegistry> registry_;
+  std::unique_ptr<desktop::ComponentHost> components_;
+  std::shared_ptr<host::gdal::GdalApplication> application_;
+  std::unique_ptr<desktop::MainWindow> window_;
+};
+
+}  // namespace quaro::test
