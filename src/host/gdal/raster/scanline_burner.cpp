@@ -6,17 +6,6 @@
 namespace quaro::host::gdal {
 namespace {
 
-// The first row r whose centre r + 0.5 is at or past y, clamped to [lo, hi].
-int FirstRowAtOrPast(double y, int lo, int hi) {
-  double guess = std::ceil(y - 0.5);
-  if (!(guess > lo)) return lo;  // also catches NaN
-  if (guess >= hi) return hi;
-  int row = static_cast<int>(guess);
-  while (row > lo && row - 0.5 >= y) --row;  // guard the rounding of y - 0.5
-  while (row < hi && row + 0.5 < y) ++row;
-  return row;
-}
-
 // Cell index of a span end: cells whose centre lies left of or on x come before it.
 int SpanEnd(double x, int lo, int hi) {
   double end = std::floor(x + 0.5);
@@ -49,15 +38,23 @@ void ScanlineBurner::Burn(const ZonePolygon& polygon, const Window& window, std:
   for (std::size_t ring = 0; ring < polygon.ringEnds.size(); ++ring) {
     const std::uint32_t ringEnd = polygon.ringEnds[ring];
     for (std::uint32_t i = ringStart; i < ringEnd; ++i) {
-      PixelPoint a = polygon.points[i == ringStart ? ringEnd - 1 : i - 1];
-      PixelPoint b = polygon.points[i];
-      if (a.y == b.y) {
-        if (a.y != polygon.ringTops[ring]) BurnHorizontal(a, b, window, value, cells);
+      const std::uint32_t previous = i == ringStart ? ringEnd - 1 : i - 1;
+      int first = polygon.pointRows[previous];
+      int last = polygon.pointRows[i];
+      if (first == last) {  // no centre line strictly inside: most edges end here
+        const PixelPoint& a = polygon.points[previous];
+        const PixelPoint& b = polygon.points[i];
+        if (a.y == b.y && a.y != polygon.ringTops[ring]) BurnHorizontal(a, b, window, value, cells);
         continue;
       }
-      if (a.y > b.y) std::swap(a, b);
-      int first = FirstRowAtOrPast(a.y, window.row0, rowEnd);
-      int last = FirstRowAtOrPast(b.y, window.row0, rowEnd);  // exclusive
+      PixelPoint a = polygon.points[previous];
+      PixelPoint b = polygon.points[i];
+      if (first > last) {
+        std::swap(first, last);
+        std::swap(a, b);
+      }
+      first = std::max(first, window.row0);
+      last = std::min(last, rowEnd);  // exclusive
       if (first >= last) continue;
       for (int row = first; row < last; ++row) {
         double y = row + 0.5;

@@ -7,7 +7,7 @@ namespace quaro::host::gdal {
 namespace {
 
 constexpr int kTargetRows = 256;
-constexpr int kTargetColumns = 2048;
+constexpr int kTargetColumns = 1024;
 constexpr std::int64_t kTargetStripCells = 1 << 19;
 
 // The range of window indices [first, last] that cells [lo, hi] of one axis fall in.

@@ -34,6 +34,7 @@ void AppendRing(OGRGeometryH ring, const PixelTransform& toPixels, ZonePolygon& 
     polygon.minY = std::min(polygon.minY, p.y);
     polygon.maxY = std::max(polygon.maxY, p.y);
     polygon.points.push_back(p);
+    polygon.pointRows.push_back(FirstRowAtOrSouthOf(p.y));
     top = i == 0 ? p.y : std::min(top, p.y);
   }
   polygon.ringTops.push_back(top);

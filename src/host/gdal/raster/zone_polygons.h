@@ -4,6 +4,7 @@
 // zone grid (x to the east, y to the south, cell (c, r) spanning
 // [c, c+1) x [r, r+1)), each with the zone it burns.
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -36,10 +37,22 @@ class PixelTransform {
 struct ZonePolygon {
   std::uint32_t zone = 0;  // zone index, the row id less one
   std::vector<PixelPoint> points;
+  // Per point, the first row whose centre lies at or south of it: an edge
+  // crosses the centre lines of rows [row(a), row(b)) between its ends.
+  std::vector<std::int32_t> pointRows;
   std::vector<std::uint32_t> ringEnds;  // one past each ring's last point
   std::vector<double> ringTops;         // each ring's smallest y
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
 };
+
+// The first row r with r + 0.5 >= y (exact: y - 0.5 is exact for the
+// coordinates of any grid GDAL can hold), clamped far outside any grid.
+inline std::int32_t FirstRowAtOrSouthOf(double y) {
+  const double row = std::ceil(y - 0.5);
+  if (!(row > -1.0e9)) return -1000000000;  // also NaN
+  if (row > 1.0e9) return 1000000000;
+  return static_cast<std::int32_t>(row);
+}
 
 // The polygons in feature order: a later feature overwrites an earlier one.
 struct ZonePolygons {
