@@ -31,7 +31,6 @@ QWidget* WindowRegistry::Show(WindowKind kind, const Make& make, const Reuse& re
   }
   std::unique_ptr<QWidget> made = make();
   if (!made) return nullptr;
-  made->setParent(nullptr);
   made->setAttribute(Qt::WA_DeleteOnClose);
   window = made.release();
   window->show();

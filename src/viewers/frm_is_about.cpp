@@ -9,6 +9,8 @@
 namespace quaro::viewers {
 namespace {
 
+constexpr int kTextWidth = 400;
+
 constexpr const char* kDescription =
     "The Quarolin Tool uses a land cover grid to estimate the impervious surface area for polygon "
     "features within a shapefile based on coefficients of imperviousness for each land cover type.";
@@ -56,10 +58,13 @@ frmISAbout::frmISAbout(Version version, AboutSettings settings, QWidget* parent)
   titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
   lblTitle_->setFont(titleFont);
   lblVersion_->setObjectName("lblVersion");
+  // Wrapped labels of a fixed width get their full height in the layout.
   lblDescription_->setObjectName("lblDescription");
   lblDescription_->setWordWrap(true);
+  lblDescription_->setFixedWidth(kTextWidth);
   lblDisclaimer_->setObjectName("lblDisclaimer");
   lblDisclaimer_->setWordWrap(true);
+  lblDisclaimer_->setFixedWidth(kTextWidth);
   cmdOK_->setObjectName("cmdOK");
   cmdOK_->setDefault(true);
 
@@ -71,7 +76,7 @@ frmISAbout::frmISAbout(Version version, AboutSettings settings, QWidget* parent)
   layout->addWidget(lblDescription_, 2, 1);
   layout->addWidget(lblDisclaimer_, 3, 1);
   layout->addWidget(cmdOK_, 4, 1, Qt::AlignRight);
-  setMinimumWidth(420);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(cmdOK_, &QPushButton::clicked, this, &frmISAbout::cmdOK_Click);
   Form_Load();
