@@ -62,9 +62,7 @@ FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, 
   }
 
   std::vector<FieldDef> fields = OutputBaseFields(*source);
-  FieldDef key = source->Field(keyPosition);
-  key.editable = true;
-  fields.push_back(key);
+  fields.push_back(OutputFieldLike(source->Field(keyPosition)));
   return WriteOutput(output, name, fields, [&](IFeatureClass& result) {
     auto insert = result.Insert(true);
     double done = 0;

@@ -47,16 +47,14 @@ FeatureClassPtr IntersectLayers(IFeatureLayer& input, IFeatureLayer& overlay, IW
   std::vector<std::string> taken = {fields[0].name, fields[1].name};
   const int inputFirst = 2;  // after the object id and the shape
   for (int i = inputFirst; i < inputClass->FieldCount(); ++i) {
-    FieldDef field = inputClass->Field(i);
-    field.editable = true;
+    FieldDef field = OutputFieldLike(inputClass->Field(i));
     taken.push_back(field.name);
     fields.push_back(field);
   }
   const int overlayOffset = static_cast<int>(fields.size());
   for (int i = 2; i < overlayClass->FieldCount(); ++i) {
-    FieldDef field = overlayClass->Field(i);
+    FieldDef field = OutputFieldLike(overlayClass->Field(i));
     field.name = field.alias = ClashFreeFieldName(field.name, taken);
-    field.editable = true;
     taken.push_back(field.name);
     fields.push_back(field);
   }

@@ -35,7 +35,9 @@ OgrDatasetPtr OpenVectorDataset(const std::string& path, bool update) {
 Geometry GeometryFromOgr(OGRGeometryH geometry) {
   if (!geometry || OGR_G_IsEmpty(geometry)) return {};
   std::vector<std::uint8_t> wkb(static_cast<std::size_t>(OGR_G_WkbSize(geometry)));
-  CheckOgr(OGR_G_ExportToIsoWkb(geometry, wkbNDR, wkb.data()), "Cannot export a geometry");
+  // The traditional form: GEOS reads its Z flag, which the ISO codes of
+  // some GEOS versions are not.
+  CheckOgr(OGR_G_ExportToWkb(geometry, wkbNDR, wkb.data()), "Cannot export a geometry");
   OGREnvelope ogr;
   OGR_G_GetEnvelope(geometry, &ogr);
   return Geometry(std::move(wkb), Envelope{ogr.MinX, ogr.MinY, ogr.MaxX, ogr.MaxY});

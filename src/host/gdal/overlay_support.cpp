@@ -39,6 +39,13 @@ FeatureClassPtr WriteOutput(IWorkspace& output, const std::string& name, const s
   return result;
 }
 
+FieldDef OutputFieldLike(const FieldDef& source) {
+  FieldDef field = source;
+  field.editable = true;
+  if (field.type == FieldType::Text && field.length <= 0) field.length = 254;
+  return field;
+}
+
 std::vector<FieldDef> OutputBaseFields(const IFeatureClass& source) {
   FieldDef oid;
   oid.name = oid.alias = "FID";

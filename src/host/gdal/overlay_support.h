@@ -30,6 +30,10 @@ RepairNotice NoticeFor(const std::shared_ptr<NoticeLog>& log, const std::string&
 FeatureClassPtr WriteOutput(IWorkspace& output, const std::string& name, const std::vector<FieldDef>& fields,
                             const std::function<void(IFeatureClass&)>& fill);
 
+// An output field made like a source field: editable, and a text of
+// unknown width (GeoPackage) as wide as a dBASE text can be.
+FieldDef OutputFieldLike(const FieldDef& source);
+
 // The object id and "Shape" fields of an output over `source`.
 std::vector<FieldDef> OutputBaseFields(const IFeatureClass& source);
 

@@ -150,6 +150,17 @@ TEST_F(GeoprocessorTest, InvalidPolygonsAreRepairedAndReported) {
   EXPECT_NEAR(geoprocessor.Area(bad->FeatureClass()->GetRow(1).Shape()), 2.0, 1e-9);
 }
 
+TEST_F(GeoprocessorTest, PolygonsWithHeightsAndUnknownTextWidthsDissolve) {
+  test::WriteOgrLayer(dir / "hills.gpkg", "GPKG", "hills", wkbPolygon25D, 0, {{"name"}},
+                      {{"POLYGON Z((0 0 5,3 0 5,3 3 7,0 3 7,0 0 5))", {std::string(60, 'n')}}});
+  auto hills = std::make_shared<GdalFeatureLayer>(OpenFeatureClass((dir / "hills.gpkg").string()));
+  geoprocessor.Dissolve(*hills, "name", false, *output, "flat", NoProgress());
+  auto content = test::ReadOgrLayer(dir / "flat.shp");
+  ASSERT_EQ(content.rows.size(), 1u);
+  EXPECT_DOUBLE_EQ(content.areas[0], 9.0);
+  EXPECT_EQ(content.rows[0][0], std::string(60, 'n'));
+}
+
 TEST_F(GeoprocessorTest, JoinedClassAddsTableFieldsAndIsReadOnly) {
   test::WriteOgrLayer(dir / "units.shp", "ESRI Shapefile", "units", wkbPolygon, 0, {{"UNIT", OFTInteger}},
                       {{Box(0, 0, 1, 1), {std::int64_t{7}}}, {Box(1, 0, 2, 1), {std::int64_t{8}}}});
