@@ -21,7 +21,7 @@
 namespace quaro::ext {
 namespace {
 
-constexpr const char* kRaster = "esriCore.SAExtension.1";
+constexpr const char* kRaster = host::kRasterExtensionProgId;
 
 struct OpenedWindow {
   int subType;

@@ -147,7 +147,7 @@ TEST_F(LoadedLibrary, HostBuildsTheCommandBarsAndTheCommandsFollowTheExtension) 
   host::MemoryApplication application;
   auto raster = std::make_shared<host::FakeExtension>("raster analysis");
   raster->SetStateSilently(1);
-  application.MemoryExtensions().Register("esriCore.SAExtension.1", raster);
+  application.MemoryExtensions().Register(host::kRasterExtensionProgId, raster);
   application.MemoryExtensions().Register("quaro_ext.clsExtension", extension);
   extension->Startup(application);
 
