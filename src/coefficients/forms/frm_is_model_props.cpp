@@ -24,6 +24,8 @@
 namespace quaro::coefficients::forms {
 namespace {
 
+constexpr int kRowHeightTwips = 300;
+
 // Places a control by its position and size in twips.
 void PlaceTwips(QWidget& control, int left, int top, int width, int height) {
   const QWidget& basis = control;
@@ -90,6 +92,8 @@ void frmISModelProps::BuildControls() {
   MnuFGridDelRow_->setObjectName("MnuFGridDelRow");
 
   LCGrid::Prepare(*grdLCDef_);
+  grdLCDef_->verticalHeader()->setDefaultSectionSize(viewers::TwipsToPixelsY(kRowHeightTwips, *grdLCDef_));
+  grdLCDef_->horizontalHeader()->setFixedHeight(viewers::TwipsToPixelsY(kRowHeightTwips, *grdLCDef_));
   grid_.SetRows(2);
   SetLCGridHeaders(grid_);
   lblClass_->setAlignment(Qt::AlignCenter);
@@ -113,7 +117,7 @@ void frmISModelProps::PlaceControls() {
   // Six columns of 400 + 775 + 2600 + 3 x 965 twips, and room for a scroll bar.
   constexpr int kGridLeft = 120, kGridTop = 840, kGridWidth = 7040, kGridHeight = 3900;
   PlaceTwips(*lblCoefficientSet_, 120, 180, 1300, 300);
-  PlaceTwips(*cboLCType_, 1440, 120, 3600, 360);
+  PlaceTwips(*cboLCType_, 1560, 120, 3600, 360);
   PlaceTwips(*lblClass_, kGridLeft + 400, 540, 775 + 2600, 280);
   PlaceTwips(*lblCoefficients_, kGridLeft + 400 + 775 + 2600, 540, 3 * 965, 280);
   PlaceTwips(*grdLCDef_, kGridLeft, kGridTop, kGridWidth, kGridHeight);
