@@ -72,7 +72,8 @@ void clsCommands::OnClick() {
 
 void clsCommands::Click() {
   if (!application_) RaiseObjectNotSet("the application");
-  auto* rasterExtension = dynamic_cast<host::IExtensionConfig*>(application_->FindExtension(host::kRasterExtensionProgId));
+  auto* rasterExtension =
+      dynamic_cast<host::IExtensionConfig*>(application_->FindExtension(host::kRasterExtensionProgId));
   if (!rasterExtension) RaiseObjectNotSet("the Spatial Analyst extension");
   clsExtension& extension = OwnExtension();
   if (rasterExtension->State() == kStateDisabled) {

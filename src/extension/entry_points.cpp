@@ -71,7 +71,9 @@ QUARO_EXPORT int DllGetClassObject(const char* clsid, std::unique_ptr<quaro::hos
   return done ? result : host::kFail;
 }
 
-QUARO_EXPORT int DllCanUnloadNow() { return quaro::ext::LiveObject::Count() == 0 ? quaro::host::kOk : quaro::host::kFalse; }
+QUARO_EXPORT int DllCanUnloadNow() {
+  return quaro::ext::LiveObject::Count() == 0 ? quaro::host::kOk : quaro::host::kFalse;
+}
 
 }  // extern "C"
 

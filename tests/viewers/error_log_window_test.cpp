@@ -44,7 +44,8 @@ TEST(ErrorLogWindow, TakesTheReportsOfTheErrorModule) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->Visible());
   QString text = dialog->Window()->Text();
-  EXPECT_TRUE(text.startsWith("Record Call Stack Sequence - Bottom line is error line.\n\n\tcmdFirst_Click frmTest \n"));
+  EXPECT_TRUE(
+      text.startsWith("Record Call Stack Sequence - Bottom line is error line.\n\n\tcmdFirst_Click frmTest \n"));
   int first = text.indexOf("first failure");
   int second = text.indexOf("second failure");
   EXPECT_GE(first, 0);
