@@ -19,12 +19,7 @@ int Rank(const Value& value) {
 
 GeomPtr UnionOf(GeosContext& context, std::vector<GeomPtr>& parts) {
   if (parts.size() == 1) return std::move(parts.front());
-  std::vector<GEOSGeometry*> raw;
-  for (GeomPtr& part : parts) raw.push_back(part.release());
-  GeomPtr collection = Own(context,
-                           GEOSGeom_createCollection_r(context.Handle(), GEOS_GEOMETRYCOLLECTION, raw.data(),
-                                                       static_cast<unsigned>(raw.size())),
-                           "Collecting polygons");
+  GeomPtr collection = MakeCollection(context, GEOS_GEOMETRYCOLLECTION, std::move(parts));
   return PolygonalPart(context, Own(context, GEOSUnaryUnion_r(context.Handle(), collection.get()), "Union"));
 }
 

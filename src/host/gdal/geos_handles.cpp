@@ -25,10 +25,11 @@ GEOSGeometry* ReadRaw(GeosContext& context, const Geometry& geometry, bool fixSt
   return GEOSWKBReader_read_r(context.Handle(), reader.get(), geometry.Wkb().data(), geometry.Wkb().size());
 }
 
-void CollectPolygons(GeosContext& context, const GEOSGeometry& geometry, std::vector<GEOSGeometry*>& parts) {
+void CollectPolygons(GeosContext& context, const GEOSGeometry& geometry, std::vector<GeomPtr>& parts) {
   int type = GEOSGeomTypeId_r(context.Handle(), &geometry);
   if (type == GEOS_POLYGON) {
-    if (!GEOSisEmpty_r(context.Handle(), &geometry)) parts.push_back(GEOSGeom_clone_r(context.Handle(), &geometry));
+    if (!GEOSisEmpty_r(context.Handle(), &geometry))
+      parts.push_back(Own(context, GEOSGeom_clone_r(context.Handle(), &geometry), "Copying a polygon"));
     return;
   }
   if (type == GEOS_MULTIPOLYGON || type == GEOS_GEOMETRYCOLLECTION) {
@@ -125,14 +126,21 @@ GeomPtr PolygonalPart(GeosContext& context, GeomPtr geometry) {
   if (!geometry || GEOSisEmpty_r(context.Handle(), geometry.get())) return nullptr;
   int type = GEOSGeomTypeId_r(context.Handle(), geometry.get());
   if (type == GEOS_POLYGON || type == GEOS_MULTIPOLYGON) return geometry;
-  std::vector<GEOSGeometry*> parts;
+  std::vector<GeomPtr> parts;
   CollectPolygons(context, *geometry, parts);
   if (parts.empty()) return nullptr;
-  if (parts.size() == 1) return GeomPtr(parts.front(), {context.Handle()});
-  return Own(context,
-             GEOSGeom_createCollection_r(context.Handle(), GEOS_MULTIPOLYGON, parts.data(),
-                                         static_cast<unsigned>(parts.size())),
-             "Collecting polygons");
+  if (parts.size() == 1) return std::move(parts.front());
+  return MakeCollection(context, GEOS_MULTIPOLYGON, std::move(parts));
+}
+
+GeomPtr MakeCollection(GeosContext& context, int type, std::vector<GeomPtr> parts) {
+  std::vector<GEOSGeometry*> raw;
+  for (const GeomPtr& part : parts) raw.push_back(part.get());
+  GEOSGeometry* collection =
+      GEOSGeom_createCollection_r(context.Handle(), type, raw.data(), static_cast<unsigned>(raw.size()));
+  if (collection)
+    for (GeomPtr& part : parts) part.release();  // the collection owns them now
+  return Own(context, collection, "Collecting geometries");
 }
 
 }  // namespace quaro::host::gdal

@@ -57,6 +57,9 @@ using TreePtr = std::unique_ptr<GEOSSTRtree, GeosTreeDeleter>;
 GeomPtr Own(GeosContext& context, GEOSGeometry* geometry, const char* operation);
 PreparedPtr Prepare(GeosContext& context, const GEOSGeometry& geometry);
 
+// A collection of the given type that takes the parts over.
+GeomPtr MakeCollection(GeosContext& context, int type, std::vector<GeomPtr> parts);
+
 // Reads a geometry as it is; raises when the binary can't be read.
 GeomPtr ReadWkb(GeosContext& context, const Geometry& geometry);
 Geometry WriteWkb(GeosContext& context, const GEOSGeometry& geometry);
