@@ -1,0 +1,131 @@
+#include "engine_fakes.h"
+
+#include <set>
+
+#include "util/error.h"
+
+namespace quaro::test {
+
+namespace {
+
+[[noreturn]] void NotSupported(const char* what) {
+  throw Error(errc::kHost, kErrorSource, std::string(what) + " is not part of this fake");
+}
+
+// Keys of the features taking part, as text, in ascending order of value.
+std::vector<host::Value> DistinctKeys(host::IFeatureClass& features, const std::string& field, bool selectedOnly,
+                                      const std::vector<std::int64_t>& selection) {
+  const int position = features.FindField(field);
+  if (position < 0) throw Error(errc::kHost, kErrorSource, "no field " + field);
+  std::set<std::int64_t> chosen(selection.begin(), selection.end());
+  std::vector<host::Value> keys;
+  for (auto cursor = features.Search(); const host::Row* row = cursor->Next();) {
+    if (selectedOnly && !chosen.count(row->Oid())) continue;
+    const host::Value& key = row->Get(position);
+    bool seen = false;
+    for (const host::Value& known : keys) seen = seen || known == key;
+    if (!seen) keys.push_back(key);
+  }
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+}  // namespace
+
+RecordedReports::RecordedReports() {
+  ErrorHandling::Install([this] { return std::make_unique<RecordingDialog>(&reports_); }, nullptr);
+}
+
+RecordedReports::~RecordedReports() { ErrorHandling::Install(nullptr, nullptr); }
+
+host::RasterPtr FakeRasterAnalysis::FeaturesToRaster(const host::FeatureDescription& features, const std::string&,
+                                                     const std::string& name, const host::Progress&) {
+  auto raster = std::make_shared<host::MemoryRaster>(name, 10, 10, environment_.extent);
+  const int position = features.featureClass->FindField(features.valueField);
+  const bool text = features.featureClass->Field(position).type == host::FieldType::Text;
+  std::vector<host::FieldSpec> fields{{"Value", host::FieldType::Integer}, {"Count", host::FieldType::Integer}};
+  if (text) fields.push_back({features.valueField, host::FieldType::Text});
+  auto attributes = host::MakeTable(name + "_vat", fields);
+  std::int64_t value = 0;
+  for (const host::Value& key :
+       DistinctKeys(*features.featureClass, features.valueField, features.selectedOnly, features.selection)) {
+    ++value;
+    if (text) {
+      attributes->AddRow({value, std::int64_t{1}, key});
+    } else {
+      attributes->AddRow({key, std::int64_t{1}});
+    }
+  }
+  raster->SetAttributeTable(attributes);
+  return raster;
+}
+
+host::TablePtr FakeRasterAnalysis::TabulateArea(host::IRaster& zones, const std::string&, host::IRaster&,
+                                                const host::Progress&) {
+  ++tabulations;
+  host::TablePtr attributes = zones.AttributeTable();
+  std::set<int> classes;
+  for (const auto& [key, byClass] : areas) {
+    for (const auto& [value, area] : byClass) classes.insert(value);
+  }
+  std::vector<host::FieldSpec> fields{{"Value", host::FieldType::Integer}};
+  for (int value : classes) fields.push_back({"VALUE_" + std::to_string(value), host::FieldType::Double});
+  auto table = host::MakeTable("tabulated", fields);
+  const int keyField = attributes->FieldCount() > 3 ? 3 : 1;
+  // One row per zone, so row ids follow the zone raster's; zones without
+  // areas are taken out afterwards.
+  std::set<std::int64_t> empty;
+  for (auto cursor = attributes->Search(); const host::Row* zone = cursor->Next();) {
+    auto found = areas.find(host::ValueToText(zone->Get(keyField)));
+    std::vector<host::Value> row{zone->Get(1)};
+    for (int value : classes) {
+      double area = 0;
+      if (found != areas.end() && found->second.count(value)) area = found->second.at(value);
+      row.push_back(area);
+    }
+    std::int64_t oid = table->AddRow(row);
+    if (found == areas.end()) empty.insert(oid);
+  }
+  for (auto cursor = table->Update(); const host::Row* row = cursor->Next();) {
+    if (empty.count(row->Oid())) cursor->DeleteRow();
+  }
+  const bool any = table->RowCount() > 0;
+  return any ? table : nullptr;
+}
+
+host::RasterPtr FakeRasterAnalysis::IsNull(host::IRaster& input, const host::Progress&) {
+  return std::make_shared<host::MemoryRaster>("isnull", input.Columns(), input.Rows(), input.Extent());
+}
+
+host::FeatureClassPtr FakeRasterAnalysis::RasterToPolygons(host::IRaster&, const std::string&, const std::string& name,
+                                                           const host::Progress&) {
+  auto layer = host::MakePolygonLayer(name, {{"GRIDCODE", host::FieldType::Integer}});
+  for (const host::Geometry& polygon : noDataPolygons) layer->AddFeature(polygon, {std::int64_t{1}});
+  return layer->MemoryClass();
+}
+
+host::FeatureClassPtr FakeGeoprocessor::Dissolve(host::IFeatureLayer& layer, const std::string& field,
+                                                 bool selectedOnly, host::IWorkspace&, const std::string& name,
+                                                 const host::Progress&) {
+  host::FeatureClassPtr source = layer.FeatureClass();
+  const host::FieldDef key = source->Field(source->FindField(field));
+  auto output = host::MakePolygonLayer(name, {{key.name, key.type, key.length}});
+  double x = 0;
+  for (const host::Value& value : DistinctKeys(*source, field, selectedOnly, layer.SelectedOids())) {
+    output->AddFeature(host::MakeRectangle(x, 0, x + 10, 10), {value});
+    x += 20;
+  }
+  return output->MemoryClass();
+}
+
+host::FeatureClassPtr FakeGeoprocessor::Intersect(host::IFeatureLayer&, host::IFeatureLayer&, host::IWorkspace&,
+                                                  const std::string&, const host::Progress&) {
+  NotSupported("Intersect");
+}
+
+host::FeatureClassPtr FakeGeoprocessor::Join(host::IFeatureLayer&, const std::string&, host::TablePtr,
+                                             const std::string&) {
+  NotSupported("Join");
+}
+
+}  // namespace quaro::test

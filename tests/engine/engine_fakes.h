@@ -1,0 +1,82 @@
+#pragma once
+
+// Stand-ins for the host services a run needs, over the in-memory host:
+// raster analysis with a scripted tabulation, a geoprocessor whose dissolve
+// makes one rectangle per key, and a recording error-log dialog.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "errors/error_handling.h"
+#include "host/geoprocessing.h"
+#include "host/memory/memory_host.h"
+#include "host/raster_analysis.h"
+
+namespace quaro::test {
+
+class RecordingDialog final : public IErrorDialog {
+ public:
+  explicit RecordingDialog(std::vector<std::string>* log) : log_(log) {}
+  void AppendErrorText(const std::string& text) override { log_->push_back(text); }
+  void SetVisible(bool visible) override { visible_ = visible; }
+  bool Visible() const override { return visible_; }
+
+ private:
+  std::vector<std::string>* log_;
+  bool visible_ = false;
+};
+
+// Installs a recording dialog on this thread for the span of a test.
+class RecordedReports {
+ public:
+  RecordedReports();
+  ~RecordedReports();
+  const std::vector<std::string>& Reports() const { return reports_; }
+
+ private:
+  std::vector<std::string> reports_;
+};
+
+// Zone rasters carry one attribute row per distinct key, in ascending key
+// order; the tabulation gives each key the class areas the test set.
+class FakeRasterAnalysis final : public host::IRasterAnalysis {
+ public:
+  // areas[key text][class value] = square map units.
+  std::map<std::string, std::map<int, double>> areas;
+  // Polygons of no-data cells that RasterToPolygons returns.
+  std::vector<host::Geometry> noDataPolygons;
+  int tabulations = 0;
+
+  void SetEnvironment(const host::AnalysisEnvironment& environment) override { environment_ = environment; }
+  host::AnalysisEnvironment Environment() const override { return environment_; }
+  host::RasterPtr FeaturesToRaster(const host::FeatureDescription& features, const std::string& folder,
+                                   const std::string& name, const host::Progress& progress) override;
+  void WriteRaster(host::IRaster&, const host::Progress&) override {}
+  host::TablePtr TabulateArea(host::IRaster& zones, const std::string& zoneField, host::IRaster& classes,
+                              const host::Progress& progress) override;
+  host::RasterPtr IsNull(host::IRaster& input, const host::Progress& progress) override;
+  host::FeatureClassPtr RasterToPolygons(host::IRaster& input, const std::string& folder, const std::string& name,
+                                         const host::Progress& progress) override;
+
+ private:
+  host::AnalysisEnvironment environment_;
+};
+
+class FakeGeoprocessor final : public host::IGeoprocessor {
+ public:
+  std::vector<std::string> layerFiles;
+
+  host::FeatureClassPtr Dissolve(host::IFeatureLayer& layer, const std::string& field, bool selectedOnly,
+                                 host::IWorkspace& output, const std::string& name,
+                                 const host::Progress& progress) override;
+  host::FeatureClassPtr Intersect(host::IFeatureLayer&, host::IFeatureLayer&, host::IWorkspace&, const std::string&,
+                                  const host::Progress&) override;
+  double Area(const host::Geometry&) override { return 0; }
+  host::FeatureClassPtr Join(host::IFeatureLayer&, const std::string&, host::TablePtr, const std::string&) override;
+  void SaveLayerFile(const host::IFeatureLayer&, const std::string& path) override { layerFiles.push_back(path); }
+};
+
+}  // namespace quaro::test

@@ -1,0 +1,200 @@
+// The run driver over the in-memory host, with scripted tabulation and
+// dissolve: result fields, completeness marks, legend, reports, the lock
+// and the clean-up.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/cls_is_execute_model.h"
+#include "engine/run_lock.h"
+#include "engine_fakes.h"
+#include "host/gdal/gdal_workspace.h"
+#include "setup/params/write_params.h"
+#include "support/fixtures.h"
+#include "support/temp_dir.h"
+#include "ui/scripted_prompts.h"
+
+namespace quaro::test {
+namespace {
+
+namespace fs = std::filesystem;
+using host::FieldType;
+
+class ExecuteModelTest : public ::testing::Test {
+ protected:
+  ExecuteModelTest() {
+    fs::create_directories(install_ / "temp");
+    fs::create_directories(output_);
+    application_.SetWorkspaceFactory(&workspaces_);
+    application_.SetGeoprocessor(&geoprocessor_);
+    application_.SetRasterAnalysis(&raster_);
+    auto extension = std::make_shared<host::FakeExtension>("Raster");
+    application_.MemoryExtensions().Register(host::kRasterExtensionProgId, extension);
+
+    sheds_ = host::MakePolygonLayer("sheds", {{"SHED_ID", FieldType::Integer, 6}});
+    sheds_->AddFeature(host::MakeRectangle(0, 0, 10, 10), {std::int64_t{1}});
+    sheds_->AddFeature(host::MakeRectangle(20, 0, 30, 10), {std::int64_t{2}});
+    sheds_->AddFeature(host::MakeRectangle(40, 0, 50, 10), {std::int64_t{3}});
+    sheds_->AddFeature(host::MakeRectangle(60, 0, 70, 10), {std::int64_t{4}});
+    map().AddLayer(sheds_);
+    map().AddLayer(host::MakeRasterLayer("lc", 10, 10, host::Envelope{0, 0, 100, 100}));
+
+    parameters_.lcTheme = "lc";
+    parameters_.lcUnits = "Meters";
+    parameters_.analysisTheme = "sheds";
+    parameters_.analysisUnit = "SHED_ID";
+    parameters_.popDensity = PopDensityOption::Medium;
+    parameters_.outputTheme = (output_ / "result.shp").string();
+    parameters_.outputThemeName = "result";
+    parameters_.classes = {{11, "Water", 0, 0, 0}, {21, "Developed", 40, 25, 10}};
+  }
+
+  host::MemoryMap& map() { return application_.FocusMemoryMap(); }
+
+  bool Run() {
+    if (!WriteParamsToFile((install_ / "temp").string(), "model_params.txt", parameters_, prompts_)) return false;
+    engine::clsISExecuteModel model(prompts_);
+    return model.ExecuteModel(application_, install_.string(), "model_params.txt", output_.string(), "result.shp",
+                              "result");
+  }
+
+  host::FeatureLayerPtr OutputLayer() {
+    for (int i = 0; i < map().LayerCount(); ++i) {
+      if (map().Layer(i)->Name() == "result") return host::AsFeatureLayer(map().Layer(i));
+    }
+    return nullptr;
+  }
+
+  bool TempEmpty() const { return fs::is_empty(install_ / "temp"); }
+
+  RecordedReports reports_;
+  TempDir dir_;
+  fs::path install_ = dir_ / "install";
+  fs::path output_ = dir_ / "out";
+  host::gdal::GdalWorkspaceFactory workspaces_;
+  FakeGeoprocessor geoprocessor_;
+  FakeRasterAnalysis raster_;
+  host::MemoryApplication application_;
+  host::MemoryFeatureLayerPtr sheds_;
+  AnalysisParameters parameters_;
+  ui::ScriptedPrompts prompts_;
+};
+
+TEST_F(ExecuteModelTest, FillsResultFieldsFromTheAreaTable) {
+  // Unit 1: 120.5 ha of which 30.125 impervious (25 % exactly); unit 2: no
+  // land area at all; unit 3: water only; unit 4: outside the grid.
+  raster_.areas["1"] = {{11, 0}, {21, 1205000}};
+  raster_.areas["2"] = {{11, 0}, {21, 0}};
+  raster_.areas["3"] = {{11, 50000}, {21, 0}};
+  parameters_.classes[1].LCMed = 25;
+  ASSERT_TRUE(Run()) << prompts_.Describe();
+
+  host::FeatureLayerPtr output = OutputLayer();
+  ASSERT_TRUE(output);
+  host::FeatureClassPtr table = output->FeatureClass();
+  std::vector<std::string> names;
+  for (int i = 2; i < table->FieldCount(); ++i) names.push_back(table->Field(i).name);
+  EXPECT_EQ(names, (std::vector<std::string>{"SHED_ID", "TotHects", "TotISHec", "pctIS", "Complete"}));
+  EXPECT_EQ(table->Field(5).precision, 10);
+  EXPECT_EQ(table->Field(5).scale, 2);
+  EXPECT_EQ(output->FieldAlias("SHED_ID"), "SHED_ID");
+
+  std::map<std::string, std::vector<std::string>> rows;
+  for (auto cursor = table->Search(); const host::Row* row = cursor->Next();) {
+    rows[host::ValueToText(row->Get(2))] = {host::ValueToText(row->Get(3)), host::ValueToText(row->Get(4)),
+                                            host::ValueToText(row->Get(5)), host::ValueToText(row->Get(6))};
+  }
+  EXPECT_EQ(rows["1"], (std::vector<std::string>{"120.5", "30.125", "25", "Y"}));
+  EXPECT_EQ(rows["2"], (std::vector<std::string>{"0", "0", "0", "Y"}));
+  EXPECT_EQ(rows["3"], (std::vector<std::string>{"5", "0", "0", "Y"}));
+  EXPECT_EQ(rows["4"][3], "");  // not in the area table: left as the shapefile made it
+
+  ASSERT_TRUE(output->Renderer());
+  EXPECT_EQ(output->Renderer()->field, "pctIS");
+  EXPECT_EQ(geoprocessor_.layerFiles, (std::vector<std::string>{(output_ / "result.lyr").string()}));
+  EXPECT_TRUE(fs::exists(output_ / "result.prm"));
+  EXPECT_TRUE(fs::exists(output_ / "result.met"));
+  EXPECT_TRUE(TempEmpty());
+  EXPECT_TRUE(reports_.Reports().empty()) << reports_.Reports().front();
+}
+
+TEST_F(ExecuteModelTest, UnitsMeetingNoDataAreMarkedAndTheUserIsTold) {
+  raster_.areas["1"] = {{21, 100}};
+  raster_.areas["2"] = {{21, 100}};
+  raster_.noDataPolygons = {host::MakeRectangle(28, 2, 35, 4)};  // overlaps unit 2 only
+  ASSERT_TRUE(Run());
+  std::map<std::string, std::string> complete;
+  for (auto cursor = OutputLayer()->FeatureClass()->Search(); const host::Row* row = cursor->Next();) {
+    complete[host::ValueToText(row->Get(2))] = host::ValueToText(row->Get(6));
+  }
+  EXPECT_EQ(complete["1"], "Y");
+  EXPECT_EQ(complete["2"], "N");
+  ASSERT_FALSE(prompts_.Messages().empty());
+  EXPECT_EQ(prompts_.Messages().back().title, "NODATA Cells!");
+  EXPECT_EQ(prompts_.Messages().back().style, 64);
+}
+
+TEST_F(ExecuteModelTest, MissingClassCoefficientStopsBeforeAnyOutputAndEmptiesTemp) {
+  raster_.areas["1"] = {{21, 100}, {42, 100}};
+  EXPECT_FALSE(Run());
+  EXPECT_FALSE(OutputLayer());
+  ASSERT_EQ(prompts_.Messages().size(), 1u) << prompts_.Describe();
+  EXPECT_EQ(prompts_.Messages()[0],
+            (ui::ShownMessage{"No coefficients defined in the selected Coefficient Set for the land cover class 42!", 16,
+                              "Invalid Coefficient"}));
+  EXPECT_TRUE(TempEmpty());
+}
+
+TEST_F(ExecuteModelTest, NoOverlapWithTheGridIsToldByName) {
+  EXPECT_FALSE(Run());
+  ASSERT_EQ(prompts_.Messages().size(), 1u) << prompts_.Describe();
+  EXPECT_EQ(prompts_.Messages()[0],
+            (ui::ShownMessage{"None of the selected features within sheds\r intersect with the Land Cover layer lc", 48,
+                              "Error: Area Calculation"}));
+  EXPECT_TRUE(TempEmpty());
+}
+
+TEST_F(ExecuteModelTest, SelectionLimitsTheOutputToTheSelectedUnits) {
+  raster_.areas["1"] = {{21, 100}};
+  raster_.areas["3"] = {{21, 100}};
+  sheds_->SetSelection({1, 3});
+  ASSERT_TRUE(Run());
+  std::vector<std::string> keys;
+  for (auto cursor = OutputLayer()->FeatureClass()->Search(); const host::Row* row = cursor->Next();) {
+    keys.push_back(host::ValueToText(row->Get(2)));
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"1", "3"}));
+}
+
+TEST_F(ExecuteModelTest, SecondRunIsTurnedAwayWithoutTouchingTheFirst) {
+  raster_.areas["1"] = {{21, 100}};
+  std::unique_ptr<engine::RunLock> first = engine::RunLock::TryAcquire((install_ / "temp").string());
+  ASSERT_TRUE(first);
+  WriteFile(install_ / "temp" / "areaTemp.dbf", "first run's table");
+  EXPECT_FALSE(Run());
+  ASSERT_EQ(prompts_.Messages().size(), 1u) << prompts_.Describe();
+  EXPECT_EQ(prompts_.Messages()[0].text, engine::kAnotherRunMessage);
+  EXPECT_EQ(ReadFile(install_ / "temp" / "areaTemp.dbf"), "first run's table");
+  EXPECT_EQ(raster_.tabulations, 0);
+
+  first.reset();
+  fs::remove(install_ / "temp" / "areaTemp.dbf");
+  prompts_.Clear();
+  EXPECT_TRUE(Run()) << prompts_.Describe();
+  EXPECT_TRUE(TempEmpty());
+}
+
+TEST_F(ExecuteModelTest, MissingParameterFileEndsInAReportAndAnEmptyTemp) {
+  engine::clsISExecuteModel model(prompts_);
+  EXPECT_FALSE(model.ExecuteModel(application_, install_.string(), "model_params.txt", output_.string(), "result.shp",
+                                  "result"));
+  ASSERT_FALSE(prompts_.Messages().empty());
+  EXPECT_EQ(prompts_.Messages()[0].title, "Missing: Model_Params File");
+  ASSERT_EQ(reports_.Reports().size(), 1u);
+  EXPECT_NE(reports_.Reports()[0].find("ExecuteModel clsISExecuteModel"), std::string::npos);
+  EXPECT_TRUE(TempEmpty());
+}
+
+}  // namespace
+}  // namespace quaro::test
