@@ -44,10 +44,15 @@ LayerPtr OpenLayerFromFile(const std::string& path, const std::string& layerName
   EnsureGdalRegistered();
   DataSource source = ParseDataSource(path);
   if (!layerName.empty()) source.layerName = layerName;
-  if (GDALIdentifyDriverEx(source.path.c_str(), GDAL_OF_VECTOR, nullptr, nullptr))
-    return std::make_shared<GdalFeatureLayer>(OpenFeatureClass(source.path, source.layerName));
-  if (GDALIdentifyDriverEx(source.path.c_str(), GDAL_OF_RASTER, nullptr, nullptr))
+  QuietGdalErrors quiet;
+  bool vector = GDALIdentifyDriverEx(source.path.c_str(), GDAL_OF_VECTOR, nullptr, nullptr) != nullptr;
+  bool raster = GDALIdentifyDriverEx(source.path.c_str(), GDAL_OF_RASTER, nullptr, nullptr) != nullptr;
+  std::error_code error;
+  // A folder that is a raster (a GRID) is also a folder of shapefiles to
+  // the vector drivers; the raster wins there.
+  if (raster && (!vector || std::filesystem::is_directory(source.path, error)))
     return std::make_shared<GdalRasterLayer>(OpenGdalRaster(source.path));
+  if (vector) return std::make_shared<GdalFeatureLayer>(OpenFeatureClass(source.path, source.layerName));
   throw Error(errc::kFileNotFound, kErrorSource, "Cannot open " + path + " as a layer");
 }
 
