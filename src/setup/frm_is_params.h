@@ -1,0 +1,179 @@
+#pragma once
+
+// "Quarolin Tool": the analysis dialog. It lists the focus map's layers and
+// keeps the lists current through the map's events, loads the coefficient
+// sets, turns the output box into a folder, a file and a layer name,
+// checks the choices, writes the parameter file and starts the run.
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "coefficients/model_properties.h"
+#include "host/application.h"
+#include "host/progress.h"
+#include "setup/output_location.h"
+#include "setup/params/write_params.h"
+#include "ui/qt/combo_box_list.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace quaro::engine {
+class RunLock;
+}
+namespace quaro::ui {
+class Prompts;
+}
+namespace quaro::viewers {
+class frmHelpBrowser2;
+}
+
+namespace quaro::setup {
+
+class frmISPDensity;
+class ScenarioRows;
+
+// What the run button hands the run driver.
+struct RunRequest {
+  host::IApplication& application;
+  std::string workFolder;
+  std::string fileName;
+  std::string outputFolder;
+  std::string outputFileName;
+  std::string layerName;
+  host::Progress progress;
+  const engine::RunLock* lock;
+};
+using ModelRunner = std::function<bool(const RunRequest&)>;
+// The run driver itself.
+bool ExecuteModelRunner(const RunRequest& request, ui::Prompts& prompts);
+
+class frmISParams : public QWidget, private host::IActiveViewEvents, private host::IDocumentEvents {
+  Q_OBJECT
+
+ public:
+  // Loads at once; see Loaded().
+  frmISParams(host::IApplication& application, std::filesystem::path workFolder, ui::Prompts& prompts,
+              QWidget* parent = nullptr);
+  ~frmISParams() override;
+
+  // False when loading failed: the dialog is then not to be shown.
+  bool Loaded() const { return loaded_; }
+
+  void SetEnvironment(EnvironmentLookup environment) { environment_ = std::move(environment); }
+  void SetModelRunner(ModelRunner runner) { runner_ = std::move(runner); }
+
+  // The handlers, callable without the events that normally raise them.
+  void txtOutputTheme_Validate();
+  void txtThemeName_LostFocus();
+  void cmdOutputBrowse_Click();
+  void cmdOutputBrowse_LostFocus();
+  void cmdISRun_Click();
+  void optPopDensity_MouseUp(int index);
+  bool ValidateForm(std::int16_t lastIndex);
+  bool WriteParamsToFile(const std::string& folder, const std::string& fileName, std::int16_t lastIndex,
+                         const coefficients::clsISModelProperties& document);
+
+  // The output as the run gets it, after the output box was accepted.
+  const std::string& OutputFolder() const { return outputFolder_; }
+  const std::string& OutputFileName() const { return outputFileName_; }
+  const std::string& OutputLayerName() const { return outputLayerName_; }
+  // The population-density dialog while it is loaded, or nullptr.
+  frmISPDensity* DensityDialog() const { return density_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  bool Form_Load();
+  void cboAnalysisTheme_Click();
+  void cmdISQuit_Click();
+  void cmdISHelp_Click();
+  void RefreshForm();
+  void SetDefaultLCUnits();
+  void FillLayerLists();
+  void ReloadAnalysisFields();
+  void DeleteOlderOutput();
+  AnalysisParameters GatherParameters(std::int16_t lastIndex, const coefficients::clsISModelProperties& document);
+  frmISPDensity& DensityForm();
+  void ShowDensityModal(QWidget* owner);
+  bool Fail(QWidget& control, const char* message);
+  int SelectedOption() const;
+  void SetRunEnabled(bool enabled);
+
+  // Map and document events.
+  void ItemAdded(host::ILayer& layer) override;
+  void ItemDeleted(host::ILayer& layer) override;
+  void ItemReordered(host::ILayer& layer, int toIndex) override;
+  void OpenDocument() override;
+  void m_pActiveViewEvents_ItemAdded();
+  void m_pActiveViewEvents_ItemDeleted();
+  void m_pActiveViewEvents_ItemReordered();
+  void DocumentEvents_OpenDocument();
+
+  host::IApplication& application_;
+  std::filesystem::path workFolder_;
+  ui::Prompts& prompts_;
+  EnvironmentLookup environment_ = ProcessEnvironment;
+  ModelRunner runner_;
+  bool loaded_ = false;
+
+  host::MapPtr map_;
+  host::Subscription mapEvents_;
+  host::Subscription documentEvents_;
+  coefficients::clsISModelProperties document_;
+
+  std::string outputFolder_;
+  std::string outputFileName_;
+  std::string outputLayerName_;
+  std::int16_t previousAnalysisPosition_ = 0;
+  std::int16_t savedAnalysisPosition_ = 0;
+  std::int16_t savedLCPosition_ = 0;
+  std::int16_t savedUnitPosition_ = 0;
+  std::int16_t savedLayerCount_ = 0;
+
+  QLabel* lblAnalysisTheme_;
+  QComboBox* cboAnalysisTheme_;
+  QLabel* lblAnalysisUnit_;
+  QComboBox* cboAnalysisUnit_;
+  QLabel* lblLCTheme_;
+  QComboBox* cboLCTheme_;
+  QLabel* lblLCUnits_;
+  QComboBox* cboLCUnits_;
+  QLabel* lblLCType_;
+  QComboBox* cboLCType_;
+  QGroupBox* fraCoefficients_;
+  QLabel* lblWhichCoefficient_;
+  std::array<QRadioButton*, 4> optPopDensity_;
+  QLabel* lblOutputTheme_;
+  QLineEdit* txtOutputTheme_;
+  QPushButton* cmdOutputBrowse_;
+  QLabel* lblThemeName_;
+  QLineEdit* txtThemeName_;
+  ScenarioRows* fraDSMain_;
+  QPushButton* cmdISRun_;
+  QPushButton* cmdISQuit_;
+  QPushButton* cmdISHelp_;
+
+  ui::ComboBoxList analysisThemes_;
+  ui::ComboBoxList analysisUnits_;
+  ui::ComboBoxList lcThemes_;
+  ui::ComboBoxList lcUnits_;
+  ui::ComboBoxList lcTypes_;
+
+  QPointer<frmISPDensity> density_;
+  QPointer<viewers::frmHelpBrowser2> help_;
+};
+
+}  // namespace quaro::setup

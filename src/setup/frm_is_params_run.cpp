@@ -1,0 +1,201 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "engine/bas_util.h"
+#include "engine/cls_is_execute_model.h"
+#include "engine/run_lock.h"
+#include "errors/trap.h"
+#include "setup/frm_is_params.h"
+#include "setup/frm_is_pdensity.h"
+#include "setup/layer_lists.h"
+#include "setup/params/param_file_format.h"
+#include "setup/scenario_rows.h"
+#include "setup/setup_texts.h"
+#include "ui/prompts.h"
+#include "util/error.h"
+#include "viewers/frm_is_processing.h"
+
+namespace quaro::setup {
+
+namespace {
+
+std::string Selected(const QComboBox& combo) {
+  return combo.currentIndex() < 0 ? std::string() : combo.currentText().toStdString();
+}
+
+// The busy pointer and the progress notice, for as long as a run works;
+// both go on every way out, an error included.
+class RunningNotice {
+ public:
+  explicit RunningNotice(QWidget& dialog) : dialog_(dialog), notice_(new viewers::frmISProcessing(&dialog)) {
+    dialog_.setCursor(Qt::WaitCursor);
+    notice_->setWindowFlag(Qt::Window);
+    notice_->show();
+    notice_->raise();
+  }
+  ~RunningNotice() {
+    delete notice_.data();
+    dialog_.unsetCursor();
+  }
+  RunningNotice(const RunningNotice&) = delete;
+  RunningNotice& operator=(const RunningNotice&) = delete;
+
+  viewers::frmISProcessing& Notice() { return *notice_; }
+
+ private:
+  QWidget& dialog_;
+  QPointer<viewers::frmISProcessing> notice_;
+};
+
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(path, error);
+}
+
+// Selects a saved position when the list still has it.
+void SelectIfThere(QComboBox& combo, int position) {
+  if (position >= 0 && position < combo.count()) combo.setCurrentIndex(position);
+}
+
+}  // namespace
+
+bool ExecuteModelRunner(const RunRequest& request, ui::Prompts& prompts) {
+  engine::clsISExecuteModel model(prompts, request.progress);
+  return model.ExecuteModel(request.application, request.workFolder, request.fileName, request.outputFolder,
+                            request.outputFileName, request.layerName, request.lock);
+}
+
+int frmISParams::SelectedOption() const {
+  for (int i = 0; i < static_cast<int>(optPopDensity_.size()); ++i)
+    if (optPopDensity_[static_cast<std::size_t>(i)]->isChecked()) return i;
+  return -1;
+}
+
+bool frmISParams::Fail(QWidget& control, const char* message) {
+  control.setFocus();
+  prompts_.Message(message, ui::MessageStyle{ui::Buttons::Ok, ui::Icon::Exclamation}, "");
+  return false;
+}
+
+bool frmISParams::ValidateForm(std::int16_t lastIndex) {
+  return Reporting({"ValidateForm", kModelUtilModule}, false, [&] {
+    if (cboAnalysisTheme_->currentIndex() < 0) return Fail(*cboAnalysisTheme_, texts::kNoAnalysisTheme);
+    if (cboLCTheme_->currentIndex() < 0) return Fail(*cboLCTheme_, texts::kNoLCTheme);
+    if (cboLCUnits_->currentIndex() < 0) return Fail(*cboLCUnits_, texts::kNoLCUnits);
+    if (cboLCType_->currentIndex() < 0) return Fail(*cboLCType_, texts::kNoLCType);
+    if (cboAnalysisUnit_->currentIndex() < 0) return Fail(*cboAnalysisUnit_, texts::kNoAnalysisUnit);
+    int option = SelectedOption();
+    if (option < 0) return Fail(*optPopDensity_[0], texts::kNoPopDensity);
+    if (option == 3 && !DensityForm().ValidatePDenForm()) {
+      ShowDensityModal(nullptr);
+      return false;
+    }
+    if (txtOutputTheme_->text().isEmpty()) return Fail(*txtOutputTheme_, texts::kNoOutputTheme);
+    for (int i = 0; i <= lastIndex; ++i) {
+      const DSRow& row = fraDSMain_->Row(i);
+      if (!row.chkDSApply->isChecked()) continue;
+      if (row.cboDSTheme->currentIndex() < 0) return Fail(*row.cboDSTheme, texts::kNoDSTheme);
+      if (row.cboDSToClass->currentIndex() < 0) return Fail(*row.cboDSToClass, texts::kNoDSClass);
+    }
+    return true;
+  });
+}
+
+AnalysisParameters frmISParams::GatherParameters(std::int16_t lastIndex,
+                                                 const coefficients::clsISModelProperties& document) {
+  AnalysisParameters parameters;
+  parameters.lcTheme = Selected(*cboLCTheme_);
+  parameters.lcUnits = Selected(*cboLCUnits_);
+  parameters.analysisTheme = Selected(*cboAnalysisTheme_);
+  parameters.analysisUnit = Selected(*cboAnalysisUnit_);
+  int option = SelectedOption();
+  if (option < 0) throw Error(errc::kInvalidProcedureCall, kErrorSource, "No coefficient option is selected.");
+  parameters.popDensity = static_cast<PopDensityOption>(option);
+  if (parameters.popDensity == PopDensityOption::Calculate) parameters.density = DensityForm().Settings();
+  parameters.outputTheme = txtOutputTheme_->text().toStdString();
+  parameters.outputThemeName = txtThemeName_->text().toStdString();
+  for (int i = 0; i <= lastIndex; ++i) {
+    const DSRow& row = fraDSMain_->Row(i);
+    if (!row.chkDSApply->isChecked()) continue;
+    parameters.scenarios.push_back({static_cast<std::int16_t>(i + 1), Selected(*row.cboDSTheme),
+                                    Selected(*row.cboDSToClass), row.cboDSToClass->currentData().toInt()});
+  }
+  // Every set of that name contributes, not only the first.
+  const std::string setName = Selected(*cboLCType_);
+  for (const coefficients::clsISLCDef& set : document.ISLCDefs()) {
+    if (set.LCType() != setName) continue;
+    for (const coefficients::clsLCClass& lcClass : set.LCClasses())
+      parameters.classes.push_back({lcClass.ID(), lcClass.LCName(), lcClass.LCHigh(), lcClass.LCMed(), lcClass.LCLow()});
+  }
+  return parameters;
+}
+
+bool frmISParams::WriteParamsToFile(const std::string& folder, const std::string& fileName, std::int16_t lastIndex,
+                                    const coefficients::clsISModelProperties& document) {
+  return Reporting({"WriteParamsToFile", kModelUtilModule}, false, [&] {
+    return quaro::WriteParamsToFile(folder, fileName, GatherParameters(lastIndex, document), prompts_);
+  });
+}
+
+void frmISParams::DeleteOlderOutput() {
+  std::unique_ptr<host::IWorkspace> workspace = application_.ShapefileWorkspaceFactory().OpenFromFile(outputFolder_);
+  for (const host::DatasetName& dataset : workspace->Datasets()) {
+    if (dataset.name + ".shp" == outputFileName_) workspace->DeleteDataset(dataset);
+  }
+}
+
+void frmISParams::cmdISRun_Click() {
+  Reporting({"cmdISRun_Click", texts::kParamsModule}, [&] {
+    if (txtOutputTheme_->text().isEmpty()) {
+      prompts_.Message(texts::kSpecifyOutput, ui::MessageStyle{ui::Buttons::Ok, ui::Icon::Information},
+                       texts::kShapefileNameTitle);
+      return;
+    }
+    if (outputFileName_.empty()) {
+      prompts_.Message(texts::kEnterShapefileName, ui::MessageStyle{ui::Buttons::Ok, ui::Icon::Information},
+                       texts::kShapefileNameQuestionTitle);
+      return;
+    }
+    const std::int16_t lastIndex = fraDSMain_->LastIndex();
+    if (ValidateForm(lastIndex)) {
+      RunningNotice running(*this);
+      const std::string temp = engine::TempFolder(workFolder_.string());
+      // The file is written and read under the run's lock, so that a run
+      // of another process can't replace it in between.
+      std::unique_ptr<engine::RunLock> lock;
+      if (IsFolder(temp)) {
+        lock = engine::RunLock::TryAcquire(temp);
+        if (!lock) prompts_.Message(engine::kAnotherRunMessage, ui::MessageStyle{ui::Buttons::Ok, ui::Icon::Exclamation}, "");
+      }
+      if ((lock || !IsFolder(temp)) && WriteParamsToFile(temp, param_file::kFileName, lastIndex, document_)) {
+        DeleteOlderOutput();
+        runner_(RunRequest{application_, workFolder_.string(), param_file::kFileName, outputFolder_, outputFileName_,
+                           outputLayerName_, viewers::ProcessingProgress(running.Notice()), lock.get()});
+      }
+    }
+    RefreshForm();
+  });
+}
+
+void frmISParams::RefreshForm() {
+  Propagating({"RefreshForm", texts::kParamsModule}, [&] {
+    const int analysisPosition =
+        map_->LayerCount() > savedLayerCount_ ? savedAnalysisPosition_ + 1 : savedAnalysisPosition_;
+    SelectIfThere(*cboAnalysisTheme_, analysisPosition);
+    SelectIfThere(*cboLCTheme_, savedLCPosition_);
+    SelectIfThere(*cboAnalysisUnit_, savedUnitPosition_);
+    txtOutputTheme_->clear();
+    txtThemeName_->clear();
+    savedAnalysisPosition_ = 0;
+    savedLCPosition_ = 0;
+    savedUnitPosition_ = 0;
+  });
+}
+
+}  // namespace quaro::setup

@@ -1,0 +1,41 @@
+#pragma once
+
+// What the analysis dialog makes of the text typed as output shapefile:
+// the ".shp" extension, the layer name, and a folder that exists.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace quaro::setup {
+
+inline constexpr char kPathSeparator = '/';
+
+// The value of an environment variable, empty when unset.
+using EnvironmentLookup = std::function<std::string(const char* name)>;
+std::string ProcessEnvironment(const char* name);
+
+// Appends ".shp" (or "shp" after a final ".") unless the last three
+// characters are "shp" in any letter case.
+std::string WithShapefileExtension(const std::string& text);
+
+// The layer name of an output path: without a final ".shp" (lower case
+// only) and without everything up to the last separator.
+std::string ThemeNameOf(const std::string& text);
+
+// "Temp", or "Tmp" when that is empty.
+std::string FallbackFolder(const EnvironmentLookup& environment);
+
+struct OutputChoice {
+  std::string boxText;    // what the output box shows afterwards
+  std::string themeName;  // what the layer-name box shows afterwards
+  std::string folder;     // the output folder handed to the run
+  std::string fileName;   // the output file name handed to the run
+  std::string message;    // the "Output Location" message, empty when none
+};
+
+// The whole acceptance of the box; nullopt when the trimmed text is empty.
+std::optional<OutputChoice> AcceptOutputText(const std::string& typed, const std::string& workFolder,
+                                             const EnvironmentLookup& environment);
+
+}  // namespace quaro::setup
