@@ -153,6 +153,36 @@ TEST_F(OgrTableTest, GeoPackageLayerUsesItsFidColumnAndBufferedInserts) {
   EXPECT_EQ(content.areas[0], 100.0);
 }
 
+TEST_F(OgrTableTest, DeletedRowsLeaveTheFileAndNestedCursorsStayApart) {
+  units = OpenFeatureClass((dir / "units.shp").string());
+  auto outer = units->Search();
+  int pairs = 0;
+  while (outer->Next()) {
+    auto inner = units->Search(QueryFilter::Where("CODE", CompareOp::Less, std::int64_t{3}));
+    while (inner->Next()) ++pairs;
+  }
+  EXPECT_EQ(pairs, 3 * 2);
+  {
+    auto update = units->Update(QueryFilter::Where("NAME", CompareOp::StartsWith, std::string("Ma")));
+    ASSERT_NE(update->Next(), nullptr);
+    update->DeleteRow();
+    EXPECT_THROW(update->DeleteRow(), Error);
+  }
+  EXPECT_EQ(units->FeatureCount(), 2);
+  EXPECT_EQ(test::ReadOgrLayer(dir / "units.shp").rows.size(), 2u);
+}
+
+TEST(DataSourceText, SplitsALayerOffOnlyWhenTheFileExists) {
+  TempDir dir;
+  test::WriteOgrLayer(dir / "a.gpkg", "GPKG", "roads", wkbPolygon, 0, {}, {});
+  std::string file = (dir / "a.gpkg").string();
+  EXPECT_EQ(ParseDataSource(file).layerName, "");
+  EXPECT_EQ(ParseDataSource(file + ":roads").path, file);
+  EXPECT_EQ(ParseDataSource(file + ":roads").layerName, "roads");
+  EXPECT_EQ(ParseDataSource(file + "x:roads").path, file + "x:roads");
+  EXPECT_EQ(ParseDataSource(file + "x:roads").layerName, "");
+}
+
 TEST_F(OgrTableTest, OpeningWhatIsNotThereSaysWhat) {
   try {
     OpenFeatureClass((dir / "absent.shp").string());
