@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "errors/error_handling.h"
 #include "errors/trap.h"
 #include "ui/prompts.h"
 #include "util/error.h"
@@ -17,14 +18,17 @@ constexpr int kCopyFlushInterval = 100;
 std::string StemOf(const std::string& name) { return name.substr(0, 10); }
 
 // Runs one statement of a copy; a failure shows its description and the
-// copy goes on with the next statement.
+// copy goes on with the next statement. The error ends here, so the next
+// report starts afresh.
 template <class Statement>
 void ResumeNext(ui::Prompts& prompts, Statement&& statement) {
   try {
     statement();
   } catch (const std::exception& error) {
+    ErrorHandling::ClearFormattedFlag();
     prompts.Message(error.what(), 0);
   } catch (...) {
+    ErrorHandling::ClearFormattedFlag();
     prompts.Message("Unknown error", 0);
   }
 }
