@@ -12,8 +12,8 @@
 namespace quaro {
 namespace {
 
-// "%.*G" gives the shortest form with trailing zeros removed; we only tidy
-// the exponent to the platform's look (1E+20, 1.5E-07).
+// The general form with at most `digits` significant digits and no trailing
+// zeros; the exponent gets the platform's look (1E+20, 1.5E-07).
 std::string FormatGeneral(double value, int digits) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
@@ -87,8 +87,9 @@ double RoundHalfEven(double value, int decimals) {
   // Decide on the decimal text so that 0.0125 (stored as 0.01249999...) is
   // treated as the half it was written as.
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.15g", value);
-  double shortest = std::strtod(buffer, nullptr);
+  auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  double shortest = value;
+  std::from_chars(buffer, written.ptr, shortest, std::chars_format::general);
   double scale = std::pow(10.0, decimals);
   double scaled = shortest * scale;
   double nearest = std::nearbyint(scaled);
