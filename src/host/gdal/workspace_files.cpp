@@ -29,6 +29,18 @@ bool IsGridFolder(const fs::path& path) {
   return fs::is_directory(path, error) && fs::exists(path / "hdr.adf", error);
 }
 
+// The folder's entries; a folder gone since the workspace was opened is a
+// clear error, not a file-system exception.
+std::vector<fs::path> Entries(const fs::path& folder) {
+  std::error_code error;
+  std::vector<fs::path> entries;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    entries.push_back(it->path());
+  if (error) throw Error(errc::kPathNotFound, kErrorSource, "Cannot read the folder " + folder.string() + ": " + error.message());
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
 template <class List>
 bool Contains(const List& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
@@ -51,10 +63,7 @@ bool ShapefileExists(const fs::path& folder, const std::string& base) {
 
 std::vector<DatasetName> ListDatasets(const fs::path& folder) {
   std::vector<DatasetName> datasets;
-  std::vector<fs::path> entries;
-  for (const auto& entry : fs::directory_iterator(folder)) entries.push_back(entry.path());
-  std::sort(entries.begin(), entries.end());
-  for (const fs::path& path : entries) {
+  for (const fs::path& path : Entries(folder)) {
     std::string extension = Lower(path.extension().string());
     std::string stem = path.stem().string();
     if (IsGridFolder(path)) {
@@ -75,10 +84,10 @@ std::vector<DatasetName> ListDatasets(const fs::path& folder) {
 std::size_t DeleteShapefileFiles(const fs::path& folder, const std::string& base) {
   std::size_t removed = 0;
   std::vector<fs::path> doomed;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    std::string name = entry.path().filename().string();
+  for (const fs::path& path : Entries(folder)) {
+    std::string name = path.filename().string();
     if (name.size() <= base.size() || name.compare(0, base.size(), base) != 0) continue;
-    if (Contains(kShapefileSidecars, Lower(name.substr(base.size())))) doomed.push_back(entry.path());
+    if (Contains(kShapefileSidecars, Lower(name.substr(base.size())))) doomed.push_back(path);
   }
   for (const fs::path& path : doomed) {
     std::error_code error;

@@ -61,6 +61,10 @@ TEST_F(WorkspaceTest, MissingFolderIsAClearError) {
     EXPECT_NE(error.description().find(missing), std::string::npos);
   }
   EXPECT_THROW(factory.OpenRasterWorkspace(missing), Error);
+  fs::create_directory(missing);
+  auto workspace = factory.OpenFromFile(missing);
+  fs::remove(missing);
+  EXPECT_THROW(workspace->Datasets(), Error);
 }
 
 TEST_F(WorkspaceTest, ListsShapefilesTablesAndRasters) {
