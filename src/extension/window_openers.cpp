@@ -1,5 +1,6 @@
 #include "extension/window_openers.h"
 
+#include "coefficients/forms/frm_is_model_props.h"
 #include "extension/placeholder_window.h"
 #include "viewers/frm_help_browser2.h"
 #include "viewers/frm_is_about.h"
@@ -44,10 +45,13 @@ void OpenLayerReportsViewer(const WindowContext& context, const std::string& fil
 }
 
 void OpenCoefficientEditor(const WindowContext& context) {
-  context.windows.Show(WindowKind::Coefficients, [] {
-    auto window = std::make_unique<PlaceholderWindow>("frmISModelProps", "Change Coefficients");
-    window->SetNote("Edits the coefficient sets of the installation's store.");
-    return window;
+  context.windows.Show(WindowKind::Coefficients, [&]() -> std::unique_ptr<QWidget> {
+    // The editor's Help opens the one help browser of the extension.
+    auto editor = std::make_unique<coefficients::forms::frmISModelProps>(
+        context.installationFolder, context.prompts, [help = context] { OpenHelpBrowser(help); });
+    // Without a readable store the editor says so and doesn't open.
+    if (!editor->Form_Load()) return nullptr;
+    return editor;
   });
 }
 

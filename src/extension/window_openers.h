@@ -1,9 +1,8 @@
 #pragma once
 
 // What each command opens, in the extension's one-of-each window registry.
-// The analysis dialog, the layer reports viewer and the coefficient editor
-// are placeholders in this build; each opener is the one place to change
-// when the real window comes.
+// The analysis dialog and the layer reports viewer are placeholders in this
+// build; each opener is the one place to change when the real window comes.
 
 #include <filesystem>
 #include <string>

@@ -51,6 +51,8 @@ class Commands : public ::testing::Test {
   Commands() {
     std::filesystem::create_directory(install / "help");
     test::WriteFile(install / "help" / "is_index.html", "<html><body><p>help</p></body></html>");
+    std::filesystem::create_directory(install / "etc");
+    std::filesystem::copy_file(test::SourceDir() / "data" / "etc" / "isprops.xml", install / "etc" / "isprops.xml");
     raster->SetStateSilently(1);
     extensions().Register(kRaster, raster);
     extensions().Register("QUARO_EXT.clsExtension", extension);

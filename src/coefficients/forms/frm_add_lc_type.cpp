@@ -58,6 +58,9 @@ frmAddLCType::frmAddLCType(const clsISModelProperties& pISMP, QComboBox& editorL
   buttons->addWidget(cmdOK_);
   buttons->addWidget(cmdCancel_);
   auto* layout = new QVBoxLayout(this);
+  fields->setObjectName("layFields");
+  buttons->setObjectName("layButtons");
+  layout->setObjectName("layDialog");
   layout->addLayout(fields);
   layout->addLayout(buttons);
   setTabOrder(txtLCType_, ChkModelAfter_);

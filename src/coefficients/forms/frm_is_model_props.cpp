@@ -87,6 +87,7 @@ void frmISModelProps::BuildControls() {
   grdLCDef_->setObjectName("grdLCDef");
   txtActiveCell_->setObjectName("txtActiveCell");
   MnuFGridRows_->setObjectName("MnuFGridRows");
+  MnuFGridRows_->menuAction()->setObjectName("MnuFGridRows");
   MnuFGridAddRow_->setObjectName("MnuFGridAddRow");
   MnuFGridInsRow_->setObjectName("MnuFGridInsRow");
   MnuFGridDelRow_->setObjectName("MnuFGridDelRow");

@@ -6,6 +6,7 @@
 
 #include "editor_test_support.h"
 #include "support/fixtures.h"
+#include "viewers/object_names.h"
 
 namespace quaro::coefficients::forms::test {
 namespace {
@@ -45,6 +46,7 @@ TEST_F(EditorTest, EveryControlCarriesItsNameAndCaption) {
   for (QLabel* label : editor_->findChildren<QLabel*>()) labels << label->text();
   labels.sort();
   EXPECT_EQ(labels.join(","), "Class,Coefficient Set,Coefficients");
+  EXPECT_EQ(quaro::test::UnnamedControls(*editor_), std::vector<std::string>{});
 }
 
 TEST_F(EditorTest, MissingOrBrokenStoreKeepsTheWindowClosed) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "editor_test_support.h"
+#include "viewers/object_names.h"
 
 namespace quaro::coefficients::forms::test {
 namespace {
@@ -40,6 +41,7 @@ TEST_F(NewSetTest, ModelledOnAFiveClassSetThenSaved) {
   ASSERT_TRUE(Open());
   RunNew([](QDialog& dialog) {
     EXPECT_EQ(dialog.windowTitle(), "Add Coefficient Set");
+    EXPECT_EQ(quaro::test::UnnamedControls(dialog), std::vector<std::string>{});
     auto* model = dialog.findChild<QComboBox*>("cboLCType");
     EXPECT_EQ(model->count(), 3);
     EXPECT_FALSE(model->isEnabled());
