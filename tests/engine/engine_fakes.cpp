@@ -33,10 +33,15 @@ std::vector<host::Value> DistinctKeys(host::IFeatureClass& features, const std::
 }  // namespace
 
 RecordedReports::RecordedReports() {
+  ErrorHandling::ReleaseDialog();
+  ErrorHandling::ClearFormattedFlag();
   ErrorHandling::Install([this] { return std::make_unique<RecordingDialog>(&reports_); }, nullptr);
 }
 
-RecordedReports::~RecordedReports() { ErrorHandling::Install(nullptr, nullptr); }
+RecordedReports::~RecordedReports() {
+  ErrorHandling::ReleaseDialog();
+  ErrorHandling::Install(nullptr, nullptr);
+}
 
 host::RasterPtr FakeRasterAnalysis::FeaturesToRaster(const host::FeatureDescription& features, const std::string&,
                                                      const std::string& name, const host::Progress&) {
