@@ -135,6 +135,20 @@ TEST_F(RunAnalysis, WhereSelectsTheUnitsThatTakePart) {
   EXPECT_TRUE(Contains(bad.err, "--where")) << bad.err;
 }
 
+TEST_F(RunAnalysis, JoinedLayerIsCopiedAndItsSelectionCarriedUnitByUnit) {
+  // Units 3 and 4 share the basin "south": selecting unit 3 carries unit 4.
+  ProcessResult r = Run("joined.shp", {"--join", Fixture("basins.dbf") + ":UNIT=UID", "--where", "UID = 3"}, "BASIN");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ExpectMatchesOracle("--field BASIN --output-field analyfld --selected 3,4");
+  ExpectTempEmpty();
+
+  ProcessResult all = Run("joined_all.shp", {"--join", Fixture("basins.dbf") + ":UNIT=UID"}, "BASIN");
+  ASSERT_EQ(all.exitCode, 0) << all.err;
+  ExpectMatchesOracle("--field BASIN --output-field analyfld");
+  const std::string prm = ReadFile(out_.parent_path() / "joined_all.prm");
+  EXPECT_TRUE(Contains(prm, "  Analysis Field: analyfld\r\n")) << prm;
+}
+
 TEST_F(RunAnalysis, DensityPiecesTakeTheirOwnCoefficientAndSumBackToUnits) {
   ProcessResult r = Run("density.shp", {"--density", Fixture("dens.shp"), "--density-field", "DENS", "--high", "1000",
                                         "--low", "200"},

@@ -59,6 +59,8 @@ COEFFICIENTS = [  # Value, ClassName, High, Medium, Low
     (41, "Forest", 1, 0.5, 0.25),
     (82, "Crops", 2, 1, 0.5),
 ]
+# A table joined to the units: the basin of each unit.
+BASINS = {1: "north", 2: "north", 3: "south", 4: "south", 5: "east", 6: "west", 7: "west"}
 DENSITY_BANDS = [(1000, 1150, 1000.0), (1150, 1250, 500.0), (1250, 1460, 200.0)]
 SCENARIO = cells(4, 4, 8, 8)  # inside unit 1
 
@@ -114,6 +116,19 @@ def make(folder):
     write_polygons(os.path.join(folder, "dev.shp"), [("PLAN", ogr.OFTString, 8)], [({"PLAN": "new"}, [SCENARIO])])
     write_polygons(os.path.join(folder, "devll.shp"), [("PLAN", ogr.OFTString, 8)], [({"PLAN": "new"}, [SCENARIO])],
                    epsg=32618)
+    driver = ogr.GetDriverByName("ESRI Shapefile")
+    table_ds = driver.CreateDataSource(os.path.join(folder, "basins.dbf"))
+    table = table_ds.CreateLayer("basins", None, ogr.wkbNone)
+    for name, kind, width in (("UNIT", ogr.OFTInteger, 6), ("BASIN", ogr.OFTString, 8)):
+        definition = ogr.FieldDefn(name, kind)
+        definition.SetWidth(width)
+        table.CreateField(definition)
+    for uid, basin in BASINS.items():
+        row = ogr.Feature(table.GetLayerDefn())
+        row.SetField("UNIT", uid)
+        row.SetField("BASIN", basin)
+        table.CreateFeature(row)
+    table_ds = None
     with open(os.path.join(folder, "coef.csv"), "w", newline="") as out:
         writer = csv.writer(out)
         writer.writerow(["Value", "ClassName", "High", "Medium", "Low"])
@@ -215,6 +230,11 @@ def expected(folder, args):
     return result, complete
 
 
+def key_of(field, uid):
+    unit = next(u for u in UNITS if u[0] == uid)
+    return {"UID": uid, "UNAME": unit[1], "BASIN": BASINS[uid]}[field]
+
+
 def check(folder, output, args):
     result, complete = expected(folder, args)
     feet = args.units == "Feet"
@@ -223,39 +243,47 @@ def check(folder, output, args):
     layer = ds.GetLayer(0)
     defn = layer.GetLayerDefn()
     field_names = [defn.GetFieldDefn(i).GetName() for i in range(defn.GetFieldCount())]
-    problems = []
-    wanted = [args.field, names[0], names[1], "pctIS", "Complete"]
+    out_field = args.output_field or args.field
+    wanted = [out_field, names[0], names[1], "pctIS", "Complete"]
     if field_names != wanted:
         print("fields %s, expected %s" % (field_names, wanted))
         return 1
+    # Units grouped by the key: areas add up, one incomplete unit makes the
+    # group incomplete.
+    groups = {}
+    for uid in complete:
+        key = key_of(args.field, uid)
+        group = groups.setdefault(key, {"total": None, "imp": None, "complete": ""})
+        if result[uid] is not None:
+            group["total"] = (group["total"] or 0) + sum(result[uid][0].values())
+            group["imp"] = (group["imp"] or 0) + sum(result[uid][1].values())
+        if complete[uid] == "N" or (complete[uid] == "Y" and group["complete"] != "N"):
+            group["complete"] = complete[uid]
+    problems = []
     seen = []
-    by_key = {u[0] if args.field == "UID" else u[1]: u[0] for u in UNITS}
     for feature in layer:
-        key = feature.GetField(args.field)
+        key = feature.GetField(out_field)
         seen.append(key)
-        uid = by_key.get(key)
-        if uid is None or uid not in complete:
+        group = groups.get(key)
+        if group is None:
             problems.append("unexpected unit %r" % key)
             continue
-        areas = result[uid]
-        total = sum(areas[0].values()) if areas else None
-        imp = sum(areas[1].values()) if areas else None
         got_total, got_imp = feature.GetField(names[0]), feature.GetField(names[1])
         got_pct, got_complete = feature.GetField("pctIS"), feature.GetField("Complete") or ""
-        if areas is None:
+        if group["total"] is None:
             if got_total not in (None, 0) or got_imp not in (None, 0):
                 problems.append("unit %r outside the grid has areas %r, %r" % (key, got_total, got_imp))
         else:
+            total, imp = group["total"], group["imp"]
             pct = 0 if total == 0 else imp / total * 100
             for label, want, got, tolerance in ((names[0], total, got_total, 1.5e-6), (names[1], imp, got_imp, 1.5e-6),
                                                 ("pctIS", round(pct, 2), got_pct, 0.0051)):
                 if got is None or abs(want - got) > tolerance:
                     problems.append("unit %r %s = %r, expected %r" % (key, label, got, want))
-        if got_complete != complete[uid]:
-            problems.append("unit %r Complete = %r, expected %r" % (key, got_complete, complete[uid]))
-    keys = [u[0] if args.field == "UID" else u[1] for u in UNITS if u[0] in complete]
-    if seen != sorted(keys):
-        problems.append("units %r, expected %r in ascending key order" % (seen, sorted(keys)))
+        if got_complete != group["complete"]:
+            problems.append("unit %r Complete = %r, expected %r" % (key, got_complete, group["complete"]))
+    if seen != sorted(groups):
+        problems.append("units %r, expected %r in ascending key order" % (seen, sorted(groups)))
     for problem in problems:
         print(problem)
     return 1 if problems else 0
@@ -267,6 +295,7 @@ def main():
     parser.add_argument("folder")
     parser.add_argument("output", nargs="?")
     parser.add_argument("--field", default="UID")
+    parser.add_argument("--output-field")
     parser.add_argument("--units", default="Meters")
     parser.add_argument("--option", default="Medium")
     parser.add_argument("--selected")
