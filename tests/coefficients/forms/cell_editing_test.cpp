@@ -63,7 +63,7 @@ TEST_F(EditingTest, RefusedCharactersTellWhyAndKeepTheValidPrefix) {
     SCOPED_TRACE(c.typed + " in column " + std::to_string(c.col));
     prompts_.Clear();
     MakeCurrent(c.row, c.col);
-    Grid().setFocus();
+    std::string original = Cell(c.row, c.col);
     Type(c.typed);
     EXPECT_EQ(Cell(c.row, c.col), c.cell);
     EXPECT_EQ(EditBox().text().toStdString(), c.cell);
@@ -71,6 +71,7 @@ TEST_F(EditingTest, RefusedCharactersTellWhyAndKeepTheValidPrefix) {
     EXPECT_EQ(MessageTexts(), c.messages);
     for (const ui::ShownMessage& m : prompts_.Messages()) EXPECT_EQ(m.style, 48);
     Press(Qt::Key_Escape);
+    EXPECT_EQ(Cell(c.row, c.col), original) << "Esc brings back the text the cell had when it became current";
     Press(Qt::Key_Return);
   }
 }

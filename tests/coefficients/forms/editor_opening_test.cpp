@@ -76,5 +76,16 @@ TEST_F(EditorTest, SetWithoutClassesShowsOneUnnumberedRowAndSavesAsNoClasses) {
   EXPECT_EQ(ReadStore(Store()).ISLCDefs().Count(), 3);
 }
 
+TEST_F(EditorTest, StoreWithoutSetsOpensEmptyAndApplyWritesNoNamelessSet) {
+  quaro::test::WriteFile(Store(), "<ISModelProperties><ISLCDefs/></ISModelProperties>");
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(SetList().count(), 0);
+  EXPECT_EQ(editor_->Grid().Rows(), 2);
+  EXPECT_EQ(RowText(0), "|Value|Name|High|Medium|Low");
+  Press(Qt::Key_F2);
+  QTest::mouseClick(&Button("cmdApply"), Qt::LeftButton);
+  EXPECT_EQ(ReadStore(Store()).ISLCDefs().Count(), 0);
+}
+
 }  // namespace
 }  // namespace quaro::coefficients::forms::test
