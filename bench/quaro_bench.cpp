@@ -128,6 +128,16 @@ int Tabulate(const std::string& raster, const std::string& shapefile, const std:
     return true;
   });
   pass.Print("pass");
+  double classified = 0;
+  long long noData = 0;
+  if (result.table) {
+    const double cellArea = classes->CellSizeX() * classes->CellSizeY();
+    auto cursor = result.table->Search();
+    for (const Row* row = cursor->Next(); row; row = cursor->Next())
+      for (int f = 2; f < result.table->FieldCount(); ++f) classified += std::get<double>(row->Get(f)) / cellArea;
+  }
+  for (const auto& [zone, cells] : result.noDataCells) noData += cells;
+  std::printf("classified_cells=%.0f nodata_cells=%lld\n", classified, noData);
   std::printf("cells=%lld zones=%lld classes=%d nodata_zones=%zu progress_calls=%d\n",
               static_cast<long long>(classes->Columns()) * classes->Rows(),
               static_cast<long long>(result.table ? result.table->RowCount() : 0),

@@ -56,10 +56,14 @@ double ValueNoise(double x, double y, double spacing, std::uint64_t seed) {
 std::uint8_t LandCover(int column, int row, std::uint64_t seed) {
   const double x = column, y = row;
   const double hole = 0.6 * ValueNoise(x, y, 211, seed + 7) + 0.4 * ValueNoise(x, y, 53, seed + 8);
-  if (hole > 0.775) return 0;  // no-data patches
+  if (hole > 0.765) return 0;  // no-data patches
   // Class patches: a coarse field picks the class, a finer one breaks edges.
   const double field = 0.75 * ValueNoise(x, y, 97, seed + 1) + 0.25 * ValueNoise(x, y, 17, seed + 2);
-  const int index = static_cast<int>(field * 16 + 8 * (ValueNoise(x, y, 401, seed + 3) - 0.5)) & 15;
+  int index = static_cast<int>(field * 16 + 8 * (ValueNoise(x, y, 401, seed + 3) - 0.5)) & 15;
+  // Salt and pepper, as classified imagery has: about one cell in eight
+  // takes a neighbouring class.
+  const std::uint64_t speckle = Mix(seed ^ (static_cast<std::uint64_t>(row) << 32 | static_cast<std::uint32_t>(column)));
+  if ((speckle & 7) == 0) index = (index + 1 + static_cast<int>((speckle >> 8) % 3)) & 15;
   return static_cast<std::uint8_t>(kClasses[index]);
 }
 

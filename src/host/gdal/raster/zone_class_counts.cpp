@@ -29,20 +29,22 @@ void ZoneClassAccumulator::Add(std::uint32_t zone, std::size_t column, std::uint
 }
 
 void ZoneClassAccumulator::AddByteTable(const std::vector<std::uint32_t>& zonesOfSlot,
-                                        const std::vector<std::uint32_t>& table, std::optional<int> noDataByte) {
+                                        const std::vector<std::uint32_t>& table, std::size_t stride,
+                                        std::optional<int> noDataByte) {
   std::lock_guard lock(mutex_);
   for (std::size_t slot = 1; slot <= zonesOfSlot.size(); ++slot) {
     const std::uint32_t zone = zonesOfSlot[slot - 1];
-    const std::uint32_t* counts = table.data() + slot * 256;
+    const std::uint32_t* counts = table.data() + slot * 256 * stride;
     for (int value = 0; value < 256; ++value) {
-      if (counts[value] == 0) continue;
+      const std::uint32_t count = counts[static_cast<std::size_t>(value) * stride];
+      if (count == 0) continue;
       if (value == noDataByte) {
-        noData_[zone] += counts[value];
-        cells_[zone] += counts[value];
+        noData_[zone] += count;
+        cells_[zone] += count;
         continue;
       }
       if (byteColumn_[value] < 0) byteColumn_[value] = static_cast<int>(Column(value));
-      Add(zone, static_cast<std::size_t>(byteColumn_[value]), counts[value]);
+      Add(zone, static_cast<std::size_t>(byteColumn_[value]), count);
     }
   }
 }

@@ -35,10 +35,22 @@ WindowSize ChooseWindow(const TabulationOptions& options, int blockWidth, int bl
   return WindowSizeForBlocks(blockWidth, blockHeight, grid.columns);
 }
 
-// Counting a byte window: one table row of 256 per slot, no branches.
+// Counting a byte window: a table row of 256 counts per slot, in four
+// interleaved copies (kLanes) so that runs of one (zone, class) pair, which
+// patches make common, don't wait on the same counter cell after cell.
+constexpr std::size_t kLanes = 4;
+
 void CountBytes(const std::vector<std::uint32_t>& slots, const std::uint8_t* classes, std::vector<std::uint32_t>& table) {
   const std::size_t cells = slots.size();
-  for (std::size_t i = 0; i < cells; ++i) ++table[(static_cast<std::size_t>(slots[i]) << 8) | classes[i]];
+  std::uint32_t* counts = table.data();
+  std::size_t i = 0;
+  for (; i + kLanes <= cells; i += kLanes)
+    for (std::size_t lane = 0; lane < kLanes; ++lane)
+      ++counts[(((static_cast<std::size_t>(slots[i + lane]) << 8) | classes[i + lane]) << 2) | lane];
+  for (; i < cells; ++i) ++counts[((static_cast<std::size_t>(slots[i]) << 8) | classes[i]) << 2];
+  // Fold the lanes into lane 0's places, where the sink reads (index * kLanes).
+  for (std::size_t k = 0; k < table.size(); k += kLanes)
+    counts[k] += counts[k + 1] + counts[k + 2] + counts[k + 3];
 }
 
 class ByteWorker {
@@ -54,9 +66,9 @@ class ByteWorker {
     const Window& window = plan_.GetWindow(item);
     const auto& slots = window_.Burn(zones_, polygons, window);
     const auto& zonesOfSlot = window_.ZonesOfSlot();
-    table_.assign((zonesOfSlot.size() + 1) * 256, 0);
+    table_.assign((zonesOfSlot.size() + 1) * 256 * kLanes, 0);
     CountBytes(slots, reader_.ReadBytes(window), table_);
-    sink_.AddByteTable(zonesOfSlot, table_, noDataByte_);
+    sink_.AddByteTable(zonesOfSlot, table_, kLanes, noDataByte_);
   }
 
  private:
