@@ -1,5 +1,7 @@
 #include "run_analysis.h"
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 
@@ -74,6 +76,16 @@ void RemoveOlderOutput(const fs::path& shapefile) {
   }
 }
 
+void PrintTimings(const std::vector<engine::StepTime>& steps) {
+  double total = 0;
+  for (const engine::StepTime& step : steps) total += step.seconds;
+  for (const engine::StepTime& step : steps) {
+    std::fprintf(stderr, "time %-32s %9.3f s %5.1f %%\n", step.step.c_str(), step.seconds,
+                 total > 0 ? 100 * step.seconds / total : 0.0);
+  }
+  std::fprintf(stderr, "time %-32s %9.3f s\n", "total", total);
+}
+
 int Run(const RunOptions& options, const GlobalOptions& globals, RunPrompts& prompts, TermProgress& progress) {
   const fs::path installDir = fs::absolute(InstallationFolder(globals));
   if (!fs::is_directory(installDir)) throw UsageError{"--install-dir " + installDir.string() + ": no such folder"};
@@ -91,6 +103,7 @@ int Run(const RunOptions& options, const GlobalOptions& globals, RunPrompts& pro
   std::vector<ScenarioOption> scenarios;
   for (const std::string& text : options.scenarios) scenarios.push_back(*ParseScenario(text));
 
+  const auto openingStarted = std::chrono::steady_clock::now();
   auto application = host::gdal::MakeGdalApplication();
   RunLayers layers;
   try {
@@ -108,6 +121,8 @@ int Run(const RunOptions& options, const GlobalOptions& globals, RunPrompts& pro
     throw UsageError{error.description()};
   }
 
+  const double openingSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - openingStarted).count();
   const fs::path out = fs::absolute(options.out);
   if (!fs::is_directory(out.parent_path())) throw UsageError{"--out " + options.out + ": its folder doesn't exist"};
 
@@ -146,6 +161,11 @@ int Run(const RunOptions& options, const GlobalOptions& globals, RunPrompts& pro
                                           parameters.outputThemeName, lock.get());
   lock.reset();
   progress.BreakLine();
+  if (options.timings) {
+    std::vector<engine::StepTime> steps{{"opening the files", openingSeconds}};
+    for (const engine::StepTime& step : model.StepDurations()) steps.push_back(step);
+    PrintTimings(steps);
+  }
   if (!written) return kRunStopped;
   std::cout << out.string() << std::endl;
   return kRunWritten;

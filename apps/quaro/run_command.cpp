@@ -44,6 +44,7 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
                   "one beside the executable; temp and output are made when missing");
   run->add_flag("--yes", options->yes, "Answer OK to the run's questions (a projection mismatch of a scenario)");
   run->add_flag("--quiet", options->quiet, "No progress marks");
+  run->add_flag("--timings", options->timings, "Print the time each step of the run took, and its share");
   run->footer(
       "Exit status: 0 when the output was written, 1 when the run stopped, 2 for a usage error.\n"
       "Layers are named in the run as their file's layer (landcov.tif is the layer landcov).\n\n"

@@ -38,6 +38,7 @@ struct RunOptions {
   std::string layerName;
   bool yes = false;
   bool quiet = false;
+  bool timings = false;
 };
 
 // "FILE[:LAYER]=CLASSNAME" split at its last "="; nullopt when malformed.

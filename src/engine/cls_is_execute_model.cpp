@@ -1,6 +1,7 @@
 #include "engine/cls_is_execute_model.h"
 
 #include <exception>
+#include <optional>
 
 #include "engine/bas_util.h"
 #include "engine/cls_is_ds_adjustment.h"
@@ -51,6 +52,7 @@ bool clsISExecuteModel::ExecuteModel(host::IApplication& pApp, const std::string
     }
   }
 
+  times_.Clear();
   application_ = &pApp;
   run_ = std::make_unique<RunState>();
   run_->application = &pApp;
@@ -65,7 +67,10 @@ bool clsISExecuteModel::ExecuteModel(host::IApplication& pApp, const std::string
   // Let go of every dataset in "temp" before it is emptied.
   if (run_->reader) run_->reader->FlushParameters();
   run_.reset();
-  isCleanUp(pWorkPath);
+  {
+    StepTimes::Span span(times_, "clean-up");
+    isCleanUp(pWorkPath);
+  }
   application_ = nullptr;
   return written;
 }
@@ -79,6 +84,8 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   if (!run.map) LayerNotFound("map");
   host::IMap& map = *run.map;
 
+  std::optional<StepTimes::Span> span;
+  span.emplace(times_, "reading parameters and layers");
   run.reader = std::make_unique<clsReadParams>(prompts_);
   clsReadParams& reader = *run.reader;
   reader.ReadParameters(run.workFolder, pFileName);
@@ -121,6 +128,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
 
   const bool densityRun = run.popDensity == "3";
   if (densityRun) {
+    span.emplace(times_, "population density");
     run.popDensityTheme = reader.PopDensityTheme();
     host::FeatureLayerPtr densityLayer = host::AsFeatureLayer(FindLayer(run.popDensityTheme, map));
     run.popDensityField = reader.PopDensityFldName();
@@ -141,10 +149,12 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
     run.analysisFieldName = density.NewAnalysisFieldName();
   }
 
+  span.emplace(times_, "tabulation");
   run.areaTable = tabulator.isGetLCArea(run.workFolder, run.analysisLayer, run.lcLayer, "Value", run.analysisFieldName,
                                         run.popDensity, run.lcUnits, *run.landClasses, "tmpZone", "areaTemp");
   if (!run.areaTable) throw RunStopped{};
 
+  span.emplace(times_, "scenarios");
   run.devScenarios = reader.DevScenarios();
   int n = 2;
   const double scenarioShare = run.devScenarios->Count() ? (kScenariosEnd - kTabulationEnd) / run.devScenarios->Count() : 0;
@@ -162,6 +172,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   }
 
   if (densityRun) {
+    span.emplace(times_, "summing density pieces");
     clsISTableFunctions tables(application, prompts_);
     run.areaTable = tables.SumTable(*run.areaTable, "areaTab", run.analysisFieldName, run.preDensityFieldName,
                                     run.workFolder);
@@ -169,12 +180,18 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
     if (!run.areaTable) throw RunStopped{};
   }
 
+  span.emplace(times_, "dissolve");
   run.outputLayer = DissolveAnalysisLayer(run.analysisLayer, shpPath, shpName, LayerName);
+  span.emplace(times_, "writing result fields");
   isCalPctIS(run.outputLayer, run.areaTable);
+  span.emplace(times_, "legend and layer file");
   isUpdateLegend(run.outputLayer, shpPath);
+  span.emplace(times_, "completeness");
   isSetCompleteArea(run.outputLayer);
   run.document->Refresh();
+  span.emplace(times_, "reports");
   isWriteMetadata(shpPath, LayerName);
+  span.reset();
   host::CheckProgress(progress_, 1, "");
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/step_times.h"
 #include "host/application.h"
 #include "host/layer.h"
 #include "host/progress.h"
@@ -38,6 +39,9 @@ class clsISExecuteModel {
                     const std::string& shpPath, const std::string& shpName, const std::string& LayerName,
                     const RunLock* heldLock = nullptr);
 
+  // The time each step of the last run took, in the order they ran.
+  const std::vector<StepTime>& StepDurations() const { return times_.Steps(); }
+
  private:
   struct RunState;
 
@@ -56,6 +60,7 @@ class clsISExecuteModel {
   host::Progress progress_;
   host::IApplication* application_ = nullptr;
   std::unique_ptr<RunState> run_;
+  StepTimes times_;
 };
 
 }  // namespace quaro::engine
