@@ -103,7 +103,7 @@ void frmAddLCType::cmdOK_Click() {
       return;
     }
     std::string name = TrimBlanks(typed);
-    ComboList editorNames(editorList_);
+    ui::ComboBoxList editorNames(editorList_);
     if (inComboBox(editorNames, name)) {
       prompts_.Message(texts::kNotUniqueStart + typed + texts::kNotUniqueEnd, texts::kStyleExclamationOk);
       return;

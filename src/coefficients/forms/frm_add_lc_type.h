@@ -7,7 +7,7 @@
 
 #include <QDialog>
 
-#include "coefficients/forms/combo_list.h"
+#include "ui/qt/combo_box_list.h"
 #include "coefficients/forms/lc_grid.h"
 #include "coefficients/model_properties.h"
 
@@ -49,7 +49,7 @@ class frmAddLCType : public QDialog {
   QComboBox* cboLCType_;
   QPushButton* cmdOK_;
   QPushButton* cmdCancel_;
-  ComboList list_;
+  ui::ComboBoxList list_;
 };
 
 }  // namespace quaro::coefficients::forms

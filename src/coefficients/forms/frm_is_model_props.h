@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "coefficients/forms/combo_list.h"
+#include "ui/qt/combo_box_list.h"
 #include "coefficients/forms/lc_grid.h"
 #include "coefficients/model_properties.h"
 
@@ -145,7 +145,7 @@ class frmISModelProps : public QWidget {
   QAction* MnuFGridInsRow_;
   QAction* MnuFGridDelRow_;
   LCGrid grid_;
-  ComboList list_;
+  ui::ComboBoxList list_;
 };
 
 }  // namespace quaro::coefficients::forms
