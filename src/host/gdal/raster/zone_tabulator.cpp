@@ -57,7 +57,7 @@ class ByteWorker {
  public:
   ByteWorker(const ZonePolygons& zones, std::size_t zoneCount, const ClassRasterInfo& classes, const WindowPlan& plan,
              ZoneClassAccumulator& sink)
-      : zones_(zones), classes_(classes), plan_(plan), sink_(sink), window_(zoneCount), reader_(classes.path),
+      : zones_(zones), plan_(plan), sink_(sink), window_(zoneCount), reader_(classes.path),
         noDataByte_(NoDataByte(classes.noData)) {}
 
   void operator()(int item) {
@@ -73,7 +73,6 @@ class ByteWorker {
 
  private:
   const ZonePolygons& zones_;
-  const ClassRasterInfo& classes_;
   const WindowPlan& plan_;
   ZoneClassAccumulator& sink_;
   ZoneWindow window_;
