@@ -16,9 +16,11 @@
 #include "coefficients/model_properties.h"
 #include "host/application.h"
 #include "host/progress.h"
+#include "setup/frm_is_pdensity.h"
 #include "setup/output_location.h"
 #include "setup/params/write_params.h"
 #include "ui/qt/combo_box_list.h"
+#include "viewers/frm_help_browser2.h"
 
 class QComboBox;
 class QGroupBox;
@@ -33,13 +35,8 @@ class RunLock;
 namespace quaro::ui {
 class Prompts;
 }
-namespace quaro::viewers {
-class frmHelpBrowser2;
-}
-
 namespace quaro::setup {
 
-class frmISPDensity;
 class ScenarioRows;
 
 // What the run button hands the run driver.
