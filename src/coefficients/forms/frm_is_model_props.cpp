@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -230,11 +231,7 @@ void frmISModelProps::cboLCType_Click() {
       ShowSet(picked);
       return;
     }
-    switching_ = true;
-    struct Done {
-      bool& flag;
-      ~Done() { flag = false; }
-    } done{switching_};
+    QScopedValueRollback<bool> asking(switching_, true);
     std::string shownName = cboLCType_->itemText(shownSet_).toStdString();
     ui::Answer answer = prompts_.Message(std::string(texts::kSwitchQuestion) + texts::kCrLf + texts::kSwitchSaveTo +
                                              shownName + texts::kSwitchProceed,

@@ -1,6 +1,7 @@
 #include "coefficients/forms/lc_grid.h"
 
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 #include "viewers/twips.h"
@@ -16,6 +17,19 @@ QTableWidgetItem* NewCell() {
   return item;
 }
 
+// The current cell is marked by its pale-yellow paint alone; the style's
+// focus mark would tint that colour.
+class NoFocusMarkDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->state &= ~QStyle::State_HasFocus;
+  }
+};
+
 }  // namespace
 
 void LCGrid::Prepare(QTableWidget& table) {
@@ -28,6 +42,7 @@ void LCGrid::Prepare(QTableWidget& table) {
   table.horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table.verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
   table.setWordWrap(false);
+  table.setItemDelegate(new NoFocusMarkDelegate(&table));  // owned by the table
 }
 
 int LCGrid::Rows() const { return table_->rowCount() + 1; }

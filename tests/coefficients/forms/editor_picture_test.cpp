@@ -14,13 +14,16 @@ TEST_F(EditorTest, EditBoxCoversItsCellInTheRenderedWindow) {
   ASSERT_TRUE(Open());
   SetList().setCurrentIndex(1);
   MakeCurrent(3, 2);
+  QRect cell = editor_->Grid().CellRect(3, 2).translated(Grid().pos());
+  QImage before = editor_->grab().toImage();
+  EXPECT_EQ(before.pixelColor(cell.center() * before.devicePixelRatio()), QColor(255, 255, 192))
+      << "the current cell shows pale yellow";
   Type("Thr");
   ASSERT_TRUE(Editing());
   QImage image = editor_->grab().toImage();
   ASSERT_FALSE(image.isNull());
   image.save(QStringLiteral(QUARO_BINARY_DIR "/editor.png"));
 
-  QRect cell = editor_->Grid().CellRect(3, 2).translated(Grid().pos());
   EXPECT_EQ(EditBox().geometry(), cell);
   // The edit box, not the pale-yellow cell under it, is what shows.
   EXPECT_EQ(EditBox().text(), "Thr");
