@@ -102,18 +102,20 @@ const std::map<std::int64_t, double>& FeatureDrawing::ValuesOf(const std::string
   return values;
 }
 
-QColor FeatureDrawing::FillOf(const Shape& shape, const std::optional<host::ClassBreaksRenderer>& renderer) {
-  if (!renderer || renderer->breaks.empty()) return kDefaultFill;
+QColor FeatureDrawing::FillOf(const Shape& shape, const std::optional<host::ClassBreaksRenderer>& renderer,
+                              const QColor& defaultFill) {
+  if (!renderer || renderer->breaks.empty()) return defaultFill;
   const auto& values = ValuesOf(renderer->field);
   const auto value = values.find(shape.oid);
-  if (value == values.end()) return kDefaultFill;
+  if (value == values.end()) return defaultFill;
   const int index = renderer->ClassOf(value->second);
-  if (index < 0) return kDefaultFill;
+  if (index < 0) return defaultFill;
   const host::Rgb& color = renderer->breaks[static_cast<std::size_t>(index)].symbol.color;
   return QColor(color.red, color.green, color.blue);
 }
 
-void FeatureDrawing::Draw(QPainter& painter, const ViewTransform& view, const host::IFeatureLayer& layer) {
+void FeatureDrawing::Draw(QPainter& painter, const ViewTransform& view, const host::IFeatureLayer& layer,
+                          const QColor& defaultFill) {
   const host::Envelope visible = view.VisibleExtent();
   const QRectF visibleRect(QPointF(visible.xmin, visible.ymin), QPointF(visible.xmax, visible.ymax));
   const auto renderer = layer.Renderer();
@@ -136,7 +138,7 @@ void FeatureDrawing::Draw(QPainter& painter, const ViewTransform& view, const ho
     const bool isSelected = selected.count(shape.oid) > 0;
     painter.setPen(isSelected ? highlight : outline);
     if (shape.filled) {
-      painter.setBrush(FillOf(shape, renderer));
+      painter.setBrush(FillOf(shape, renderer, defaultFill));
       painter.drawPath(shape.path);
     } else if (shape.bounds.width() == 0 && shape.bounds.height() == 0) {
       painter.setBrush(isSelected ? kSelectionColor : kOutline);

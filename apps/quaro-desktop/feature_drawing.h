@@ -2,8 +2,8 @@
 
 // Draws a feature layer: its shapes are read once through the layer's
 // feature class and kept as painter paths in map coordinates; polygons are
-// filled from the layer's class-breaks renderer (the default symbol when it
-// has none or a value falls outside every class), and selected features are
+// filled from the layer's class-breaks renderer (the layer's default fill
+// when it has none or a value falls outside every class), and selected features are
 // outlined in the selection colour.
 
 #include <QColor>
@@ -23,8 +23,8 @@ class QPainter;
 
 namespace quaro::desktop {
 
-// Fill of features that no renderer class colours.
-inline const QColor kDefaultFill(230, 204, 160);
+// The first layer's default fill (see DefaultSymbols).
+inline const QColor kDefaultFill(230, 204, 160, 160);
 inline const QColor kOutline(90, 90, 90);
 inline const QColor kSelectionColor(0, 255, 255);
 
@@ -33,7 +33,8 @@ class FeatureDrawing {
   // Reads every shape of the feature class.
   explicit FeatureDrawing(host::IFeatureClass& featureClass);
 
-  void Draw(QPainter& painter, const ViewTransform& view, const host::IFeatureLayer& layer);
+  // defaultFill: for features that no renderer class colours.
+  void Draw(QPainter& painter, const ViewTransform& view, const host::IFeatureLayer& layer, const QColor& defaultFill);
   std::size_t ShapeCount() const { return shapes_.size(); }
 
  private:
@@ -46,7 +47,7 @@ class FeatureDrawing {
 
   // The renderer field's values by object id, read once per field.
   const std::map<std::int64_t, double>& ValuesOf(const std::string& field);
-  QColor FillOf(const Shape& shape, const std::optional<host::ClassBreaksRenderer>& renderer);
+  QColor FillOf(const Shape& shape, const std::optional<host::ClassBreaksRenderer>& renderer, const QColor& defaultFill);
 
   host::IFeatureClass& featureClass_;
   std::vector<Shape> shapes_;

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "command_bars.h"
+#include "default_symbols.h"
 #include "component_host.h"
 #include "extension_loader.h"
 #include "extensions_dialog.h"
@@ -50,9 +51,10 @@ MainWindow::MainWindow(host::gdal::GdalApplication& application, ComponentHost& 
   setWindowTitle("QUARO Desktop");
   menuBar()->setObjectName("menuBar");
 
-  canvas_ = new MapCanvas(application_.Map(), this);
+  symbols_ = std::make_unique<DefaultSymbols>();
+  canvas_ = new MapCanvas(application_.Map(), *symbols_, this);
   setCentralWidget(canvas_);
-  contents_ = new TableOfContents(application_.Map(), this);
+  contents_ = new TableOfContents(application_.Map(), *symbols_, this);
   bars_ = new CommandBars(components_, application_, *this);
 
   CreateActions();

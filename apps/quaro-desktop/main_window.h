@@ -20,6 +20,7 @@ class QLabel;
 namespace quaro::desktop {
 
 class CommandBars;
+class DefaultSymbols;
 struct MainWindowActions;
 class ComponentHost;
 class MapCanvas;
@@ -91,6 +92,7 @@ class MainWindow : public QMainWindow {
   QString documentPath_;
   bool batch_ = false;
   std::unique_ptr<MapListener> listener_;
+  std::unique_ptr<DefaultSymbols> symbols_;
 
   std::unique_ptr<MainWindowActions> actions_;
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 
+#include "default_symbols.h"
 #include "feature_drawing.h"
 #include "guarded_call.h"
 #include "raster_drawing.h"
@@ -37,7 +38,8 @@ host::Envelope FullExtent(const host::IMap& map) {
   return extent;
 }
 
-MapCanvas::MapCanvas(host::IMap& map, QWidget* parent) : QWidget(parent), map_(map) {
+MapCanvas::MapCanvas(host::IMap& map, DefaultSymbols& symbols, QWidget* parent)
+    : QWidget(parent), map_(map), symbols_(symbols) {
   setObjectName("mapCanvas");
   setMouseTracking(true);
   setMinimumSize(200, 150);
@@ -51,6 +53,7 @@ void MapCanvas::Redraw() {
   for (int i = 0; i < map_.LayerCount(); ++i) CollectLayers(map_.Layer(i), live);
   std::erase_if(features_, [&](const auto& entry) { return live.count(entry.first.first) == 0; });
   std::erase_if(rasters_, [&](const auto& entry) { return live.count(entry.first.first) == 0; });
+  symbols_.Keep(live);
   if (!view_.IsSet()) ZoomToFullExtent();
   dirty_ = true;
   update();
@@ -98,7 +101,7 @@ void MapCanvas::DrawLayer(QPainter& painter, const host::LayerPtr& layer) {
     if (data && !data->Path().empty()) RasterDrawingOf(*layer, data->Path())->Draw(painter, view_);
   } else if (auto features = host::AsFeatureLayer(layer)) {
     auto featureClass = features->FeatureClass();
-    if (featureClass) FeatureDrawingOf(*layer, *featureClass)->Draw(painter, view_, *features);
+    if (featureClass) FeatureDrawingOf(*layer, *featureClass)->Draw(painter, view_, *features, symbols_.FillOf(*layer));
   }
 }
 

@@ -19,6 +19,7 @@
 
 namespace quaro::desktop {
 
+class DefaultSymbols;
 class FeatureDrawing;
 class RasterDrawing;
 
@@ -28,7 +29,7 @@ class MapCanvas : public QWidget {
   Q_OBJECT
 
  public:
-  explicit MapCanvas(host::IMap& map, QWidget* parent = nullptr);
+  MapCanvas(host::IMap& map, DefaultSymbols& symbols, QWidget* parent = nullptr);
   ~MapCanvas() override;
 
   void SetTool(MapTool tool) { tool_ = tool; }
@@ -66,6 +67,7 @@ class MapCanvas : public QWidget {
   void Navigated();
 
   host::IMap& map_;
+  DefaultSymbols& symbols_;
   ViewTransform view_;
   // The extent last zoomed to, fitted again when the view is resized, until
   // the user pans or zooms.

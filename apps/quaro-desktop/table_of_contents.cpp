@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "default_symbols.h"
 #include "feature_drawing.h"
 #include "guarded_call.h"
 
@@ -27,7 +28,8 @@ QIcon Patch(const QColor& fill) {
 
 QString SelectedCountText(std::int64_t count) { return count > 0 ? QString::number(count) : QString(); }
 
-TableOfContents::TableOfContents(host::IMap& map, QWidget* parent) : QTreeWidget(parent), map_(map) {
+TableOfContents::TableOfContents(host::IMap& map, DefaultSymbols& symbols, QWidget* parent)
+    : QTreeWidget(parent), map_(map), symbols_(symbols) {
   setObjectName("tocTree");
   setColumnCount(2);
   setHeaderLabels({"Layers", "Selected"});
@@ -105,7 +107,7 @@ void TableOfContents::AddLegend(const host::IFeatureLayer& layer, QTreeWidgetIte
   const auto renderer = layer.Renderer();
   if (!renderer || renderer->breaks.empty()) {
     auto* row = new QTreeWidgetItem(&item);
-    row->setIcon(kNameColumn, Patch(kDefaultFill));
+    row->setIcon(kNameColumn, Patch(symbols_.FillOf(layer)));
     row->setFlags(Qt::ItemIsEnabled);
     return;
   }

@@ -14,13 +14,15 @@
 
 namespace quaro::desktop {
 
+class DefaultSymbols;
+
 class TableOfContents : public QTreeWidget {
   Q_OBJECT
 
  public:
   enum Column { kNameColumn = 0, kSelectedColumn = 1 };
 
-  explicit TableOfContents(host::IMap& map, QWidget* parent = nullptr);
+  TableOfContents(host::IMap& map, DefaultSymbols& symbols, QWidget* parent = nullptr);
 
   // Builds the tree again from the map, keeping the current layer.
   void Rebuild();
@@ -42,6 +44,7 @@ class TableOfContents : public QTreeWidget {
   void OnItemChanged(QTreeWidgetItem* item, int column);
 
   host::IMap& map_;
+  DefaultSymbols& symbols_;
   std::map<const QTreeWidgetItem*, host::LayerPtr> layers_;
   bool rebuilding_ = false;
 };

@@ -84,10 +84,11 @@ SampleData MakeSampleData(const std::filesystem::path& folder) {
   return data;
 }
 
-int Rgb8Image::Count(unsigned char r, unsigned char g, unsigned char b) const {
+int Rgb8Image::Count(int r, int g, int b, int tolerance) const {
+  const auto near = [tolerance](unsigned char value, int wanted) { return std::abs(value - wanted) <= tolerance; };
   int count = 0;
   for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
-    if (pixels[i] == r && pixels[i + 1] == g && pixels[i + 2] == b) ++count;
+    if (near(pixels[i], r) && near(pixels[i + 1], g) && near(pixels[i + 2], b)) ++count;
   }
   return count;
 }

@@ -32,7 +32,8 @@ struct Rgb8Image {
   int width = 0;
   int height = 0;
   std::vector<unsigned char> pixels;  // r, g, b per pixel, row by row
-  int Count(unsigned char r, unsigned char g, unsigned char b) const;
+  // Pixels within tolerance of the colour in every component.
+  int Count(int r, int g, int b, int tolerance = 0) const;
 };
 Rgb8Image ReadPng(const std::filesystem::path& png, const std::filesystem::path& scratch);
 

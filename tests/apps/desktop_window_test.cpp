@@ -13,10 +13,13 @@
 namespace quaro::test {
 namespace {
 
-// The default fill of polygons without a renderer, and the grey that a
-// constant raster stretches to.
-constexpr unsigned char kPolygonFill[] = {230, 204, 160};
-constexpr unsigned char kConstantGrey = 128;
+// The grey that a constant raster stretches to, and the see-through
+// default fill of polygons (230, 204, 160 at alpha 160) over it and over
+// the white background.
+constexpr int kConstantGrey = 128;
+constexpr int kFillOverGrey[] = {192, 176, 148};
+constexpr int kFillOverWhite[] = {239, 223, 195};
+constexpr int kBlendTolerance = 2;
 
 TEST(DesktopScreenshot, DrawsThePolygonOverTheRasterWhateverTheArgumentOrder) {
   TempDir dir;
@@ -30,7 +33,7 @@ TEST(DesktopScreenshot, DrawsThePolygonOverTheRasterWhateverTheArgumentOrder) {
 
   const Rgb8Image image = ReadPng(shot, dir.path());
   EXPECT_GE(image.width, 800);
-  const int polygon = image.Count(kPolygonFill[0], kPolygonFill[1], kPolygonFill[2]);
+  const int polygon = image.Count(kFillOverGrey[0], kFillOverGrey[1], kFillOverGrey[2], kBlendTolerance);
   const int raster = image.Count(kConstantGrey, kConstantGrey, kConstantGrey);
   // The polygon covers a quarter of the raster's area; allow for outlines.
   EXPECT_GT(polygon, 1000);
@@ -46,7 +49,7 @@ TEST(DesktopScreenshot, RefusesAFileItCannotOpenButStillDrawsTheOthers) {
       {(dir / "junk.shp").string(), data.polygons.string(), "--screenshot", shot.string()}, dir / "registry.json");
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.err.find("junk.shp"), std::string::npos) << result.err;
-  EXPECT_GT(ReadPng(shot, dir.path()).Count(kPolygonFill[0], kPolygonFill[1], kPolygonFill[2]), 1000);
+  EXPECT_GT(ReadPng(shot, dir.path()).Count(kFillOverWhite[0], kFillOverWhite[1], kFillOverWhite[2], kBlendTolerance), 1000);
 }
 
 TEST(DesktopCommandLine, HelpAndBadOptions) {

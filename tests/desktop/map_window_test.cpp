@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QSet>
 
+#include <cmath>
+#include <cstdlib>
+
 #include "desktop_host.h"
 #include "support/fixtures.h"
 #include "feature_drawing.h"
@@ -43,6 +46,26 @@ class MapWindowTest : public ::testing::Test {
       if (auto layer = host::AsFeatureLayer(map().Layer(i))) return layer;
     }
     return nullptr;
+  }
+  // The colour a see-through fill gives over a background.
+  static QColor Over(const QColor& fill, const QColor& background) {
+    const double a = fill.alphaF();
+    const auto mix = [a](int f, int b) { return static_cast<int>(std::lround(a * f + (1 - a) * b)); };
+    return QColor(mix(fill.red(), background.red()), mix(fill.green(), background.green()), mix(fill.blue(), background.blue()));
+  }
+  // Pixels within 2 of the colour in every component (blending rounds).
+  static int CountNear(const QImage& image, QColor color) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        count += std::abs(pixel.red() - color.red()) <= 2 && std::abs(pixel.green() - color.green()) <= 2 &&
+                         std::abs(pixel.blue() - color.blue()) <= 2
+                     ? 1
+                     : 0;
+      }
+    }
+    return count;
   }
   static int CountColor(const QImage& image, QColor color) {
     int count = 0;
@@ -101,8 +124,10 @@ TEST_F(MapWindowTest, CheckBoxAndEditedNameReachTheLayer) {
 TEST_F(MapWindowTest, TheLegendAndTheMapShowTheRenderersClasses) {
   window().AddLayerFiles({QString::fromStdString(squares_.string()), QString::fromStdString(raster_.string())});
   const QImage plain = window().Canvas().RenderImage();
-  EXPECT_GT(CountColor(plain, desktop::kDefaultFill), 1000);
-  EXPECT_GT(CountColor(plain, QColor(70, 107, 159)), 1000) << "the raster's colour table";
+  const QColor water(70, 107, 159);
+  EXPECT_GT(CountColor(plain, water), 1000) << "the raster's colour table";
+  const QColor defaultOverWater = Over(desktop::kDefaultFill, water);
+  EXPECT_GT(CountNear(plain, defaultOverWater), 1000) << "the default fill lets the raster show through";
 
   Units()->SetRenderer(ThreeClasses());
   map().NotifyContentsChanged();
@@ -112,7 +137,7 @@ TEST_F(MapWindowTest, TheLegendAndTheMapShowTheRenderersClasses) {
   EXPECT_EQ(legend, (QStringList{"pctIS", "< 10%", "10% - 25%", "> 25%"}));
 
   const QImage classed = window().Canvas().RenderImage();
-  EXPECT_EQ(CountColor(classed, desktop::kDefaultFill), 0);
+  EXPECT_EQ(CountNear(classed, defaultOverWater), 0);
   const int low = CountColor(classed, QColor(170, 255, 0));
   const int medium = CountColor(classed, QColor(255, 255, 190));
   const int high = CountColor(classed, QColor(255, 0, 0));
