@@ -17,7 +17,7 @@ const char* const kMonths[] = {"January", "February", "March",     "April",   "M
                                "July",    "August",   "September", "October", "November", "December"};
 
 std::string TwoDigits(int value) {
-  char text[8];
+  char text[16];
   std::snprintf(text, sizeof text, "%02d", value);
   return text;
 }
