@@ -16,7 +16,7 @@
 #include "coefficients/forms/editor_texts.h"
 #include "coefficients/forms/frm_add_lc_type.h"
 #include "coefficients/forms/lc_grid_routines.h"
-#include "coefficients/forms/unconvertible_cell.h"
+#include "coefficients/forms/refused_cell.h"
 #include "errors/trap.h"
 #include "ui/prompts.h"
 #include "viewers/frm_help_browser2.h"
@@ -203,8 +203,8 @@ void frmISModelProps::ShowSaveFailure() {
 }
 
 bool frmISModelProps::SaveGridInto(const std::string& setName) {
-  if (std::optional<UnconvertibleCell> bad = FirstUnconvertibleCell(grid_)) {
-    prompts_.Message(UnconvertibleCellMessage(*bad), texts::kStyleExclamationOk);
+  if (std::optional<RefusedCell> bad = FirstRefusedCell(grid_)) {
+    prompts_.Message(RefusedCellMessage(*bad), texts::kStyleExclamationOk);
     MoveCurrent(bad->row, bad->col);
     return false;
   }

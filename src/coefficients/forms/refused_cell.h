@@ -1,8 +1,10 @@
 #pragma once
 
-// The check that runs before the grid is written into a set: every value
-// and coefficient cell of a row that is kept must convert, so that a save
-// never stops halfway through a set.
+// The check that runs before the grid is written into a set. Typing is
+// checked key by key, but text can also arrive by pasting or be left
+// empty in the current cell; every value and coefficient of a row that is
+// kept must convert, and every coefficient must lie from 0 to 100, so that
+// a save never stops halfway through a set nor stores a wrong coefficient.
 
 #include <optional>
 #include <string>
@@ -11,17 +13,18 @@
 
 namespace quaro::coefficients::forms {
 
-struct UnconvertibleCell {
+struct RefusedCell {
   int row = 0;
   int col = 0;
   std::string text;
+  bool outOfRange = false;  // a number, but not from 0 to 100
 };
 
-// The first cell, row by row, that the save could not convert; rows that
-// the save drops as empty are skipped.
-std::optional<UnconvertibleCell> FirstUnconvertibleCell(const LCGrid& grid);
+// The first refused cell, row by row; rows that the save drops as empty
+// are skipped.
+std::optional<RefusedCell> FirstRefusedCell(const LCGrid& grid);
 
-// What the user is told: the row, the column's header and the text.
-std::string UnconvertibleCellMessage(const UnconvertibleCell& cell);
+// What the user is told: the row, the column's header, the text and why.
+std::string RefusedCellMessage(const RefusedCell& cell);
 
 }  // namespace quaro::coefficients::forms

@@ -130,5 +130,21 @@ TEST_F(SavingTest, CellThatIsNoNumberStopsTheSaveAndSaysWhere) {
   EXPECT_EQ(ClassLines(editor_->Document(), "Set A")[0], "11,Water,0,0,0") << "the document is untouched too";
 }
 
+TEST_F(SavingTest, PastedCoefficientOutsideTheRangeStopsTheSave) {
+  OpenAndEdit();
+  std::string before = StoreBytes();
+  MakeCurrent(3, 5);
+  Press(Qt::Key_F2);
+  EditBox().selectAll();
+  EditBox().insert(QStringLiteral("150"));  // as a paste arrives: no key to check
+  ASSERT_EQ(Cell(3, 5), "150");
+  MakeCurrent(1, 1);
+  QTest::mouseClick(&Button("cmdApply"), Qt::LeftButton);
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<std::string>{"Nothing was saved: row 3, column 'Low' holds '150', which is not between 0 and 100."}));
+  EXPECT_EQ(std::make_pair(Row(), Col()), std::make_pair(3, 5));
+  EXPECT_EQ(StoreBytes(), before);
+}
+
 }  // namespace
 }  // namespace quaro::coefficients::forms::test
