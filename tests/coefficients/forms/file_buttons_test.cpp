@@ -94,6 +94,22 @@ TEST_F(FileButtonsTest, ExportAfterYesWritesTheSavedSet) {
             "Value,ClassName,High,Medium,Low\r\n11,Lake,0,0,0\r\n21,Developed,45,30,12.5\r\n31,Barren,10,5,2\r\n");
 }
 
+TEST_F(FileButtonsTest, FailedSaveBeforeACommandEndsIt) {
+  OpenAndEdit();
+  {
+    StoreWriteBlocker blocked(Etc());
+    prompts_.AnswerWith(ui::Answer::Yes).SaveWith((install_ / "never.txt").string());
+    QTest::mouseClick(&Button("CmdExport"), Qt::LeftButton);
+  }
+  ASSERT_EQ(reports_.size(), 1u);
+  reports_.clear();
+  ASSERT_EQ(prompts_.Messages().size(), 2u) << prompts_.Describe();
+  EXPECT_EQ(prompts_.Messages()[1].style, 17);
+  EXPECT_EQ(prompts_.Count(ui::PromptKind::SaveFile), 0) << "no file dialog after a failed save";
+  EXPECT_FALSE(fs::exists(install_ / "never.txt"));
+  EXPECT_TRUE(editor_->Modified());
+}
+
 TEST_F(FileButtonsTest, CancelledFileDialogEndsSilently) {
   ASSERT_TRUE(Open());
   std::string before = quaro::test::ReadFile(Store());
