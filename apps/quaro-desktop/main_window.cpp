@@ -65,7 +65,7 @@ MainWindow::MainWindow(host::gdal::GdalApplication& application, ComponentHost& 
   listener_ = std::make_unique<MapListener>(*this);
   listener_->mapSubscription = application_.Map().Subscribe(*listener_);
   listener_->documentSubscription = application_.Document().Subscribe(*listener_);
-  application_.Document().SetRefreshHandler([this] { canvas_->Redraw(); });
+  application_.Document().SetRefreshHandler([this] { canvas_->Reload(); });
   application_.Document().SetContentsHandler([this] { contents_->Rebuild(); });
 
   connect(canvas_, &MapCanvas::cursorMoved, this, [this](QPointF point) {

@@ -59,6 +59,12 @@ void MapCanvas::Redraw() {
   update();
 }
 
+void MapCanvas::Reload() {
+  features_.clear();
+  rasters_.clear();
+  Redraw();
+}
+
 void MapCanvas::ZoomTo(const host::Envelope& extent) {
   view_.SetViewSize(size());
   view_.FitTo(extent);

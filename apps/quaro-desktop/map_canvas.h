@@ -39,6 +39,9 @@ class MapCanvas : public QWidget {
   // Drops the cached image (and the drawings of layers no longer in the
   // map) and repaints.
   void Redraw();
+  // Reads every layer's data again, then redraws: for a refresh after the
+  // data changed (an extension filling the fields of a layer it added).
+  void Reload();
   void ZoomTo(const host::Envelope& extent);
   void ZoomToFullExtent();
   void ZoomBy(double factor);

@@ -147,6 +147,30 @@ TEST_F(MapWindowTest, TheLegendAndTheMapShowTheRenderersClasses) {
   EXPECT_NEAR(high, low, low / 10);
 }
 
+TEST_F(MapWindowTest, ARefreshAfterTheFieldsChangeDrawsTheNewValues) {
+  // As an extension does with a layer it adds: draw it, fill its fields,
+  // give it a renderer, refresh.
+  auto featureClass = host::gdal::OpenFeatureClass(squares_.string(), "", true);
+  map().AddLayer(host_.Application().CreateFeatureLayer(featureClass));
+  Units()->SetRenderer(ThreeClasses());
+  const QImage before = window().Canvas().RenderImage();
+  const int low = CountColor(before, QColor(170, 255, 0));
+  ASSERT_GT(low, 1000);
+
+  const int field = featureClass->FindField("pctIS");
+  auto cursor = featureClass->Update();
+  while (const host::Row* row = cursor->Next()) {
+    host::Row changed = *row;
+    changed.Set(field, 40.0);
+    cursor->UpdateRow(changed);
+  }
+  cursor.reset();
+  host_.Application().Document().Refresh();
+  const QImage after = window().Canvas().RenderImage();
+  EXPECT_EQ(CountColor(after, QColor(170, 255, 0)), 0);
+  EXPECT_NEAR(CountColor(after, QColor(255, 0, 0)), 3 * low, low / 5);
+}
+
 TEST_F(MapWindowTest, ABoxSelectsTheFeaturesItTouchesAndTheCountShows) {
   window().AddLayerFile(QString::fromStdString(squares_.string()));
   window().Contents().SetCurrentLayer(*map().Layer(0));
