@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "editor_test_support.h"
+#include "support/fixtures.h"
 #include "viewers/object_names.h"
 
 namespace quaro::coefficients::forms::test {
@@ -89,6 +90,21 @@ TEST_F(NewSetTest, WithoutAModelGivesTwoEmptyRowsThatAreNotSaved) {
   const clsISLCDef* fresh = stored.ISLCDefs().Find("Fresh");
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(fresh->LCClasses().Count(), 0);
+}
+
+TEST_F(NewSetTest, NeverSavedSetIsGoneAfterQuitWithNo) {
+  ASSERT_TRUE(Open());
+  std::string before = quaro::test::ReadFile(Store());
+  RunNew([](QDialog& dialog) {
+    Name(dialog, "Draft");
+    Click(dialog, "cmdOK");
+  });
+  ASSERT_EQ(SetList().currentText(), "Draft");
+  prompts_.AnswerWith(ui::Answer::No);
+  QTest::mouseClick(&Button("cmdQuit"), Qt::LeftButton);
+  EXPECT_EQ(prompts_.Count(ui::PromptKind::Message), 1) << "New... left the editor modified";
+  EXPECT_FALSE(editor_->isVisible());
+  EXPECT_EQ(quaro::test::ReadFile(Store()), before);
 }
 
 TEST_F(NewSetTest, NameInUseInAnyCaseOrBlankIsRefused) {
