@@ -15,20 +15,19 @@ int SpanEnd(double x, int lo, int hi) {
 }
 
 // A horizontal edge on a cell-centre line burns the cells its span takes.
-void BurnHorizontal(PixelPoint a, PixelPoint b, const Window& window, std::uint32_t value, std::uint32_t* cells) {
+void BurnHorizontal(PixelPoint a, PixelPoint b, const Window& window, Slot value, Slot* cells) {
   const double row = a.y - 0.5;
   if (!(row >= window.row0 && row < window.row0 + window.rows) || std::floor(row) != row) return;
   const int columnEnd = window.column0 + window.columns;
   int from = SpanEnd(std::min(a.x, b.x), window.column0, columnEnd) - window.column0;
   int to = SpanEnd(std::max(a.x, b.x), window.column0, columnEnd) - window.column0;
-  std::uint32_t* line = cells + static_cast<std::size_t>(static_cast<int>(row) - window.row0) * window.columns;
+  Slot* line = cells + static_cast<std::size_t>(static_cast<int>(row) - window.row0) * window.columns;
   if (from < to) std::fill(line + from, line + to, value);
 }
 
 }  // namespace
 
-void ScanlineBurner::Burn(const ZonePolygon& polygon, const Window& window, std::uint32_t value,
-                          std::uint32_t* cells) {
+void ScanlineBurner::Burn(const ZonePolygon& polygon, const Window& window, Slot value, Slot* cells) {
   if (crossings_.size() < static_cast<std::size_t>(window.rows)) crossings_.resize(window.rows);
   const int rowEnd = window.row0 + window.rows;
   int firstTouched = rowEnd, lastTouched = window.row0 - 1;
@@ -73,7 +72,7 @@ void ScanlineBurner::Burn(const ZonePolygon& polygon, const Window& window, std:
     } else {
       std::sort(xs.begin(), xs.end());
     }
-    std::uint32_t* line = cells + static_cast<std::size_t>(row - window.row0) * window.columns;
+    Slot* line = cells + static_cast<std::size_t>(row - window.row0) * window.columns;
     for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
       int from = SpanEnd(xs[k], window.column0, columnEnd) - window.column0;
       int to = SpanEnd(xs[k + 1], window.column0, columnEnd) - window.column0;

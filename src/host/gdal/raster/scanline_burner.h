@@ -16,6 +16,12 @@
 
 namespace quaro::host::gdal {
 
+// What a window cell holds: 0 for no polygon, else the number of the
+// window's zone (a slot). Two bytes a cell keep windows small in cache; at
+// most kMaxSlots zones a window keep its counting table within 8 MiB.
+using Slot = std::uint16_t;
+inline constexpr std::size_t kMaxSlots = 2048;
+
 // A rectangle of cells of the zone grid.
 struct Window {
   int row0 = 0;
@@ -29,7 +35,7 @@ class ScanlineBurner {
  public:
   // Writes value into window cells (row-major, window.columns per row)
   // whose centres the polygon contains.
-  void Burn(const ZonePolygon& polygon, const Window& window, std::uint32_t value, std::uint32_t* cells);
+  void Burn(const ZonePolygon& polygon, const Window& window, Slot value, Slot* cells);
 
  private:
   std::vector<std::vector<double>> crossings_;  // per window row, reused

@@ -43,16 +43,18 @@ void WriteCells(GDALRasterBandH band, const ZoneLayer& layer, const Progress& pr
   std::vector<std::uint32_t> values;
   for (int item = 0; item < plan.WindowCount(); ++item) {
     CheckProgress(progress, static_cast<double>(item) / plan.WindowCount(), kMessage);
-    const Window& window = plan.GetWindow(item);
-    const auto& slots = zoneWindow.Burn(layer.polygons, plan.Polygons(item), window);
-    const auto& zonesOfSlot = zoneWindow.ZonesOfSlot();
-    values.resize(slots.size());
-    for (std::size_t i = 0; i < slots.size(); ++i)
-      values[i] = slots[i] == 0 ? kZoneNoData
-                                : static_cast<std::uint32_t>(layer.keys.values[zonesOfSlot[slots[i] - 1]]);
-    if (GDALRasterIO(band, GF_Write, window.column0, window.row0, window.columns, window.rows, values.data(),
-                     window.columns, window.rows, GDT_UInt32, 0, 0) != CE_None)
-      throw Error(errc::kDiskFull, kErrorSource, LastGdalMessage("Writing the zone raster failed"));
+    BurnInPieces(zoneWindow, layer.polygons, plan.Polygons(item), plan.GetWindow(item),
+                 [&](const Window& window, const std::vector<Slot>& slots, const ZoneWindow& burned) {
+                   const auto& zonesOfSlot = burned.ZonesOfSlot();
+                   values.resize(slots.size());
+                   for (std::size_t i = 0; i < slots.size(); ++i)
+                     values[i] = slots[i] == 0
+                                     ? kZoneNoData
+                                     : static_cast<std::uint32_t>(layer.keys.values[zonesOfSlot[slots[i] - 1]]);
+                   if (GDALRasterIO(band, GF_Write, window.column0, window.row0, window.columns, window.rows,
+                                    values.data(), window.columns, window.rows, GDT_UInt32, 0, 0) != CE_None)
+                     throw Error(errc::kDiskFull, kErrorSource, LastGdalMessage("Writing the zone raster failed"));
+                 });
   }
 }
 

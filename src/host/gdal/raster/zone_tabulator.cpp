@@ -40,7 +40,7 @@ WindowSize ChooseWindow(const TabulationOptions& options, int blockWidth, int bl
 // patches make common, don't wait on the same counter cell after cell.
 constexpr std::size_t kLanes = 4;
 
-void CountBytes(const std::vector<std::uint32_t>& slots, const std::uint8_t* classes, std::vector<std::uint32_t>& table) {
+void CountBytes(const std::vector<Slot>& slots, const std::uint8_t* classes, std::vector<std::uint32_t>& table) {
   const std::size_t cells = slots.size();
   std::uint32_t* counts = table.data();
   std::size_t i = 0;
@@ -63,12 +63,13 @@ class ByteWorker {
   void operator()(int item) {
     const auto& polygons = plan_.Polygons(item);
     if (polygons.empty()) return;  // nothing to count: the class cells are never read
-    const Window& window = plan_.GetWindow(item);
-    const auto& slots = window_.Burn(zones_, polygons, window);
-    const auto& zonesOfSlot = window_.ZonesOfSlot();
-    table_.assign((zonesOfSlot.size() + 1) * 256 * kLanes, 0);
-    CountBytes(slots, reader_.ReadBytes(window), table_);
-    sink_.AddByteTable(zonesOfSlot, table_, kLanes, noDataByte_);
+    BurnInPieces(window_, zones_, polygons, plan_.GetWindow(item),
+                 [&](const Window& window, const std::vector<Slot>& slots, const ZoneWindow& zoneWindow) {
+                   const auto& zonesOfSlot = zoneWindow.ZonesOfSlot();
+                   table_.assign((zonesOfSlot.size() + 1) * 256 * kLanes, 0);
+                   CountBytes(slots, reader_.ReadBytes(window), table_);
+                   sink_.AddByteTable(zonesOfSlot, table_, kLanes, noDataByte_);
+                 });
   }
 
  private:
@@ -90,9 +91,15 @@ class ValueWorker {
   void operator()(int item) {
     const auto& polygons = plan_.Polygons(item);
     if (polygons.empty()) return;
-    const Window& window = plan_.GetWindow(item);
-    const auto& slots = window_.Burn(zones_, polygons, window);
-    const std::size_t slotCount = window_.ZonesOfSlot().size() + 1;
+    BurnInPieces(window_, zones_, polygons, plan_.GetWindow(item),
+                 [&](const Window& window, const std::vector<Slot>& slots, const ZoneWindow& zoneWindow) {
+                   Count(window, slots, zoneWindow);
+                 });
+  }
+
+ private:
+  void Count(const Window& window, const std::vector<Slot>& slots, const ZoneWindow& zoneWindow) {
+    const std::size_t slotCount = zoneWindow.ZonesOfSlot().size() + 1;
     counts_.assign(slotCount, {});
     noData_.assign(slotCount, 0);
     const double* values = reader_.ReadDoubles(window);
@@ -107,10 +114,9 @@ class ValueWorker {
         ++counts_[slots[i]][static_cast<std::int64_t>(value)];
       }
     }
-    sink_.AddValueTable(window_.ZonesOfSlot(), counts_, noData_);
+    sink_.AddValueTable(zoneWindow.ZonesOfSlot(), counts_, noData_);
   }
 
- private:
   const ZonePolygons& zones_;
   const ClassRasterInfo& classes_;
   const WindowPlan& plan_;
@@ -152,11 +158,13 @@ std::vector<std::uint64_t> CountZoneCells(const ZonePolygons& zones, std::size_t
     return [&, window](int item) {
       const auto& polygons = plan.Polygons(item);
       if (polygons.empty()) return;
-      const auto& slots = window->Burn(zones, polygons, plan.GetWindow(item));
-      std::vector<std::uint64_t> local(window->ZonesOfSlot().size() + 1, 0);
-      for (std::uint32_t slot : slots) ++local[slot];
-      std::lock_guard lock(mutex);
-      for (std::size_t s = 1; s < local.size(); ++s) cells[window->ZonesOfSlot()[s - 1]] += local[s];
+      BurnInPieces(*window, zones, polygons, plan.GetWindow(item),
+                   [&](const Window&, const std::vector<Slot>& slots, const ZoneWindow& zoneWindow) {
+                     std::vector<std::uint64_t> local(zoneWindow.ZonesOfSlot().size() + 1, 0);
+                     for (Slot slot : slots) ++local[slot];
+                     std::lock_guard lock(mutex);
+                     for (std::size_t s = 1; s < local.size(); ++s) cells[zoneWindow.ZonesOfSlot()[s - 1]] += local[s];
+                   });
     };
   };
   RunParallel(plan.WindowCount(), options.threads, factory, progress, "Counting zone cells");

@@ -4,21 +4,36 @@
 
 namespace quaro::host::gdal {
 
-const std::vector<std::uint32_t>& ZoneWindow::Burn(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons,
-                                                   const Window& window) {
+const std::vector<Slot>* ZoneWindow::Burn(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons,
+                                          const Window& window) {
   for (std::uint32_t zone : zonesOfSlot_) slotOfZone_[zone] = 0;
   zonesOfSlot_.clear();
+  for (std::uint32_t index : polygons) {
+    std::uint32_t& slot = slotOfZone_[zones.polygons[index].zone];
+    if (slot != 0) continue;
+    if (zonesOfSlot_.size() == kMaxSlots) return nullptr;
+    zonesOfSlot_.push_back(zones.polygons[index].zone);
+    slot = static_cast<std::uint32_t>(zonesOfSlot_.size());
+  }
   cells_.assign(static_cast<std::size_t>(window.CellCount()), 0);
   for (std::uint32_t index : polygons) {
     const ZonePolygon& polygon = zones.polygons[index];
-    std::uint32_t& slot = slotOfZone_[polygon.zone];
-    if (slot == 0) {
-      zonesOfSlot_.push_back(polygon.zone);
-      slot = static_cast<std::uint32_t>(zonesOfSlot_.size());
-    }
-    burner_.Burn(polygon, window, slot, cells_.data());
+    burner_.Burn(polygon, window, static_cast<Slot>(slotOfZone_[polygon.zone]), cells_.data());
   }
-  return cells_;
+  return &cells_;
+}
+
+std::vector<std::uint32_t> PolygonsReaching(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons,
+                                            const Window& window) {
+  std::vector<std::uint32_t> reaching;
+  for (std::uint32_t index : polygons) {
+    const ZonePolygon& p = zones.polygons[index];
+    // A centre c + 0.5 can only be burned inside [min - 0.5, max + 0.5].
+    if (p.maxY + 0.5 < window.row0 || p.minY - 0.5 > window.row0 + window.rows) continue;
+    if (p.maxX + 0.5 < window.column0 || p.minX - 0.5 > window.column0 + window.columns) continue;
+    reaching.push_back(index);
+  }
+  return reaching;
 }
 
 }  // namespace quaro::host::gdal

@@ -122,14 +122,16 @@ CountMap Expected(const TestGrid& grid, const Case& c, const std::vector<double>
 
 CountMap Actual(const host::TabulationResult& result, double cellArea, const std::map<std::int64_t, std::int64_t>& ids) {
   CountMap actual;
+  std::map<std::int64_t, std::int64_t> keyOfRow;
+  for (const auto& [key, id] : ids) keyOfRow[id] = key;
   if (result.table) {
     auto cursor = result.table->Search();
     for (const host::Row* row = cursor->Next(); row; row = cursor->Next()) {
       // field 1 is the key of the zone with this row id
-      auto key = std::find_if(ids.begin(), ids.end(), [&](const auto& e) { return e.second == row->Oid(); });
-      EXPECT_NE(key, ids.end());
-      if (key != ids.end()) {
-        EXPECT_EQ(std::get<std::int64_t>(row->Get(1)), key->first);
+      auto key = keyOfRow.find(row->Oid());
+      EXPECT_NE(key, keyOfRow.end());
+      if (key != keyOfRow.end()) {
+        EXPECT_EQ(std::get<std::int64_t>(row->Get(1)), key->second);
       }
       for (int f = 2; f < result.table->FieldCount(); ++f) {
         double area = std::get<double>(row->Get(f));
@@ -203,6 +205,35 @@ TEST(TabulationOracleTypes, SixteenBitClassesWithNoDataMatchTheOracle) {
     auto result = analysis->TabulateAreaWithNoData(*zones, "Value", *classes, host::NoProgress());
     EXPECT_EQ(Actual(result, 4.0, RowIds(c.features)), Expected(grid, c, cells, 65535.0)) << config.name;
   }
+}
+
+}  // namespace
+}  // namespace quaro::test
+
+namespace quaro::test {
+namespace {
+
+// More zones than a window has slots for: the window is cut until each
+// piece fits, and the counts still match.
+TEST(TabulationOracleSlots, WindowsWithMoreZonesThanSlotsAreCutAndStillMatch) {
+  TestGrid grid;
+  TempDir dir;
+  const std::vector<double> cells = PatchyClasses(grid);
+  WriteClassRaster((dir / "lc.tif").string(), grid, cells, 0.0, GDT_Byte);
+  auto classes = host::gdal::OpenGdalRaster((dir / "lc.tif").string());
+  Case many{"Many", {}};
+  unsigned seed = 99;
+  for (int i = 0; i < 6000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const double x = 1000 + (seed >> 8) % 7900 / 100.0, y = 1940 + (seed >> 4) % 5900 / 100.0;
+    many.features.push_back({Value(std::int64_t{i}), "POLYGON(" + Square(x, y, x + 1.3, y + 1.1) + ")"});
+  }
+  RecordingWorkspaces workspaces;
+  auto analysis = host::gdal::MakeGdalRasterAnalysis(workspaces, {2, 0, 0});
+  analysis->SetEnvironment({classes->Extent(), classes->CellSizeX(), classes->GetSpatialReference()});
+  auto zones = analysis->FeaturesToRaster(Units(many), dir.path().string(), "tmpZone", host::NoProgress());
+  auto result = analysis->TabulateAreaWithNoData(*zones, "Value", *classes, host::NoProgress());
+  EXPECT_EQ(Actual(result, 4.0, RowIds(many.features)), Expected(grid, many, cells, 0.0));
 }
 
 }  // namespace
