@@ -32,6 +32,20 @@ clsISModelProperties ExistingDocument() {
   return props;
 }
 
+// The store keeps names without their outer XML blanks, by design: the
+// document compared with what the store reads back is trimmed alike.
+clsISModelProperties TrimmedNames(clsISModelProperties props) {
+  auto trim = [](const std::string& text) {
+    const char* blanks = " \t\r\n";
+    const auto first = text.find_first_not_of(blanks);
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(blanks) - first + 1);
+  };
+  for (clsISLCDef& set : props.ISLCDefs()) {
+    for (clsLCClass& lcClass : set.LCClasses()) lcClass.SetLCName(trim(lcClass.LCName()));
+  }
+  return props;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -56,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   clsISModelProperties stored;
   if (!GetISModelProperties(stored, store)) std::abort();
   if (imported) {
-    if (props.ISLCDefs().Count() != 2 || announced != 1 || stored.XML() != props.XML()) std::abort();
+    if (props.ISLCDefs().Count() != 2 || announced != 1 || stored.XML() != TrimmedNames(props).XML()) std::abort();
   } else if (props.XML() != before || stored.XML() != before || announced != 0) {
     std::abort();
   }

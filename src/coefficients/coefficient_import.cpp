@@ -84,6 +84,10 @@ std::optional<RecordProblem> ParseRecord(const std::vector<std::string_view>& fi
     if (*coefficient < 0 || *coefficient > 100) return RecordProblem{msg::kBadCoefficient, msg::kBadCoefficientDetail};
     coefficients[i] = static_cast<float>(*coefficient);
   }
+  // The store is XML: a NUL would cut the name short, a CR would come back as a
+  // line feed. Such a name is refused rather than changed behind the user's back.
+  if (fields[1].find_first_of(std::string_view("\0\r", 2)) != std::string_view::npos)
+    return RecordProblem{msg::kNotNumeric, msg::kControlInNameDetail};
   lcClass.SetID(static_cast<std::int32_t>(*value));
   lcClass.SetLCName(std::string(fields[1]));
   lcClass.SetLCHigh(coefficients[0]);

@@ -17,6 +17,8 @@ inline constexpr const char* kBadClassIdDetail = ". Class ID must be a positive 
 inline constexpr const char* kBadCoefficient = "Invalid coefficient in import file ";
 inline constexpr const char* kBadCoefficientDetail = ". Coefficients must be between 0-100 (inclusive). ";
 inline constexpr const char* kPlainDetail = ". ";
+inline constexpr const char* kControlInNameDetail =
+    ". A class name can't hold a NUL or carriage-return character. ";
 inline constexpr const char* kExpectation =
     "Expecting an ascii comma-separated file containing rows with the following columns "
     "'Value,ClassName,High,Medium,Low'. All fields must be numeric except 'ClassName'.";
