@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
 #include <QSet>
 
 #include <cmath>
@@ -14,6 +18,7 @@
 #include "feature_drawing.h"
 #include "map_canvas.h"
 #include "sample_files.h"
+#include "select_by_attributes_dialog.h"
 #include "table_of_contents.h"
 
 namespace quaro::test {
@@ -188,6 +193,40 @@ TEST_F(MapWindowTest, ABoxSelectsTheFeaturesItTouchesAndTheCountShows) {
   window().ClearSelection();
   EXPECT_EQ(Units()->SelectionCount(), 0);
   EXPECT_EQ(window().Contents().topLevelItem(0)->text(desktop::TableOfContents::kSelectedColumn), "");
+}
+
+TEST_F(MapWindowTest, SelectByAttributesSelectsWithTheTypedCondition) {
+  window().AddLayerFile(QString::fromStdString(squares_.string()));
+  desktop::SelectByAttributesDialog dialog(*Units());
+  dialog.FieldBox()->setCurrentText("pctIS");
+  dialog.OperatorBox()->setCurrentText(">=");
+  dialog.ValueEdit()->setText("18");
+  ASSERT_TRUE(dialog.Apply());
+  EXPECT_EQ(Units()->SelectedOids(), (std::vector<std::int64_t>{1, 2}));
+
+  // A value that is no number changes nothing.
+  dialog.ValueEdit()->setText("18 OR 1=1");
+  dialog.MethodBox()->setCurrentIndex(0);
+  EXPECT_FALSE(dialog.Apply());
+  EXPECT_EQ(Units()->SelectionCount(), 2);
+  EXPECT_FALSE(dialog.findChild<QLabel*>("lblMessage")->text().isEmpty());
+
+  dialog.FieldBox()->setCurrentText("NAME");
+  dialog.OperatorBox()->setCurrentText("=");
+  dialog.ValueEdit()->setText("U0");
+  dialog.MethodBox()->setCurrentIndex(1);  // add to the selection
+  ASSERT_TRUE(dialog.Apply());
+  EXPECT_EQ(Units()->SelectionCount(), 3);
+}
+
+TEST_F(MapWindowTest, MapUnitsShowAndAnotherCoordinateSystemIsReported) {
+  window().AddLayerFile(QString::fromStdString(squares_.string()));
+  EXPECT_EQ(window().findChild<QLabel*>("lblMapUnits")->text(), "Meters");
+  const auto degrees = host_.Dir() / "degrees.shp";
+  WriteSquares(degrees, {{-77, 38, 0.01, 1}}, 4326);
+  window().AddLayerFile(QString::fromStdString(degrees.string()));
+  EXPECT_EQ(map().LayerCount(), 2);
+  EXPECT_TRUE(window().statusBar()->currentMessage().contains("not projected")) << window().statusBar()->currentMessage().toStdString();
 }
 
 struct OpenListener : host::IDocumentEvents {

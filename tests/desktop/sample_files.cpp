@@ -15,18 +15,18 @@ namespace {
 
 struct Srs {
   OGRSpatialReferenceH handle = OSRNewSpatialReference(nullptr);
-  Srs() { OSRImportFromEPSG(handle, 26918); }
+  explicit Srs(int epsg = 26918) { OSRImportFromEPSG(handle, epsg); }
   ~Srs() { OSRDestroySpatialReference(handle); }
 };
 
 }  // namespace
 
-void WriteSquares(const std::filesystem::path& shp, const std::vector<Square>& squares) {
+void WriteSquares(const std::filesystem::path& shp, const std::vector<Square>& squares, int epsg) {
   GDALAllRegister();
   GDALDriverH driver = GDALGetDriverByName("ESRI Shapefile");
   GDALDatasetH dataset = GDALCreate(driver, shp.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
   if (dataset == nullptr) throw std::runtime_error("cannot create " + shp.string());
-  Srs srs;
+  Srs srs(epsg);
   OGRLayerH layer = GDALDatasetCreateLayer(dataset, shp.stem().c_str(), srs.handle, wkbPolygon, nullptr);
   OGRFieldDefnH name = OGR_Fld_Create("NAME", OFTString);
   OGR_L_CreateField(layer, name, TRUE);

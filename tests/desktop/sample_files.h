@@ -1,6 +1,7 @@
 #pragma once
 
-// Small files made with GDAL for the desktop's tests, in UTM zone 18N.
+// Small files made with GDAL for the desktop's tests, in UTM zone 18N
+// unless told otherwise.
 
 #include <filesystem>
 #include <vector>
@@ -13,7 +14,7 @@ struct Square {
 };
 
 // A polygon shapefile with the fields NAME ("U0", "U1", ...) and pctIS.
-void WriteSquares(const std::filesystem::path& shp, const std::vector<Square>& squares);
+void WriteSquares(const std::filesystem::path& shp, const std::vector<Square>& squares, int epsg = 26918);
 
 // A byte raster of 10 m cells with its upper-left corner at (x0, y0),
 // every cell set to value; with a colour table giving value the colour
