@@ -1,47 +1,34 @@
 #include "extension/window_openers.h"
 
 #include "coefficients/forms/frm_is_model_props.h"
-#include "extension/placeholder_window.h"
+#include "setup/frm_is_params.h"
 #include "viewers/frm_help_browser2.h"
 #include "viewers/frm_is_about.h"
+#include "viewers/frm_is_tparams.h"
 
 namespace quaro::ext {
-namespace {
-
-std::string ReportsTitle(const std::string& fileType) {
-  return fileType == "met" ? "QUARO Metadata" : "QUARO Parameters";
-}
-
-std::string ReportsNote(const std::string& fileType) {
-  return "Shows the \"." + fileType + "\" report of a layer of the focus map.";
-}
-
-}  // namespace
-
 void OpenAnalysisDialog(const WindowContext& context) {
-  context.windows.Show(WindowKind::Analysis, [] {
-    auto window = std::make_unique<PlaceholderWindow>("frmISParams", "Quarolin Tool");
-    window->SetNote("Sets up and runs an analysis of the focus map.");
-    return window;
+  context.windows.Show(WindowKind::Analysis, [&]() -> std::unique_ptr<QWidget> {
+    if (!context.application) return nullptr;
+    auto dialog = std::make_unique<setup::frmISParams>(*context.application, context.installationFolder,
+                                                       context.prompts);
+    // A failed load has told the user (or not) already; the dialog stays closed.
+    if (!dialog->Loaded()) return nullptr;
+    dialog->SetHelp([help = context] { OpenHelpBrowser(help); });
+    return dialog;
   });
 }
 
 void OpenLayerReportsViewer(const WindowContext& context, const std::string& fileType) {
   // Parameters and metadata share one viewer; a second request switches
-  // the kind of report it shows.
-  auto configure = [fileType](QWidget& window) {
-    auto& placeholder = static_cast<PlaceholderWindow&>(window);
-    placeholder.SetTitle(ReportsTitle(fileType));
-    placeholder.SetNote(ReportsNote(fileType));
-  };
+  // the kind of report it shows, listed anew when it comes forward.
   context.windows.Show(
       WindowKind::LayerReports,
-      [&] {
-        auto window = std::make_unique<PlaceholderWindow>("frmISTParams", ReportsTitle(fileType));
-        configure(*window);
-        return window;
+      [&]() -> std::unique_ptr<QWidget> {
+        if (!context.application) return nullptr;
+        return std::make_unique<viewers::frmISTParams>(*context.application, fileType, context.prompts);
       },
-      configure);
+      [fileType](QWidget& window) { static_cast<viewers::frmISTParams&>(window).SetFileType(fileType); });
 }
 
 void OpenCoefficientEditor(const WindowContext& context) {

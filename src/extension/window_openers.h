@@ -1,8 +1,6 @@
 #pragma once
 
 // What each command opens, in the extension's one-of-each window registry.
-// The analysis dialog and the layer reports viewer are placeholders in this
-// build; each opener is the one place to change when the real window comes.
 
 #include <filesystem>
 #include <string>

@@ -332,6 +332,10 @@ void frmISParams::cmdISQuit_Click() {
 
 void frmISParams::cmdISHelp_Click() {
   Reporting({"cmdISHelp_Click", texts::kParamsModule}, [&] {
+    if (showHelp_) {
+      showHelp_();
+      return;
+    }
     if (!help_) {
       help_ = new viewers::frmHelpBrowser2(workFolder_, prompts_, this);
       help_->setWindowFlag(Qt::Window);

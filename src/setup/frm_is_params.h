@@ -68,6 +68,8 @@ class frmISParams : public QWidget, private host::IActiveViewEvents, private hos
 
   void SetEnvironment(EnvironmentLookup environment) { environment_ = std::move(environment); }
   void SetModelRunner(ModelRunner runner) { runner_ = std::move(runner); }
+  // Opens the help browser; without one the dialog opens a browser of its own.
+  void SetHelp(std::function<void()> showHelp) { showHelp_ = std::move(showHelp); }
 
   // The handlers, callable without the events that normally raise them.
   void txtOutputTheme_Validate();
@@ -124,6 +126,7 @@ class frmISParams : public QWidget, private host::IActiveViewEvents, private hos
   ui::Prompts& prompts_;
   EnvironmentLookup environment_ = ProcessEnvironment;
   ModelRunner runner_;
+  std::function<void()> showHelp_;
   bool loaded_ = false;
 
   host::MapPtr map_;

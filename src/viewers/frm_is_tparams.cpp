@@ -73,9 +73,15 @@ frmISTParams::frmISTParams(host::IApplication& application, std::string fileType
   layout->addWidget(txtTParams_, 1);
   layout->addLayout(bottom);
   resize(640, 480);
+  SetFileType(fileType_);
 
   connect(cboSelLayers_, &QComboBox::activated, this, [this] { cboSelLayers_Click(); });
   connect(cmdClose_, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+}
+
+void frmISTParams::SetFileType(std::string fileType) {
+  fileType_ = std::move(fileType);
+  setWindowTitle(fileType_ == "met" ? "QUARO Metadata" : "QUARO Parameters");
 }
 
 std::optional<std::vector<ParamLayer>> frmISTParams::ListParamLayers(const std::string& fileType) {

@@ -40,7 +40,8 @@ class frmISTParams : public QWidget {
                QWidget* parent = nullptr);
 
   const std::string& FileType() const { return fileType_; }
-  void SetFileType(std::string fileType) { fileType_ = std::move(fileType); }
+  // Until a layer's report is shown, the title names the kind of report.
+  void SetFileType(std::string fileType);
 
   // The top-level feature layers with a report of that kind, in map order;
   // nullopt after an error, which has been told.
