@@ -15,19 +15,35 @@ int SpanEnd(double x, int lo, int hi) {
 }
 
 // A horizontal edge on a cell-centre line burns the cells its span takes.
-void BurnHorizontal(PixelPoint a, PixelPoint b, const Window& window, Slot value, Slot* cells) {
+template <class Emit>
+void BurnHorizontal(PixelPoint a, PixelPoint b, const Window& window, Emit& emit) {
   const double row = a.y - 0.5;
   if (!(row >= window.row0 && row < window.row0 + window.rows) || std::floor(row) != row) return;
   const int columnEnd = window.column0 + window.columns;
   int from = SpanEnd(std::min(a.x, b.x), window.column0, columnEnd) - window.column0;
   int to = SpanEnd(std::max(a.x, b.x), window.column0, columnEnd) - window.column0;
-  Slot* line = cells + static_cast<std::size_t>(static_cast<int>(row) - window.row0) * window.columns;
-  if (from < to) std::fill(line + from, line + to, value);
+  if (from < to) emit(static_cast<int>(row) - window.row0, from, to);
 }
 
 }  // namespace
 
 void ScanlineBurner::Burn(const ZonePolygon& polygon, const Window& window, Slot value, Slot* cells) {
+  auto fill = [&](int row, int from, int to) {
+    Slot* line = cells + static_cast<std::size_t>(row) * window.columns;
+    std::fill(line + from, line + to, value);
+  };
+  Scan(polygon, window, fill);
+}
+
+void ScanlineBurner::CollectSpans(const ZonePolygon& polygon, const Window& window, Slot value,
+                                  std::vector<std::vector<Span>>& rows) {
+  if (rows.size() < static_cast<std::size_t>(window.rows)) rows.resize(static_cast<std::size_t>(window.rows));
+  auto collect = [&](int row, int from, int to) { rows[static_cast<std::size_t>(row)].push_back({from, to, value}); };
+  Scan(polygon, window, collect);
+}
+
+template <class Emit>
+void ScanlineBurner::Scan(const ZonePolygon& polygon, const Window& window, Emit& emit) {
   if (crossings_.size() < static_cast<std::size_t>(window.rows)) crossings_.resize(window.rows);
   const int rowEnd = window.row0 + window.rows;
   int firstTouched = rowEnd, lastTouched = window.row0 - 1;
@@ -43,7 +59,7 @@ void ScanlineBurner::Burn(const ZonePolygon& polygon, const Window& window, Slot
       if (first == last) {  // no centre line strictly inside: most edges end here
         const PixelPoint& a = polygon.points[previous];
         const PixelPoint& b = polygon.points[i];
-        if (a.y == b.y && a.y != polygon.ringTops[ring]) BurnHorizontal(a, b, window, value, cells);
+        if (a.y == b.y && a.y != polygon.ringTops[ring]) BurnHorizontal(a, b, window, emit);
         continue;
       }
       PixelPoint a = polygon.points[previous];
@@ -72,11 +88,10 @@ void ScanlineBurner::Burn(const ZonePolygon& polygon, const Window& window, Slot
     } else {
       std::sort(xs.begin(), xs.end());
     }
-    Slot* line = cells + static_cast<std::size_t>(row - window.row0) * window.columns;
     for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
       int from = SpanEnd(xs[k], window.column0, columnEnd) - window.column0;
       int to = SpanEnd(xs[k + 1], window.column0, columnEnd) - window.column0;
-      if (from < to) std::fill(line + from, line + to, value);
+      if (from < to) emit(row - window.row0, from, to);
     }
     xs.clear();
   }

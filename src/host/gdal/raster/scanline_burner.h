@@ -31,13 +31,25 @@ struct Window {
   std::int64_t CellCount() const { return static_cast<std::int64_t>(rows) * columns; }
 };
 
+// Cells [from, to) of a window row (columns counted from the window's left).
+struct Span {
+  int from;
+  int to;
+  Slot slot;
+};
+
 class ScanlineBurner {
  public:
   // Writes value into window cells (row-major, window.columns per row)
   // whose centres the polygon contains.
   void Burn(const ZonePolygon& polygon, const Window& window, Slot value, Slot* cells);
+  // The same cells as spans, appended to each window row's list.
+  void CollectSpans(const ZonePolygon& polygon, const Window& window, Slot value, std::vector<std::vector<Span>>& rows);
 
  private:
+  template <class Emit>
+  void Scan(const ZonePolygon& polygon, const Window& window, Emit& emit);
+
   std::vector<std::vector<double>> crossings_;  // per window row, reused
 };
 

@@ -1,5 +1,6 @@
 #include "host/gdal/raster/zone_tabulator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -40,17 +41,31 @@ WindowSize ChooseWindow(const TabulationOptions& options, int blockWidth, int bl
 // patches make common, don't wait on the same counter cell after cell.
 constexpr std::size_t kLanes = 4;
 
-void CountBytes(const std::vector<Slot>& slots, const std::uint8_t* classes, std::vector<std::uint32_t>& table) {
+void CountBytes(const std::vector<Slot>& slots, const std::uint8_t* classes, std::uint32_t* counts) {
   const std::size_t cells = slots.size();
-  std::uint32_t* counts = table.data();
   std::size_t i = 0;
   for (; i + kLanes <= cells; i += kLanes)
     for (std::size_t lane = 0; lane < kLanes; ++lane)
       ++counts[(((static_cast<std::size_t>(slots[i + lane]) << 8) | classes[i + lane]) << 2) | lane];
   for (; i < cells; ++i) ++counts[((static_cast<std::size_t>(slots[i]) << 8) | classes[i]) << 2];
-  // Fold the lanes into lane 0's places, where the sink reads (index * kLanes).
-  for (std::size_t k = 0; k < table.size(); k += kLanes)
-    counts[k] += counts[k + 1] + counts[k + 2] + counts[k + 3];
+}
+
+// The cells of one zone's span: its table row, the lane by position.
+void CountSpan(const Span& span, const std::uint8_t* classes, std::uint32_t* counts) {
+  std::uint32_t* row = counts + (static_cast<std::size_t>(span.slot) << 10);
+  int i = span.from;
+  for (; i + 4 <= span.to; i += 4) {
+    ++row[(static_cast<std::size_t>(classes[i]) << 2) | 0];
+    ++row[(static_cast<std::size_t>(classes[i + 1]) << 2) | 1];
+    ++row[(static_cast<std::size_t>(classes[i + 2]) << 2) | 2];
+    ++row[(static_cast<std::size_t>(classes[i + 3]) << 2) | 3];
+  }
+  for (; i < span.to; ++i) ++row[static_cast<std::size_t>(classes[i]) << 2];
+}
+
+// Folds the lanes into lane 0's places, where the sink reads (index * kLanes).
+void FoldLanes(std::vector<std::uint32_t>& table) {
+  for (std::size_t k = 0; k < table.size(); k += kLanes) table[k] += table[k + 1] + table[k + 2] + table[k + 3];
 }
 
 class ByteWorker {
@@ -63,14 +78,49 @@ class ByteWorker {
   void operator()(int item) {
     const auto& polygons = plan_.Polygons(item);
     if (polygons.empty()) return;  // nothing to count: the class cells are never read
-    BurnInPieces(window_, zones_, polygons, plan_.GetWindow(item),
-                 [&](const Window& window, const std::vector<Slot>& slots, const ZoneWindow& zoneWindow) {
-                   const auto& zonesOfSlot = zoneWindow.ZonesOfSlot();
-                   table_.assign((zonesOfSlot.size() + 1) * 256 * kLanes, 0);
-                   CountBytes(slots, reader_.ReadBytes(window), table_);
-                   sink_.AddByteTable(zonesOfSlot, table_, kLanes, noDataByte_);
-                 });
+    InPieces(
+        zones_, polygons, plan_.GetWindow(item),
+        [&](const Window& piece, const std::vector<std::uint32_t>& reaching) {
+          return window_.CollectSpans(zones_, reaching, piece);
+        },
+        [&](const Window& piece, const std::vector<std::vector<Span>>& spans) { Count(piece, spans); });
   }
+
+ private:
+  // Spans that don't overlap are counted straight from the class cells; a
+  // row where polygons overlap is painted first, so the later one wins.
+  void Count(const Window& window, const std::vector<std::vector<Span>>& spans) {
+    const auto& zonesOfSlot = window_.ZonesOfSlot();
+    table_.assign((zonesOfSlot.size() + 1) * 256 * kLanes, 0);
+    const std::uint8_t* classes = reader_.ReadBytes(window);
+    std::uint32_t* counts = table_.data();
+    for (int row = 0; row < window.rows; ++row) {
+      const std::vector<Span>& rowSpans = spans[static_cast<std::size_t>(row)];
+      if (rowSpans.empty()) continue;
+      const std::uint8_t* line = classes + static_cast<std::size_t>(row) * window.columns;
+      if (Overlapping(rowSpans)) {
+        painted_.assign(static_cast<std::size_t>(window.columns), 0);
+        for (const Span& span : rowSpans) std::fill(painted_.begin() + span.from, painted_.begin() + span.to, span.slot);
+        CountBytes(painted_, line, counts);
+      } else {
+        for (const Span& span : rowSpans) CountSpan(span, line, counts);
+      }
+    }
+    FoldLanes(table_);
+    sink_.AddByteTable(zonesOfSlot, table_, kLanes, noDataByte_);
+  }
+
+  bool Overlapping(const std::vector<Span>& rowSpans) {
+    if (rowSpans.size() < 2) return false;
+    sorted_.assign(rowSpans.begin(), rowSpans.end());
+    std::sort(sorted_.begin(), sorted_.end(), [](const Span& a, const Span& b) { return a.from < b.from; });
+    for (std::size_t i = 1; i < sorted_.size(); ++i)
+      if (sorted_[i].from < sorted_[i - 1].to) return true;
+    return false;
+  }
+
+  std::vector<Slot> painted_;
+  std::vector<Span> sorted_;
 
  private:
   const ZonePolygons& zones_;

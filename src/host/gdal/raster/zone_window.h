@@ -22,11 +22,18 @@ class ZoneWindow {
   // the polygons hold more zones than there are slots.
   const std::vector<Slot>* Burn(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons,
                                 const Window& window);
+  // The same, as spans per window row in burning order (a later span wins
+  // where spans overlap); nullptr when the zones don't fit the slots.
+  const std::vector<std::vector<Span>>* CollectSpans(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons,
+                                                     const Window& window);
   // The zone of slot s is ZonesOfSlot()[s - 1].
   const std::vector<std::uint32_t>& ZonesOfSlot() const { return zonesOfSlot_; }
 
  private:
+  bool AssignSlots(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons);
+
   ScanlineBurner burner_;
+  std::vector<std::vector<Span>> spans_;
   std::vector<Slot> cells_;
   std::vector<std::uint32_t> slotOfZone_;
   std::vector<std::uint32_t> zonesOfSlot_;
@@ -36,14 +43,15 @@ class ZoneWindow {
 std::vector<std::uint32_t> PolygonsReaching(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons,
                                             const Window& window);
 
-// Burns the window and hands its cells to use(window, slots, zone window);
-// a window with more zones than slots is cut in halves, each with the
-// polygons that reach it, until each piece fits.
-template <class Use>
-void BurnInPieces(ZoneWindow& zoneWindow, const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons,
-                  const Window& window, Use&& use) {
-  if (const std::vector<Slot>* slots = zoneWindow.Burn(zones, polygons, window)) {
-    use(window, *slots, zoneWindow);
+// Runs attempt(window, polygons), which gives nullptr when the window holds
+// more zones than slots, and hands a result to use(window, *result); a
+// window that doesn't fit is cut in halves, each with the polygons that
+// reach it, until each piece fits.
+template <class Attempt, class Use>
+void InPieces(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons, const Window& window,
+              Attempt&& attempt, Use&& use) {
+  if (const auto* result = attempt(window, polygons)) {
+    use(window, *result);
     return;
   }
   Window first = window, second = window;
@@ -58,8 +66,18 @@ void BurnInPieces(ZoneWindow& zoneWindow, const ZonePolygons& zones, const std::
   } else {
     throw Error(errc::kHost, kErrorSource, "More than " + std::to_string(kMaxSlots) + " zones reach one cell");
   }
-  BurnInPieces(zoneWindow, zones, PolygonsReaching(zones, polygons, first), first, use);
-  BurnInPieces(zoneWindow, zones, PolygonsReaching(zones, polygons, second), second, use);
+  InPieces(zones, PolygonsReaching(zones, polygons, first), first, attempt, use);
+  InPieces(zones, PolygonsReaching(zones, polygons, second), second, attempt, use);
+}
+
+// Burns the window's cells, in pieces when needed: use(window, slots, zoneWindow).
+template <class Use>
+void BurnInPieces(ZoneWindow& zoneWindow, const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons,
+                  const Window& window, Use&& use) {
+  InPieces(
+      zones, polygons, window,
+      [&](const Window& piece, const std::vector<std::uint32_t>& reaching) { return zoneWindow.Burn(zones, reaching, piece); },
+      [&](const Window& piece, const std::vector<Slot>& slots) { use(piece, slots, zoneWindow); });
 }
 
 }  // namespace quaro::host::gdal
