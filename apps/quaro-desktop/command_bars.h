@@ -51,8 +51,8 @@ class CommandBars : public QObject {
 
   host::IMenuDef* CreateMenuDef(const std::string& progId);
   QMenu* BuildMenu(host::IMenuDef& definition, QWidget* parent, int depth);
-  // Adds the item to the menu (an action or a submenu); false when the
-  // item can't be resolved.
+  // Adds the item to the menu (an action or a submenu); an item whose ID
+  // resolves to no class is left out.
   void AddMenuItem(QMenu& menu, const host::ItemDef& item, int depth);
   void AddToolBarItem(QToolBar& toolBar, const host::ItemDef& item);
   QAction* CommandAction(const host::ItemDef& item);

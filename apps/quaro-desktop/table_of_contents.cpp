@@ -71,7 +71,12 @@ void TableOfContents::Rebuild() {
   rebuilding_ = true;
   clear();
   layers_.clear();
-  for (int i = 0; i < map_.LayerCount(); ++i) AddLayerItem(map_.Layer(i), nullptr);
+  for (int i = 0; i < map_.LayerCount(); ++i) {
+    // A layer whose data can't be read still gets its row; only its legend
+    // or notes may be missing.
+    const host::LayerPtr layer = map_.Layer(i);
+    GuardedCall("listing a layer", [&] { AddLayerItem(layer, nullptr); });
+  }
   expandAll();
   rebuilding_ = false;
   if (current) SetCurrentLayer(*current);
