@@ -2,9 +2,11 @@
 // legend and completeness marks.
 
 #include <filesystem>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/bas_util.h"
+#include "engine/combined_polygons.h"
 #include "engine/cls_is_execute_model.h"
 #include "engine/execute_model_state.h"
 #include "engine/result_legend.h"
@@ -164,10 +166,21 @@ void clsISExecuteModel::isSetCompleteArea(const host::FeatureLayerPtr& outputLay
     host::FeatureClassPtr polygons = analysis->RasterToPolygons(*noData, TempFolder(run.workFolder),
                                                                 kNoDataPolygonsName, host::ScaledProgress(0.5, 1, progress));
     if (!polygons) ObjectNotSet();
+    std::vector<host::Geometry> noDataAreas;
     for (auto cursor = polygons->Search(host::QueryFilter::Where(kNoDataPolygonsName, host::CompareOp::Equal,
                                                                  std::int64_t{1}));
          const host::Row* polygon = cursor->Next();) {
-      outputLayer->Select(host::QueryFilter::Intersecting(polygon->Shape()), host::SelectionMethod::Add);
+      noDataAreas.push_back(polygon->Shape());
+    }
+    polygons.reset();
+    if (std::optional<host::Geometry> combined = CombinePolygons(noDataAreas)) {
+      if (!combined->IsEmpty()) {
+        outputLayer->Select(host::QueryFilter::Intersecting(*combined), host::SelectionMethod::Add);
+      }
+    } else {
+      for (const host::Geometry& area : noDataAreas) {
+        outputLayer->Select(host::QueryFilter::Intersecting(area), host::SelectionMethod::Add);
+      }
     }
     if (outputLayer->SelectionCount() > 0) {
       const int complete = outputLayer->FeatureClass()->FindField(kCompleteField);
