@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
 TEST_DIR := build/asan
 
-.PHONY: demo test build build-test bootstrap clean
+.PHONY: demo test build build-test fuzz-smoke bootstrap clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -18,11 +18,16 @@ demo: build
 	@scripts/demo $(RELEASE_DIR)
 
 build-test: bootstrap
-	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DQUARO_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DQUARO_SANITIZE=ON -DQUARO_FUZZ=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 
-test: build-test
-	@cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+# The fuzz harnesses, built by gcc as plain programs, each fed its seed
+# corpus once (fuzz/run fuzzes them with clang's libFuzzer).
+fuzz-smoke: build-test
+	@cd $(TEST_DIR) && ctest --output-on-failure -L fuzz
+
+test: build-test fuzz-smoke
+	@cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -LE fuzz
 
 clean:
 	rm -rf build

@@ -8,6 +8,7 @@
 #include "engine/cls_is_get_lc_area.h"
 #include "engine/cls_is_table_functions.h"
 #include "engine/cls_population_density.h"
+#include "engine/projection_check.h"
 #include "engine/execute_model_state.h"
 #include "engine/run_lock.h"
 #include "engine/temp_folder.h"
@@ -101,6 +102,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   run.chosenFieldName = run.analysisFieldName;
   if (!run.analysisLayer || !run.analysisLayer->FeatureClass()) LayerNotFound(run.analysisThemeName);
   if (!run.lcLayer) LayerNotFound(run.lcThemeName);
+  if (!CheckLandCoverProjection(prompts_, *run.analysisLayer, *run.lcLayer)) throw RunStopped{};
 
   // A joined layer is copied to a plain shapefile, its selection carried
   // over unit by unit.

@@ -1,0 +1,21 @@
+#pragma once
+
+// The result fields of an output shapefile, read with OGR itself rather
+// than through the product's host.
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace quaro::test {
+
+struct UnitResult {
+  std::optional<double> totHects;
+  std::optional<double> pctIS;
+  std::string complete;
+};
+
+// Key text (as OGR gives it; "<null>" for a null key) -> that unit's fields.
+std::map<std::string, UnitResult> ReadResults(const std::string& shapefile, const std::string& keyField = "UID");
+
+}  // namespace quaro::test

@@ -1,0 +1,99 @@
+#include "run_fixture.h"
+
+#include <cstdlib>
+
+#include "support/fixtures.h"
+
+namespace quaro::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+struct GeodataFolder {
+  GeodataFolder() {
+    const fs::path script = SourceDir() / "tests" / "reliability" / "make_fixtures.py";
+    const std::string command = "/usr/bin/python3 " + Quoted(script.string()) + " " + Quoted(dir.path().string()) +
+                                " > " + Quoted((dir / "make.log").string()) + " 2>&1";
+    made = std::system(command.c_str()) == 0;
+  }
+  TempDir dir;
+  bool made = false;
+};
+
+}  // namespace
+
+const fs::path& Geodata() {
+  static const GeodataFolder folder;
+  if (!folder.made) {
+    ADD_FAILURE() << "make_fixtures.py failed: " << ReadFile(folder.dir / "make.log");
+  }
+  return folder.dir.path();
+}
+
+std::string Geo(const std::string& name) { return (Geodata() / name).string(); }
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+RunFixture::RunFixture() {
+  fs::create_directories(Install() / "etc");
+  fs::create_directories(OutFolder());
+  fs::copy_file(SourceDir() / "data" / "etc" / "isprops.xml", Store());
+  shippedStore_ = ReadFile(Store());
+}
+
+std::vector<std::string> RunFixture::RunArgs(const std::string& analysis, const std::string& landcover,
+                                             const std::vector<std::string>& extra, const std::string& out) const {
+  std::vector<std::string> args{"run",   "--install-dir", Install().string(), "--analysis", analysis, "--field",
+                                "UID",   "--landcover",   landcover,          "--units",    "Meters", "--set",
+                                kDefaultSet, "--coefficient", "Medium",       "--out",      Out(out).string(),
+                                "--quiet", "--yes"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+QuaroResult RunFixture::Run(const std::string& analysis, const std::string& landcover,
+                            const std::vector<std::string>& extra, const std::string& out) const {
+  return RunQuaro(RunArgs(analysis, landcover, extra, out));
+}
+
+std::vector<std::string> RunFixture::TempLeftovers() const {
+  std::vector<std::string> left;
+  if (!fs::exists(Temp())) return left;
+  for (const auto& entry : fs::recursive_directory_iterator(Temp())) left.push_back(entry.path().string());
+  return left;
+}
+
+std::vector<std::string> RunFixture::OutputFiles() const {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(OutFolder())) files.push_back(entry.path().filename().string());
+  return files;
+}
+
+std::string RunFixture::StoreBytes() const { return ReadFile(Store()); }
+
+void RunFixture::ExpectStoppedCleanly(const QuaroResult& result, const std::string& out) const {
+  EXPECT_NE(result.exitCode, 0) << result.err;
+  EXPECT_FALSE(result.err.empty());
+  EXPECT_EQ(TempLeftovers(), std::vector<std::string>{});
+  EXPECT_EQ(StoreBytes(), shippedStore_);
+  if (fs::exists(Out(out))) {
+    EXPECT_TRUE(Contains(result.err, Out(out).string())) << "an output was left and the message doesn't name it:\n"
+                                                          << result.err;
+  }
+}
+
+void RunFixture::ExpectNextRunWorks() const {
+  const QuaroResult next = Run(Geo("units.shp"), Geo("lc.tif"), {}, "next.shp");
+  EXPECT_EQ(next.exitCode, 0) << next.err;
+  EXPECT_TRUE(fs::exists(Out("next.shp")));
+  EXPECT_EQ(TempLeftovers(), std::vector<std::string>{});
+}
+
+}  // namespace quaro::test
