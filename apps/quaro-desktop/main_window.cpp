@@ -204,6 +204,12 @@ void MainWindow::CreateDocks() {
   auto* layerTools = new QToolBar(panel);
   layerTools->setObjectName("tocToolBar");
   layerTools->addActions({a.moveUp, a.moveDown, a.zoomToLayer, a.rename, a.remove});
+  // Short labels, so that the layer tools fit the dock's width.
+  a.moveUp->setIconText("Up");
+  a.moveDown->setIconText("Down");
+  a.zoomToLayer->setIconText("Zoom");
+  contents_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  contents_->addActions({a.zoomToLayer, a.moveUp, a.moveDown, a.rename, a.group, a.remove, a.selectByAttributes});
   auto* layout = new QVBoxLayout(panel);
   layout->setObjectName("tocLayout");
   layout->setContentsMargins(0, 0, 0, 0);
