@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <filesystem>
+
+#include "errors/error_handling.h"
+#include "host/gdal/gdal_host.h"
+#include "setup/frm_is_params.h"
+#include "setup_test_support.h"
+#include "support/fixtures.h"
+#include "viewers/frm_is_tparams.h"
+
+namespace quaro::setup::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The sample layers on the GDAL host, the shipped coefficient store, and a
+// real run from the dialog to the map and the report viewer.
+class DesktopRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* sub : {"etc", "temp", "output"}) fs::create_directories(install / sub);
+    fs::create_directories(results);
+    fs::copy_file(quaro::test::SourceDir() / "data" / "etc" / "isprops.xml", install / "etc" / "isprops.xml");
+    ErrorHandling::Install([this] { return std::make_unique<RecordedErrorLog>(&reports); }, nullptr);
+    const fs::path sample = quaro::test::SourceDir() / "data" / "sample";
+    for (const char* file : {"landcov.tif", "newdev.shp", "sheds.shp"})
+      application->Map().AddLayer(host::gdal::OpenLayerFromFile((sample / file).string()));
+  }
+  void TearDown() override {
+    ErrorHandling::ReleaseDialog();
+    ErrorHandling::Install({}, nullptr);
+  }
+
+  template <class Widget>
+  static Widget& Child(const QWidget& form, const char* name) {
+    auto* widget = form.findChild<Widget*>(name);
+    if (!widget) throw std::runtime_error(std::string("no control ") + name);
+    return *widget;
+  }
+  static void Choose(QComboBox& combo, const char* text) {
+    int index = combo.findText(text);
+    ASSERT_GE(index, 0) << text;
+    combo.setCurrentIndex(index);
+  }
+
+  quaro::test::TempDir install;
+  quaro::test::TempDir outputs;
+  const fs::path results = outputs.path() / "results";
+  std::shared_ptr<host::gdal::GdalApplication> application = host::gdal::MakeGdalApplication();
+  ui::ScriptedPrompts prompts;
+  std::vector<std::string> reports;
+};
+
+TEST_F(DesktopRunTest, RunFromTheDialogAddsTheStyledLayerAndItsReportShowsInTheViewer) {
+  frmISParams dialog(*application, install.path(), prompts);
+  ASSERT_TRUE(dialog.Loaded()) << prompts.Describe();
+  dialog.show();
+  Choose(Child<QComboBox>(dialog, "cboAnalysisTheme"), "sheds");
+  Choose(Child<QComboBox>(dialog, "cboAnalysisUnit"), "SHED_ID");
+  Choose(Child<QComboBox>(dialog, "cboLCTheme"), "landcov");
+  Choose(Child<QComboBox>(dialog, "cboLCUnits"), "Meters");
+  Choose(Child<QComboBox>(dialog, "cboLCType"), "NLCD 2001-2019");
+  Child<QRadioButton>(dialog, "optPopDensity_1").setChecked(true);
+  Child<QPushButton>(dialog, "cmdDSAdd").click();
+  Child<QPushButton>(dialog, "cmdDSAdd").click();
+  Choose(Child<QComboBox>(dialog, "cboDSTheme_0"), "newdev");
+  Choose(Child<QComboBox>(dialog, "cboDSToClass_0"), "Developed Medium Intensity");
+  Child<QCheckBox>(dialog, "chkDSApply_1").setChecked(false);
+  Child<QLineEdit>(dialog, "txtOutputTheme").setText(QString::fromStdString((results / "sheds_is").string()));
+  dialog.txtOutputTheme_Validate();
+
+  // The dialog as the user sees it before the run.
+  const fs::path shots = fs::path(QUARO_BINARY_DIR) / "screenshots";
+  fs::create_directories(shots);
+  dialog.adjustSize();
+  EXPECT_TRUE(dialog.grab().save(QString::fromStdString((shots / "analysis_dialog_two_rows.png").string())));
+
+  Child<QPushButton>(dialog, "cmdISRun").click();
+  EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports[0]);
+
+  host::IMap& map = application->Map();
+  ASSERT_EQ(map.LayerCount(), 4) << prompts.Describe();
+  auto output = host::AsFeatureLayer(map.Layer(0));
+  ASSERT_NE(output, nullptr);
+  EXPECT_EQ(output->Name(), "sheds_is");
+  ASSERT_TRUE(output->Renderer().has_value());
+  EXPECT_EQ(output->Renderer()->breaks.size(), 3u);
+  EXPECT_TRUE(fs::exists(results / "sheds_is.shp"));
+  EXPECT_TRUE(fs::exists(results / "sheds_is.prm"));
+
+  auto& analysis = Child<QComboBox>(dialog, "cboAnalysisTheme");
+  EXPECT_EQ(analysis.itemText(0), "sheds_is");
+  EXPECT_EQ(analysis.currentText(), "sheds");
+  EXPECT_EQ(Child<QLineEdit>(dialog, "txtOutputTheme").text(), "");
+  EXPECT_TRUE(fs::is_empty(install / "temp")) << "temp keeps files after the run";
+
+  viewers::frmISTParams viewer(*application, "prm", prompts);
+  viewer.show();
+  viewer.Activate();
+  auto& layers = Child<QComboBox>(viewer, "cboSelLayers");
+  ASSERT_EQ(layers.count(), 1) << prompts.Describe();
+  EXPECT_EQ(layers.itemText(0), "sheds_is");
+  EXPECT_EQ(viewer.windowTitle(), "QUARO Parameters for sheds_is.shp");
+  // The text box shows line breaks, whichever way the file ends its lines.
+  const QString report = QString::fromStdString(quaro::test::ReadFile(results / "sheds_is.prm"));
+  EXPECT_EQ(Child<QPlainTextEdit>(viewer, "txtTParams").toPlainText(), QString(report).replace("\r\n", "\n"));
+  EXPECT_TRUE(report.contains("within newdev layer to Developed Medium Intensity")) << report.toStdString();
+}
+
+}  // namespace
+}  // namespace quaro::setup::test
