@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -101,6 +102,24 @@ TEST(DesktopWindow, SwitchingTheExtensionOffDisablesItsCommandsAndOnAgainEnables
   quarolin->setChecked(true);
   EXPECT_EQ(config->State(), 1);
   EXPECT_TRUE(menu.actions().back()->isEnabled());
+}
+
+int VisibleTopLevelWindows() {
+  int count = 0;
+  for (const QWidget* widget : QApplication::topLevelWidgets()) count += widget->isVisible() && widget->isWindow() ? 1 : 0;
+  return count;
+}
+
+TEST(DesktopWindow, AClickReachesTheCommandWhichOpensItsWindowOnce) {
+  DesktopHost host;
+  host.Window().show();
+  const int before = VisibleTopLevelWindows();
+  QAction* about = host.Window().Bars().Menus().front()->actions().back();
+  ASSERT_EQ(about->text(), "About QUARO...");
+  about->trigger();
+  EXPECT_EQ(VisibleTopLevelWindows(), before + 1);
+  about->trigger();
+  EXPECT_EQ(VisibleTopLevelWindows(), before + 1);
 }
 
 }  // namespace
