@@ -24,7 +24,7 @@ constexpr int kButtonsTop = 280;
 constexpr int kHeadingTop = 700;
 constexpr int kContainerTop = 950;
 constexpr int kContainerLeft = 120;
-constexpr int kItemsWidth = 9000;
+constexpr int kItemsWidth = 11000;
 constexpr int kScrollWidth = 255;
 constexpr int kFrameWidth = kContainerLeft + kItemsWidth + kScrollWidth + 120;
 constexpr int kFrameHeight = kContainerTop + kDSWindowHeight + 120;
@@ -35,10 +35,10 @@ struct Box {
 };
 constexpr Box kNumBox{60, 100, 330, 255};
 constexpr Box kApplyBox{420, 30, 300, 300};
-constexpr Box kLabel1Box{780, 100, 2550, 255};
-constexpr Box kThemeBox{3350, 60, 2400, 315};
-constexpr Box kLabel2Box{5800, 100, 650, 255};
-constexpr Box kClassBox{6500, 60, 2400, 315};
+constexpr Box kLabel1Box{780, 100, 3500, 255};
+constexpr Box kThemeBox{4300, 60, 2600, 315};
+constexpr Box kLabel2Box{7000, 100, 900, 255};
+constexpr Box kClassBox{7900, 60, 3000, 315};
 
 QString Number(int index) { return QString::number(index + 1) + "."; }
 
