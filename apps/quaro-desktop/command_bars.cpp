@@ -22,6 +22,8 @@ namespace {
 // itself.
 constexpr int kMaxMenuDepth = 4;
 constexpr int kRefreshMilliseconds = 1000;
+// More items than any bar can show: a count beyond it is a fault.
+constexpr int kMaxItems = 256;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -39,7 +41,7 @@ std::string Lower(std::string text) {
 template <class Definition>
 std::vector<host::ItemDef> Items(Definition& definition) {
   std::vector<host::ItemDef> items;
-  const int count = GuardedValue("ItemCount", 0, [&] { return definition.ItemCount(); });
+  const int count = std::min(GuardedValue("ItemCount", 0, [&] { return definition.ItemCount(); }), kMaxItems);
   for (int pos = 0; pos < count; ++pos) {
     host::ItemDef item;
     if (GuardedCall("GetItemInfo", [&] { definition.GetItemInfo(pos, item); }) && !item.id.empty()) {
