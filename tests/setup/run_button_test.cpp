@@ -5,6 +5,8 @@
 
 #include "dialog_test_support.h"
 #include "engine/run_lock.h"
+#include "setup/frm_is_pdensity.h"
+#include "viewers/frm_is_processing.h"
 #include "setup/scenario_rows.h"
 #include "setup/setup_texts.h"
 
@@ -139,6 +141,54 @@ TEST_F(RunButtonTest, RunOfAnotherProcessHoldingTheLockKeepsThisOneFromStarting)
   EXPECT_TRUE(runs.empty());
   EXPECT_EQ(prompts.MessageTexts(), std::vector<std::string>{engine::kAnotherRunMessage});
   EXPECT_FALSE(std::filesystem::exists(work.path() / "temp" / "model_params.txt"));
+}
+
+TEST_F(RunButtonTest, ProgressNoticeAndBusyPointerShowWhileTheRunWorks) {
+  dialog->show();
+  Choose(0);
+  AcceptOutput((outputs / "result").string());
+  bool noticeShown = false;
+  bool busy = false;
+  onRun = [&] {
+    auto* notice = dialog->findChild<viewers::frmISProcessing*>("frmISProcessing");
+    noticeShown = notice && notice->isVisible();
+    busy = dialog->cursor().shape() == Qt::WaitCursor;
+  };
+  Run();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_TRUE(noticeShown);
+  EXPECT_TRUE(busy);
+  EXPECT_EQ(dialog->findChild<viewers::frmISProcessing*>("frmISProcessing"), nullptr);
+  EXPECT_EQ(dialog->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(RunButtonTest, CalculateRunTakesTheDensityDialogsValues) {
+  Choose(3);
+  dialog->optPopDensity_MouseUp(3);
+  frmISPDensity& density = *dialog->DensityDialog();
+  Child<QComboBox>(density, "cboPDenFld").setCurrentText("CODE");
+  Child<QLineEdit>(density, "txtHigh").setText("1000");
+  Child<QLineEdit>(density, "txtLow").setText("200");
+  Child<QPushButton>(density, "cmdOK").click();
+  AcceptOutput((outputs / "dense").string());
+  Run();
+  ASSERT_EQ(runs.size(), 1u) << prompts.Describe();
+  EXPECT_NE(runs[0].paramFile.find("POPDENSITY#3\r\n"
+                                   "POPDENSITYTHEME#watersheds\r\n"
+                                   "POPDENSITYFLD#CODE\r\n"
+                                   "POPDENSITYHIGH#1000\r\n"
+                                   "POPDENSITYMED#1000#200\r\n"
+                                   "POPDENSITYLOW#200\r\n"
+                                   "OUTTHEME#"),
+            std::string::npos)
+      << runs[0].paramFile;
+}
+
+TEST_F(RunButtonTest, HelpOpensTheBrowserItIsGiven) {
+  int opened = 0;
+  dialog->SetHelp([&] { ++opened; });
+  Child<QPushButton>(*dialog, "cmdISHelp").click();
+  EXPECT_EQ(opened, 1);
 }
 
 }  // namespace
