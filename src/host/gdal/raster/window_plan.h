@@ -18,8 +18,9 @@ struct WindowSize {
   int columns = 0;
 };
 
-// A window size of whole blocks, about a quarter of a million cells at most
-// a few times over; strips become bands of several strips.
+// A window size of whole blocks: a row of tiles about 1024 cells wide (a
+// quarter of a million cells for 256 x 256 tiles); strips become bands of
+// several strips of about half a million cells.
 WindowSize WindowSizeForBlocks(int blockWidth, int blockHeight, int gridColumns);
 
 class WindowPlan {
