@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <limits>
+#include <unordered_map>
 
 #include "host/gdal/raster/class_window_reader.h"
 #include "host/gdal/raster/parallel_windows.h"
@@ -148,25 +150,47 @@ class ValueWorker {
   }
 
  private:
+  // Classes get window-local numbers (the last one remembered: patches
+  // repeat it), counted densely per (class, slot).
   void Count(const Window& window, const std::vector<Slot>& slots, const ZoneWindow& zoneWindow) {
     const std::size_t slotCount = zoneWindow.ZonesOfSlot().size() + 1;
-    counts_.assign(slotCount, {});
     noData_.assign(slotCount, 0);
+    classIndex_.clear();
+    classValues_.clear();
+    columns_.clear();
+    double lastValue = std::numeric_limits<double>::quiet_NaN();
+    std::vector<std::uint64_t>* lastColumn = nullptr;
     const double* values = reader_.ReadDoubles(window);
     for (std::size_t i = 0; i < slots.size(); ++i) {
       if (slots[i] == 0) continue;
       const double value = values[i];
-      if (IsNoData(value, classes_.noData)) {
-        ++noData_[slots[i]];
-      } else if (std::floor(value) != value || std::fabs(value) > 9.0e15) {
-        throw Error(errc::kTypeMismatch, kErrorSource, "The class raster holds values that are not whole numbers");
-      } else {
-        ++counts_[slots[i]][static_cast<std::int64_t>(value)];
+      if (value != lastValue || !lastColumn) {
+        if (IsNoData(value, classes_.noData)) {
+          ++noData_[slots[i]];
+          continue;
+        }
+        if (std::floor(value) != value || std::fabs(value) > 9.0e15)
+          throw Error(errc::kTypeMismatch, kErrorSource, "The class raster holds values that are not whole numbers");
+        auto [it, added] = classIndex_.try_emplace(static_cast<std::int64_t>(value), columns_.size());
+        if (added) {
+          classValues_.push_back(it->first);
+          columns_.emplace_back(slotCount, 0);
+        }
+        lastValue = value;
+        lastColumn = &columns_[it->second];
       }
+      ++(*lastColumn)[slots[i]];
     }
+    counts_.assign(slotCount, {});
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+      for (std::size_t slot = 1; slot < slotCount; ++slot)
+        if (columns_[c][slot]) counts_[slot][classValues_[c]] = columns_[c][slot];
     sink_.AddValueTable(zoneWindow.ZonesOfSlot(), counts_, noData_);
   }
 
+  std::unordered_map<std::int64_t, std::size_t> classIndex_;
+  std::vector<std::int64_t> classValues_;
+  std::vector<std::vector<std::uint64_t>> columns_;  // [class][slot]
   const ZonePolygons& zones_;
   const ClassRasterInfo& classes_;
   const WindowPlan& plan_;
