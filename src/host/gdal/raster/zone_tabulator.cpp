@@ -41,7 +41,7 @@ WindowSize ChooseWindow(const TabulationOptions& options, int blockWidth, int bl
 // Counting a byte window: a table row of 256 counts per slot, in four
 // interleaved copies (kLanes) so that runs of one (zone, class) pair, which
 // patches make common, don't wait on the same counter cell after cell.
-constexpr std::size_t kLanes = 4;
+constexpr std::size_t kLanes = 4;  // the shifts by 2 (and 8 + 2) below are log2 of it
 
 void CountBytes(const std::vector<Slot>& slots, const std::uint8_t* classes, std::uint32_t* counts) {
   const std::size_t cells = slots.size();
@@ -121,10 +121,6 @@ class ByteWorker {
     return false;
   }
 
-  std::vector<Slot> painted_;
-  std::vector<Span> sorted_;
-
- private:
   const ZonePolygons& zones_;
   const WindowPlan& plan_;
   ZoneClassAccumulator& sink_;
@@ -132,6 +128,8 @@ class ByteWorker {
   ClassWindowReader reader_;
   std::optional<int> noDataByte_;
   std::vector<std::uint32_t> table_;
+  std::vector<Slot> painted_;
+  std::vector<Span> sorted_;
 };
 
 class ValueWorker {
