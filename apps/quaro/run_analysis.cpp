@@ -152,7 +152,12 @@ int Run(const RunOptions& options, const GlobalOptions& globals, RunPrompts& pro
     prompts.Message(engine::kAnotherRunMessage, 48, "");
     return kRunStopped;
   }
-  if (!WriteParamsToFile(temp, param_file::kFileName, parameters, prompts)) return kRunStopped;
+  if (!WriteParamsToFile(temp, param_file::kFileName, parameters, prompts)) {
+    // A file cut short (a full disk) is no use to anyone; temp stays empty.
+    std::error_code ignored;
+    fs::remove(fs::path(temp) / param_file::kFileName, ignored);
+    return kRunStopped;
+  }
   RemoveOlderOutput(out);
 
   engine::clsISExecuteModel model(prompts, progress.Callback());

@@ -1,6 +1,7 @@
 #include "engine/cls_is_execute_model.h"
 
 #include <exception>
+#include <filesystem>
 #include <optional>
 
 #include "engine/bas_util.h"
@@ -9,6 +10,7 @@
 #include "engine/cls_is_table_functions.h"
 #include "engine/cls_population_density.h"
 #include "engine/projection_check.h"
+#include "engine/run_outcome.h"
 #include "engine/execute_model_state.h"
 #include "engine/run_lock.h"
 #include "engine/temp_folder.h"
@@ -24,6 +26,8 @@ namespace {
 constexpr double kDensityEnd = 0.1;
 constexpr double kTabulationEnd = 0.6;
 constexpr double kScenariosEnd = 0.75;
+constexpr double kDissolveEnd = 0.9;
+constexpr double kCompletenessEnd = 0.99;
 
 [[noreturn]] void LayerNotFound(const std::string& name) {
   throw Error(errc::kObjectNotSet, kErrorSource, "Object variable or With block variable not set (layer " + name + ")");
@@ -58,13 +62,23 @@ bool clsISExecuteModel::ExecuteModel(host::IApplication& pApp, const std::string
   run_ = std::make_unique<RunState>();
   run_->application = &pApp;
   run_->workFolder = pWorkPath;
-  try {
-    Run(pFileName, shpPath, shpName, LayerName);
-  } catch (const RunStopped&) {
-  } catch (...) {
-    Reporting({"ExecuteModel", kExecuteModelModule}, [] { std::rethrow_exception(std::current_exception()); });
+  bool finished = false;
+  {
+    RunOutcome outcome(progress_);
+    try {
+      Run(pFileName, shpPath, shpName, LayerName);
+      finished = outcome.Clean();
+    } catch (const RunStopped&) {
+    } catch (...) {
+      Reporting({"ExecuteModel", kExecuteModelModule}, [] { std::rethrow_exception(std::current_exception()); });
+    }
   }
-  const bool written = run_->outputLayer != nullptr;
+  // A step that failed after the output was made leaves an output that is
+  // no result: the user is told which.
+  const bool written = finished && run_->outputLayer != nullptr;
+  if (!written && run_->outputLayer) {
+    TellIncompleteOutput(prompts_, (std::filesystem::path(shpPath) / shpName).string());
+  }
   // Let go of every dataset in "temp" before it is emptied.
   if (run_->reader) run_->reader->FlushParameters();
   run_.reset();
@@ -186,10 +200,13 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   run.outputLayer = DissolveAnalysisLayer(run.analysisLayer, shpPath, shpName, LayerName);
   span.emplace(times_, "writing result fields");
   isCalPctIS(run.outputLayer, run.areaTable);
+  host::CheckProgress(progress_, kDissolveEnd, "");  // a cancel inside a reporting step ends the run here
   span.emplace(times_, "legend and layer file");
   isUpdateLegend(run.outputLayer, shpPath);
+  host::CheckProgress(progress_, kDissolveEnd, "");
   span.emplace(times_, "completeness");
   isSetCompleteArea(run.outputLayer);
+  host::CheckProgress(progress_, kCompletenessEnd, "");
   run.document->Refresh();
   span.emplace(times_, "reports");
   isWriteMetadata(shpPath, LayerName);

@@ -15,6 +15,7 @@ constexpr const char* kCrLf = "\r\n";
 // The module's state, one copy per thread.
 struct ModuleState {
   bool formatted = false;
+  std::uint64_t reports = 0;
   std::unique_ptr<IErrorDialog> dialog;
   ErrorDialogFactory factory;
   ui::Prompts* prompts = nullptr;
@@ -74,6 +75,7 @@ IErrorDialog* Dialog() { return State().dialog.get(); }
 void ReleaseDialog() { State().dialog.reset(); }
 bool FormattedFlag() { return State().formatted; }
 void ClearFormattedFlag() { State().formatted = false; }
+std::uint64_t ReportCount() { return State().reports; }
 
 }  // namespace ErrorHandling
 
@@ -95,6 +97,7 @@ void ReportError(bool isTopLevel, const std::string& procedureText, std::int32_t
   }
   if (isTopLevel) {
     state.formatted = false;
+    ++state.reports;
     if (level == 4)
       ShowErrorLog(procedureText, description);
     else

@@ -48,6 +48,11 @@ void ReleaseDialog();
 // number-and-description block.
 bool FormattedFlag();
 
+// How many reports (of any level) this thread has shown. A caller that
+// runs reporting procedures in a row compares it before and after, to learn
+// that one of them failed.
+std::uint64_t ReportCount();
+
 // Where a propagating procedure called by the host lets an error leave the
 // product, the host calls this so that the next report starts afresh.
 void ClearFormattedFlag();

@@ -2,6 +2,7 @@
 """Small, hostile and ordinary geodata for the reliability suite.
 
     make_fixtures.py FOLDER
+    make_fixtures.py --large FOLDER
 
 A 20 x 20 grid of 30 m cells in UTM 18N holding the classes 11, 21, 22 and
 23 of the default coefficient set, two analysis units over it, and the
@@ -123,5 +124,26 @@ def main(folder):
             [{"type": "Polygon", "coordinates": [[[x1, y1], [x2, y1], [x2, y2], [x1, y2]]]}])
 
 
+def large(folder):
+    """A 3000 x 3000 grid and 16 units over it: a run long enough to meet."""
+    import numpy
+    os.makedirs(folder, exist_ok=True)
+    size = 3000
+    ds = gdal.GetDriverByName("GTiff").Create(os.path.join(folder, "lc_large.tif"), size, size, 1, gdal.GDT_Byte,
+                                              ["TILED=YES"])
+    ds.SetGeoTransform((X0, CELL, 0, Y0, 0, -CELL))
+    ds.SetProjection(srs(26918).ExportToWkt())
+    ds.GetRasterBand(1).SetNoDataValue(255)
+    rows, cols = numpy.indices((size, size))
+    ds.GetRasterBand(1).WriteArray(numpy.array(CLASSES, dtype=numpy.uint8)[(rows // 7 + cols // 5) % 4])
+    ds = None
+    side = size * CELL / 4
+    units(os.path.join(folder, "units_large.shp"),
+          [(r * 4 + c + 1, square(X0 + c * side, Y0 - r * side, side)) for r in range(4) for c in range(4)])
+
+
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if sys.argv[1] == "--large":
+        large(sys.argv[2])
+    else:
+        main(sys.argv[1])

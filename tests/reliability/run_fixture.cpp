@@ -17,11 +17,15 @@ std::string Quoted(const std::string& text) {
 }
 
 struct GeodataFolder {
-  GeodataFolder() {
+  explicit GeodataFolder(const std::string& option) {
     const fs::path script = SourceDir() / "tests" / "reliability" / "make_fixtures.py";
-    const std::string command = "/usr/bin/python3 " + Quoted(script.string()) + " " + Quoted(dir.path().string()) +
-                                " > " + Quoted((dir / "make.log").string()) + " 2>&1";
+    const std::string command = "/usr/bin/python3 " + Quoted(script.string()) + " " + option + " " +
+                                Quoted(dir.path().string()) + " > " + Quoted((dir / "make.log").string()) + " 2>&1";
     made = std::system(command.c_str()) == 0;
+  }
+  const fs::path& Path() const {
+    if (!made) ADD_FAILURE() << "make_fixtures.py failed: " << ReadFile(dir / "make.log");
+    return dir.path();
   }
   TempDir dir;
   bool made = false;
@@ -30,11 +34,13 @@ struct GeodataFolder {
 }  // namespace
 
 const fs::path& Geodata() {
-  static const GeodataFolder folder;
-  if (!folder.made) {
-    ADD_FAILURE() << "make_fixtures.py failed: " << ReadFile(folder.dir / "make.log");
-  }
-  return folder.dir.path();
+  static const GeodataFolder folder("");
+  return folder.Path();
+}
+
+const fs::path& LargeGeodata() {
+  static const GeodataFolder folder("--large");
+  return folder.Path();
 }
 
 std::string Geo(const std::string& name) { return (Geodata() / name).string(); }

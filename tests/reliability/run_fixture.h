@@ -21,6 +21,8 @@ inline constexpr const char* kDefaultSet = "NLCD 2001-2019";
 // The folder of generated geodata, made on first use.
 const std::filesystem::path& Geodata();
 std::string Geo(const std::string& name);
+// lc_large.tif and units_large.shp, for a run that lasts; made on first use.
+const std::filesystem::path& LargeGeodata();
 
 bool Contains(const std::string& text, const std::string& part);
 

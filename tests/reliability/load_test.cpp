@@ -1,0 +1,86 @@
+// Many runs in one process, and two processes on one installation.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "engine/run_lock.h"
+#include "engine_run.h"
+#include "process_figures.h"
+#include "result_table.h"
+#include "run_fixture.h"
+
+namespace quaro::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+void RemoveOutputs(const fs::path& folder) {
+  for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+}
+
+// After a warm-up (GDAL's drivers, caches and the first allocations of
+// every kind), 100 runs in a row hold on to no memory and no file.
+TEST(Load, HundredRunsInOneProcessGrowNeitherMemoryNorOpenFiles) {
+  EngineRun run;
+  auto once = [&](int i) {
+    ASSERT_TRUE(run.Run()) << "run " << i << ": " << run.prompts.Describe();
+    run.prompts.Clear();
+    ASSERT_TRUE(run.TempEmpty()) << "run " << i;
+    RemoveOutputs(run.OutFolder());
+  };
+  constexpr int kWarmUp = 10;
+  for (int i = 0; i < kWarmUp; ++i) once(i);
+  const std::int64_t rss = ResidentKilobytes();
+  const int descriptors = OpenDescriptors();
+  const std::int64_t heap = LiveHeapBytes();
+  for (int i = kWarmUp; i < 100 + kWarmUp; ++i) {
+    once(i);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  // Resident memory moves with the allocator's free lists (and its
+  // quarantine under the sanitizers): 16 MB of slack.
+  EXPECT_LT(ResidentKilobytes() - rss, 16 * 1024) << "from " << rss << " kB";
+  // Live heap blocks are exact: a few kB of slack for buffers that grow once.
+  if (heap >= 0) {
+    EXPECT_LT(LiveHeapBytes() - heap, 64 * 1024) << "from " << heap << " bytes";
+  }
+  EXPECT_TRUE(run.reports.empty()) << run.reports.front();
+}
+
+class TwoProcesses : public RunFixture {};
+
+// The second analysis on the installation is turned away with the lock's
+// message before it touches anything; the first finishes its result.
+TEST_F(TwoProcesses, SecondAnalysisIsToldAnotherIsRunningAndTheFirstIsUntouched) {
+  const fs::path large = LargeGeodata();
+  QuaroProcess first(RunArgs((large / "units_large.shp").string(), (large / "lc_large.tif").string(), {}, "first.shp"));
+  const fs::path lock = Temp() / engine::kRunLockFileName;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!fs::exists(lock) && first.Running() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(fs::exists(lock)) << "the first run ended before it could be met: " << first.Wait().err;
+
+  const QuaroResult second = Run(Geo("units.shp"), Geo("lc.tif"), {}, "second.shp");
+  const bool firstStillRunning = first.Running();
+  EXPECT_EQ(second.exitCode, 1) << second.err;
+  EXPECT_TRUE(Contains(second.err, engine::kAnotherRunMessage)) << second.err;
+  EXPECT_FALSE(fs::exists(Out("second.shp")));
+  EXPECT_TRUE(firstStillRunning) << "the first run ended while the second was refused; the test proves less";
+
+  const QuaroResult result = first.Wait();
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const auto units = ReadResults(Out("first.shp").string());
+  EXPECT_EQ(units.size(), 16u);
+  for (const auto& [key, unit] : units) EXPECT_EQ(unit.complete, "Y") << key;
+  EXPECT_EQ(TempLeftovers(), std::vector<std::string>{});
+  EXPECT_EQ(StoreBytes(), shippedStore_);
+  ExpectNextRunWorks();
+}
+
+}  // namespace
+}  // namespace quaro::test

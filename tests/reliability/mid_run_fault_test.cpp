@@ -1,0 +1,149 @@
+// Faults in the middle of a run: the output folder going away or read-only,
+// a full disk, a truncated land-cover file, a run cancelled from its
+// progress callback. After each: temp empty, the store as it was, no output
+// that claims to be complete, and the next run works.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "engine_run.h"
+#include "result_table.h"
+#include "run_fixture.h"
+#include "support/fixtures.h"
+
+namespace quaro::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HasShapefile(const std::vector<std::string>& files) {
+  for (const auto& file : files) {
+    if (fs::path(file).extension() == ".shp") return true;
+  }
+  return false;
+}
+
+// An output left by a run that did not finish must be named as incomplete.
+void ExpectNoCompleteClaim(const EngineRun& run, const std::string& outName = "result.shp") {
+  if (!HasShapefile(run.OutputFiles())) return;
+  const std::string path = (run.OutFolder() / outName).string();
+  bool named = false;
+  for (const ui::ShownMessage& message : run.prompts.Messages()) {
+    named = named || (message.title == "Incomplete Output" && message.text.find(path) != std::string::npos &&
+                      message.text.find("is not a complete result") != std::string::npos);
+  }
+  EXPECT_TRUE(named) << "an output was left and no message names it: " << run.prompts.Describe();
+}
+
+// Calls `fault` once, at the first progress report past `fraction`, and
+// keeps that report's fraction and message in `where` for the failure texts.
+std::function<bool(double, std::string_view)> FaultAt(double fraction, std::function<bool()> fault,
+                                                      std::string* where) {
+  auto done = std::make_shared<bool>(false);
+  return [=](double at, std::string_view message) {
+    if (*done || at < fraction) return true;
+    *done = true;
+    *where = std::to_string(at) + " " + std::string(message);
+    return fault();
+  };
+}
+
+TEST(EngineFaults, CancelledRunsLeaveNothingAndTheNextRunWorks) {
+  for (double fraction : {0.0, 0.2, 0.5, 0.8, 0.95}) {
+    SCOPED_TRACE(fraction);
+    EngineRun run;
+    std::string where = "never";
+    EXPECT_FALSE(run.Run(FaultAt(fraction, [] { return false; }, &where))) << "cancelled at " << where;
+    EXPECT_TRUE(run.TempEmpty());
+    ExpectNoCompleteClaim(run);
+    run.prompts.Clear();
+    EXPECT_TRUE(run.Run({}, "next.shp")) << run.prompts.Describe();
+    EXPECT_TRUE(fs::exists(run.OutFolder() / "next.shp"));
+  }
+}
+
+// Even root can't write into a folder that has become a file.
+TEST(EngineFaults, OutputFolderReplacedByAFileMidRunStopsTheRun) {
+  for (double fraction : {0.2, 0.6, 0.9}) {
+    SCOPED_TRACE(fraction);
+    EngineRun run;
+    const fs::path out = run.OutFolder();
+    std::string where = "never";
+    const bool written = run.Run(FaultAt(
+        fraction,
+        [&] {
+          fs::rename(out, out.string() + ".gone");
+          WriteFile(out, "not a folder");
+          return true;
+        },
+        &where));
+    EXPECT_FALSE(written) << "replaced at " << where;
+    EXPECT_TRUE(run.TempEmpty());
+    EXPECT_FALSE(run.prompts.Messages().empty() && run.reports.empty()) << "stopped without a word";
+    fs::remove(out);
+    fs::rename(out.string() + ".gone", out);
+    ExpectNoCompleteClaim(run);
+    run.prompts.Clear();
+    EXPECT_TRUE(run.Run({}, "next.shp")) << run.prompts.Describe();
+  }
+}
+
+TEST(EngineFaults, OutputFolderMadeReadOnlyMidRunStopsTheRun) {
+  if (RunningAsRoot()) GTEST_SKIP() << "root writes into read-only folders";
+  EngineRun run;
+  const fs::path out = run.OutFolder();
+  std::string where = "never";
+  EXPECT_FALSE(run.Run(FaultAt(
+      0.5,
+      [&] {
+        fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec);
+        return true;
+      },
+      &where)))
+      << "made read-only at " << where;
+  fs::permissions(out, fs::perms::owner_all);
+  EXPECT_TRUE(run.TempEmpty());
+  ExpectNoCompleteClaim(run);
+  EXPECT_TRUE(run.Run({}, "next.shp"));
+}
+
+class CommandLineFaults : public RunFixture {};
+
+// A file-size limit on the child makes every write past it fail, as on a
+// full disk. Whatever the limit, the run either writes a whole result or
+// stops cleanly.
+TEST_F(CommandLineFaults, FullDiskAtAnyPointStopsCleanlyOrWritesAWholeResult) {
+  int stopped = 0;
+  for (std::uint64_t limit : {64, 256, 1024, 2048, 4096, 8192, 16384, 65536}) {
+    SCOPED_TRACE(limit);
+    fs::remove_all(OutFolder());
+    fs::create_directories(OutFolder());
+    const QuaroResult result = RunQuaro(RunArgs(Geo("units.shp"), Geo("lc.tif")), limit);
+    if (result.exitCode == 0) {
+      const auto units = ReadResults(Out().string());
+      ASSERT_EQ(units.size(), 2u);
+      for (const auto& [key, unit] : units) EXPECT_EQ(unit.complete, "Y") << key;
+      EXPECT_EQ(TempLeftovers(), std::vector<std::string>{});
+    } else {
+      ++stopped;
+      ExpectStoppedCleanly(result);
+    }
+  }
+  EXPECT_GT(stopped, 0) << "no limit was low enough to stop a run";
+  ExpectNextRunWorks();
+}
+
+TEST_F(CommandLineFaults, TruncatedLandCoverStopsWithAMessage) {
+  const fs::path cut = root_ / "lc_cut.tif";
+  fs::copy_file(Geodata() / "lc.tif", cut);
+  fs::resize_file(cut, fs::file_size(cut) - 300);
+  const QuaroResult result = Run(Geo("units.shp"), cut.string());
+  ExpectStoppedCleanly(result);
+  EXPECT_FALSE(fs::exists(Out())) << result.err;
+  ExpectNextRunWorks();
+}
+
+}  // namespace
+}  // namespace quaro::test
