@@ -101,6 +101,10 @@ TEST_F(DesktopRunTest, RunFromTheDialogAddsTheStyledLayerAndItsReportShowsInTheV
   EXPECT_EQ(analysis.currentText(), "sheds");
   EXPECT_EQ(Child<QLineEdit>(dialog, "txtOutputTheme").text(), "");
   EXPECT_TRUE(fs::is_empty(install / "temp")) << "temp keeps files after the run";
+  // The run's files beside the screenshot, to look at in the desktop.
+  fs::create_directories(shots / "run");
+  for (const auto& entry : fs::directory_iterator(results))
+    fs::copy_file(entry.path(), shots / "run" / entry.path().filename(), fs::copy_options::overwrite_existing);
 
   viewers::frmISTParams viewer(*application, "prm", prompts);
   viewer.show();
