@@ -40,10 +40,14 @@ TEST(Load, HundredRunsInOneProcessGrowNeitherMemoryNorOpenFiles) {
     once(i);
     if (HasFatalFailure()) return;
   }
+  RecordProperty("rss_growth_kb", std::to_string(ResidentKilobytes() - rss));
+  RecordProperty("heap_growth_bytes", std::to_string(heap >= 0 ? LiveHeapBytes() - heap : 0));
+  RecordProperty("descriptors", std::to_string(OpenDescriptors()) + " after, " + std::to_string(descriptors) + " before");
   EXPECT_EQ(OpenDescriptors(), descriptors);
-  // Resident memory moves with the allocator's free lists (and its
-  // quarantine under the sanitizers): 16 MB of slack.
-  EXPECT_LT(ResidentKilobytes() - rss, 16 * 1024) << "from " << rss << " kB";
+  // Resident memory moves with the allocator's free lists and, under the
+  // sanitizers, with the quarantine of freed blocks filling up (16 MB, see
+  // asan_options.cpp): 32 MB of slack, about 300 kB a run.
+  EXPECT_LT(ResidentKilobytes() - rss, 32 * 1024) << "from " << rss << " kB";
   // Live heap blocks are exact: a few kB of slack for buffers that grow once.
   if (heap >= 0) {
     EXPECT_LT(LiveHeapBytes() - heap, 64 * 1024) << "from " << heap << " bytes";
@@ -54,23 +58,24 @@ TEST(Load, HundredRunsInOneProcessGrowNeitherMemoryNorOpenFiles) {
 class TwoProcesses : public RunFixture {};
 
 // The second analysis on the installation is turned away with the lock's
-// message before it touches anything; the first finishes its result.
+// message before it touches anything; the first finishes its result. The
+// first is held still while the second tries, so the two surely meet.
 TEST_F(TwoProcesses, SecondAnalysisIsToldAnotherIsRunningAndTheFirstIsUntouched) {
   const fs::path large = LargeGeodata();
   QuaroProcess first(RunArgs((large / "units_large.shp").string(), (large / "lc_large.tif").string(), {}, "first.shp"));
   const fs::path lock = Temp() / engine::kRunLockFileName;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (!fs::exists(lock) && first.Running() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  ASSERT_TRUE(fs::exists(lock)) << "the first run ended before it could be met: " << first.Wait().err;
+  first.Pause();
+  ASSERT_TRUE(first.Running() && fs::exists(lock)) << "the first run ended before it could be met: " << first.Wait().err;
 
   const QuaroResult second = Run(Geo("units.shp"), Geo("lc.tif"), {}, "second.shp");
-  const bool firstStillRunning = first.Running();
+  first.Resume();
   EXPECT_EQ(second.exitCode, 1) << second.err;
   EXPECT_TRUE(Contains(second.err, engine::kAnotherRunMessage)) << second.err;
   EXPECT_FALSE(fs::exists(Out("second.shp")));
-  EXPECT_TRUE(firstStillRunning) << "the first run ended while the second was refused; the test proves less";
 
   const QuaroResult result = first.Wait();
   ASSERT_EQ(result.exitCode, 0) << result.err;

@@ -52,7 +52,10 @@ QuaroProcess::QuaroProcess(const std::vector<std::string>& arguments, std::optio
 }
 
 QuaroProcess::~QuaroProcess() {
-  if (!exited_) waitpid(pid_, nullptr, 0);
+  if (!exited_) {
+    kill(pid_, SIGCONT);
+    waitpid(pid_, nullptr, 0);
+  }
   std::error_code ignored;
   fs::remove_all(logs_, ignored);
 }
@@ -62,6 +65,14 @@ bool QuaroProcess::Running() {
   if (waitpid(pid_, &status_, WNOHANG) != pid_) return true;
   exited_ = true;
   return false;
+}
+
+void QuaroProcess::Pause() {
+  if (!exited_) kill(pid_, SIGSTOP);
+}
+
+void QuaroProcess::Resume() {
+  if (!exited_) kill(pid_, SIGCONT);
 }
 
 QuaroResult QuaroProcess::Wait() {

@@ -31,6 +31,9 @@ class QuaroProcess {
   QuaroProcess& operator=(const QuaroProcess&) = delete;
 
   bool Running();
+  // Stops the child where it stands (SIGSTOP) and lets it go on (SIGCONT).
+  void Pause();
+  void Resume();
   // The result; may be asked again.
   QuaroResult Wait();
 

@@ -89,6 +89,9 @@ void RunFixture::ExpectStoppedCleanly(const QuaroResult& result, const std::stri
   EXPECT_FALSE(result.err.empty());
   EXPECT_EQ(TempLeftovers(), std::vector<std::string>{});
   EXPECT_EQ(StoreBytes(), shippedStore_);
+  for (const std::string& file : OutputFiles()) {
+    EXPECT_NE(fs::path(file).extension(), ".tmp") << "a half-written file was left: " << file;
+  }
   if (fs::exists(Out(out))) {
     EXPECT_TRUE(Contains(result.err, Out(out).string())) << "an output was left and the message doesn't name it:\n"
                                                           << result.err;

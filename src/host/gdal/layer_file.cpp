@@ -60,7 +60,13 @@ void WriteWhole(const fs::path& path, const std::string& content) {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out << content;
     out.flush();
-    if (!out) throw Error(errc::kPathFileAccess, kErrorSource, "Cannot write " + path.string());
+    if (!out) {
+      // A full disk leaves no half-written temporary behind.
+      out.close();
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      throw Error(errc::kPathFileAccess, kErrorSource, "Cannot write " + path.string());
+    }
   }
   std::error_code error;
   fs::rename(temporary, path, error);
