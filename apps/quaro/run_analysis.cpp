@@ -67,6 +67,20 @@ ScenarioRow ScenarioRowOf(const coefficients::clsISLCDef& set, const ScenarioOpt
   return row;
 }
 
+// A field the run groups or reads by, checked before anything is written.
+void RequireField(const host::IFeatureLayer& layer, const std::string& option, const std::string& field) {
+  host::FeatureClassPtr table = layer.FeatureClass();
+  const int position = table ? table->FindField(field) : -1;
+  if (position >= 0 && table->Field(position).name == field) return;
+  std::string names;
+  for (int i = 0; table && i < table->FieldCount(); ++i) {
+    const host::FieldDef& known = table->Field(i);
+    if (known.type == host::FieldType::ObjectId || known.type == host::FieldType::Geometry) continue;
+    names += (names.empty() ? "" : ", ") + known.name;
+  }
+  throw UsageError{option + " " + field + ": no such field in " + layer.Name() + " (its fields: " + names + ")"};
+}
+
 void RemoveOlderOutput(const fs::path& shapefile) {
   for (const char* part : kShapefileParts) {
     fs::path file = shapefile;
@@ -109,6 +123,8 @@ int Run(const RunOptions& options, const GlobalOptions& globals, RunPrompts& pro
   try {
     layers = BuildRunMap(*application, options, scenarios);
     if (!options.join.empty()) JoinTable(*application, *layers.analysis, *ParseJoin(options.join));
+    RequireField(*layers.analysis, "--field", options.field);
+    if (layers.density) RequireField(*layers.density, "--density-field", options.densityField);
     if (!options.where.empty()) {
       std::vector<std::int64_t> selected = SelectWhere(options.analysis, options.where);
       if (selected.empty()) {

@@ -283,11 +283,16 @@ TEST_F(RunAnalysis, UsageErrorsNameTheOptionAndExitWithTwo) {
                         Case{{"--high", "5"}, "Medium", "--coefficient Calculate only"},
                         Case{{"--scenario", "nosign"}, "Medium", "--scenario"},
                         Case{{"--scenario", Fixture("dev.shp") + "=No Such Class"}, "Medium", "No Such Class"},
-                        Case{{"--join", "table"}, "Medium", "--join"}}) {
+                        Case{{"--join", "table"}, "Medium", "--join"},
+                        Case{{"--density", Fixture("dens.shp"), "--density-field", "NOPE", "--high", "1", "--low", "0"},
+                             "Calculate", "--density-field NOPE"}}) {
     ProcessResult r = Run("usage.shp", c.extra, "UID", "Meters", c.coefficient);
     EXPECT_EQ(r.exitCode, 2) << c.message << "\n" << r.err;
     EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
   }
+  ProcessResult noField = Run("usage.shp", {}, "NOPE");
+  EXPECT_EQ(noField.exitCode, 2);
+  EXPECT_TRUE(Contains(noField.err, "--field NOPE: no such field in units (its fields: UID, UNAME, GRP)")) << noField.err;
   ProcessResult noSet = Run("usage.shp", {}, "UID", "Meters", "Medium", "No such set");
   EXPECT_EQ(noSet.exitCode, 2);
   EXPECT_TRUE(Contains(noSet.err, "--set")) << noSet.err;
