@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
   app.add_option("--install-dir", globals.installDir,
                  "Installation folder holding etc/isprops.xml (default: ../lib/quaro beside the executable)")
       ->type_name("DIR");
-  app.footer("Example:\n  quaro coefficients list\n  quaro --install-dir /opt/quaro/lib/quaro coefficients list");
+  app.footer("Example:\n  quaro coefficients list\n  quaro --install-dir /opt/quaro/lib/quaro coefficients list\n"
+             "  quaro run --analysis sheds.shp --field SHED_ID --landcover landcov.tif --units Meters \\\n"
+             "            --set \"NLCD 2001-2019\" --coefficient Medium --out result.shp");
 
   quaro::cli::AddCoefficientsCommand(app, globals, status);
   quaro::cli::AddRunCommand(app, globals, status);
