@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
 #include "run_quaro.h"
@@ -48,7 +49,7 @@ std::vector<std::string> Lines(const std::string& text) {
 class RunAnalysis : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    root_ = new TempDir();
+    root_ = std::make_unique<TempDir>();
     fs::create_directories(Fixtures());
     fs::create_directories(Install() / "etc");
     const auto [made, log] = Shell(std::string(kPython) + " " + Quoted(Oracle().string()) + " make " +
@@ -63,8 +64,7 @@ class RunAnalysis : public ::testing::Test {
     }
   }
   static void TearDownTestSuite() {
-    delete root_;
-    root_ = nullptr;
+    root_.reset();
   }
 
   static fs::path Root() { return root_->path(); }
@@ -102,10 +102,10 @@ class RunAnalysis : public ::testing::Test {
   }
 
   fs::path out_;
-  static TempDir* root_;
+  static std::unique_ptr<TempDir> root_;
 };
 
-TempDir* RunAnalysis::root_ = nullptr;
+std::unique_ptr<TempDir> RunAnalysis::root_;
 
 TEST_F(RunAnalysis, EveryFieldMatchesAnIndependentCountForIntegerAndTextKeysInMetersAndFeet) {
   struct Case {
