@@ -68,9 +68,11 @@ TEST_F(ExtensionState, FolderThatCantBeMadeFailsTheReadAndKeepsTheState) {
   EXPECT_TRUE(HasFolder("output"));
 }
 
-TEST(ExtensionInstallation, DefaultFolderIsTheFolderOfTheLibrary) {
+// Linked statically here, the classes live in the test program, so their
+// folder is the program's; the loaded-library tests check libquaro_ext.so's.
+TEST(ExtensionInstallation, DefaultFolderIsTheFolderOfTheBinaryHoldingTheCode) {
   clsExtension extension;
-  EXPECT_EQ(fs::canonical(extension.InstallationFolder()), fs::canonical(test::InstallDir()));
+  EXPECT_EQ(fs::canonical(extension.InstallationFolder()), fs::canonical("/proc/self/exe").parent_path());
 }
 
 }  // namespace
