@@ -4,7 +4,6 @@
 // that claims to be complete, and the next run works.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 
