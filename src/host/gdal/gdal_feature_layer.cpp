@@ -1,9 +1,8 @@
 #include "host/gdal/gdal_layers.h"
 
-#include <algorithm>
-#include <iterator>
 
 #include "host/gdal/gdal_data_source.h"
+#include "host/selection.h"
 #include "util/error.h"
 
 namespace quaro::host::gdal {
@@ -68,25 +67,7 @@ void GdalFeatureLayer::Select(const QueryFilter& filter, SelectionMethod method)
   std::set<std::int64_t> found;
   auto cursor = featureClass->Search(filter);
   while (const Row* row = cursor->Next()) found.insert(row->Oid());
-  std::set<std::int64_t> result;
-  switch (method) {
-    case SelectionMethod::New:
-      result = std::move(found);
-      break;
-    case SelectionMethod::Add:
-      result = selection_;
-      result.insert(found.begin(), found.end());
-      break;
-    case SelectionMethod::Subtract:
-      std::set_difference(selection_.begin(), selection_.end(), found.begin(), found.end(),
-                          std::inserter(result, result.end()));
-      break;
-    case SelectionMethod::And:
-      std::set_intersection(selection_.begin(), selection_.end(), found.begin(), found.end(),
-                            std::inserter(result, result.end()));
-      break;
-  }
-  selection_ = std::move(result);
+  selection_ = CombineSelection(selection_, std::move(found), method);
   SelectionChanged();
 }
 

@@ -1,8 +1,7 @@
 #include "host/memory/memory_feature_layer.h"
 
-#include <algorithm>
-#include <iterator>
 
+#include "host/selection.h"
 #include "util/error.h"
 
 namespace quaro::host {
@@ -69,25 +68,7 @@ void MemoryFeatureLayer::Select(const QueryFilter& filter, SelectionMethod metho
   auto cursor = RequireClass()->Search(filter);
   while (const Row* row = cursor->Next()) found.insert(row->Oid());
 
-  std::set<std::int64_t> result;
-  switch (method) {
-    case SelectionMethod::New:
-      result = std::move(found);
-      break;
-    case SelectionMethod::Add:
-      std::set_union(selection_.begin(), selection_.end(), found.begin(), found.end(),
-                     std::inserter(result, result.end()));
-      break;
-    case SelectionMethod::Subtract:
-      std::set_difference(selection_.begin(), selection_.end(), found.begin(), found.end(),
-                          std::inserter(result, result.end()));
-      break;
-    case SelectionMethod::And:
-      std::set_intersection(selection_.begin(), selection_.end(), found.begin(), found.end(),
-                            std::inserter(result, result.end()));
-      break;
-  }
-  selection_ = std::move(result);
+  selection_ = CombineSelection(selection_, std::move(found), method);
 }
 
 void MemoryFeatureLayer::SetSelection(std::vector<std::int64_t> oids) { selection_ = {oids.begin(), oids.end()}; }
