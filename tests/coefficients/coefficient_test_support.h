@@ -2,6 +2,7 @@
 
 // Builders, watched prompts and a recorded error log for the coefficient tests.
 
+#include "support/error_reports.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,29 +38,9 @@ class WatchedPrompts final : public ui::Prompts {
   std::function<void()> onMessage_;
 };
 
-class RecordingDialog final : public IErrorDialog {
- public:
-  explicit RecordingDialog(std::vector<std::string>* log) : log_(log) {}
-  void AppendErrorText(const std::string& text) override { log_->push_back(text); }
-  void SetVisible(bool visible) override { visible_ = visible; }
-  bool Visible() const override { return visible_; }
+using RecordingDialog = quaro::test::RecordingErrorDialog;
 
- private:
-  std::vector<std::string>* log_;
-  bool visible_ = false;
-};
-
-// Runs `body` on a thread of its own (the error module's state is per
-// thread) and returns the call-stack reports it produced.
-template <class Body>
-std::vector<std::string> ReportsOf(Body body) {
-  std::vector<std::string> reports;
-  std::thread([&] {
-    ErrorHandling::Install([&] { return std::make_unique<RecordingDialog>(&reports); }, nullptr);
-    body();
-  }).join();
-  return reports;
-}
+using quaro::test::ReportsOf;
 
 inline clsLCClass MakeClass(std::int32_t id, std::string name, float high, float med, float low) {
   clsLCClass c;

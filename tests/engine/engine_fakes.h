@@ -4,6 +4,7 @@
 // raster analysis with a scripted tabulation, a geoprocessor whose dissolve
 // makes one rectangle per key, and a recording error-log dialog.
 
+#include "support/error_reports.h"
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,17 +18,7 @@
 
 namespace quaro::test {
 
-class RecordingDialog final : public IErrorDialog {
- public:
-  explicit RecordingDialog(std::vector<std::string>* log) : log_(log) {}
-  void AppendErrorText(const std::string& text) override { log_->push_back(text); }
-  void SetVisible(bool visible) override { visible_ = visible; }
-  bool Visible() const override { return visible_; }
-
- private:
-  std::vector<std::string>* log_;
-  bool visible_ = false;
-};
+using RecordingDialog = RecordingErrorDialog;
 
 // Installs a recording dialog on this thread for the span of a test.
 class RecordedReports {

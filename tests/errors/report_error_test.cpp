@@ -6,22 +6,13 @@
 #include <vector>
 
 #include "errors/error_handling.h"
+#include "support/error_reports.h"
 #include "errors/trap.h"
 
 namespace quaro {
 namespace {
 
-class RecordingDialog final : public IErrorDialog {
- public:
-  explicit RecordingDialog(std::vector<std::string>* log) : log_(log) {}
-  void AppendErrorText(const std::string& text) override { log_->push_back(text); }
-  void SetVisible(bool visible) override { visible_ = visible; }
-  bool Visible() const override { return visible_; }
-
- private:
-  std::vector<std::string>* log_;
-  bool visible_ = false;
-};
+using RecordingDialog = test::RecordingErrorDialog;
 
 // Each test gets a fresh thread: the module's state is per thread.
 template <class Body>

@@ -4,6 +4,7 @@
 // two polygon layers, scripted prompts and a recorded error log: what the
 // analysis dialog tests share.
 
+#include "support/error_reports.h"
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -21,17 +22,7 @@
 
 namespace quaro::setup::test {
 
-class RecordedErrorLog final : public IErrorDialog {
- public:
-  explicit RecordedErrorLog(std::vector<std::string>* reports) : reports_(reports) {}
-  void AppendErrorText(const std::string& text) override { reports_->push_back(text); }
-  void SetVisible(bool visible) override { visible_ = visible; }
-  bool Visible() const override { return visible_; }
-
- private:
-  std::vector<std::string>* reports_;
-  bool visible_ = false;
-};
+using RecordedErrorLog = quaro::test::RecordingErrorDialog;
 
 inline coefficients::clsLCClass MakeClass(std::int32_t id, const std::string& name, float high, float med, float low) {
   coefficients::clsLCClass lcClass;

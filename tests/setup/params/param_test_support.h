@@ -3,6 +3,7 @@
 // What the parameter-file tests need: prompts that record what was shown,
 // and a way to collect the call-stack reports a piece of code makes.
 
+#include "support/error_reports.h"
 #include <memory>
 #include <string>
 #include <thread>
@@ -33,29 +34,5 @@ class RecordingPrompts final : public ui::Prompts {
 
   std::vector<ShownMessage> shown;
 };
-
-class RecordingErrorDialog final : public IErrorDialog {
- public:
-  explicit RecordingErrorDialog(std::vector<std::string>* reports) : reports_(reports) {}
-  void AppendErrorText(const std::string& text) override { reports_->push_back(text); }
-  void SetVisible(bool visible) override { visible_ = visible; }
-  bool Visible() const override { return visible_; }
-
- private:
-  std::vector<std::string>* reports_;
-  bool visible_ = false;
-};
-
-// Runs body on a fresh thread (the error module keeps its dialog per
-// thread) with a recording error-log dialog; returns the reports made.
-template <class Body>
-std::vector<std::string> ReportsWhile(Body body) {
-  std::vector<std::string> reports;
-  std::thread([&] {
-    ErrorHandling::Install([&] { return std::make_unique<RecordingErrorDialog>(&reports); }, nullptr);
-    body();
-  }).join();
-  return reports;
-}
 
 }  // namespace quaro::test

@@ -15,7 +15,7 @@ namespace quaro {
 namespace {
 
 using test::RecordingPrompts;
-using test::ReportsWhile;
+using test::ReportsOf;
 using Fields = std::vector<std::string>;
 
 // A work folder with its temp subfolder, where the run's file lives.
@@ -33,7 +33,7 @@ class ReadParamsTest : public ::testing::Test {
 
   // Reads the file and returns the reports the reading made.
   std::vector<std::string> Read(clsReadParams& reader) {
-    return ReportsWhile([&] { reader.ReadParameters(WorkFolder(), "model_params.txt"); });
+    return ReportsOf([&] { reader.ReadParameters(WorkFolder(), "model_params.txt"); });
   }
 
   test::TempDir work_;

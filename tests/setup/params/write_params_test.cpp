@@ -14,7 +14,7 @@ namespace {
 
 using test::ReadFile;
 using test::RecordingPrompts;
-using test::ReportsWhile;
+using test::ReportsOf;
 
 // A Medium run with one of three scenario rows checked.
 AnalysisParameters ExampleRun() {
@@ -38,7 +38,7 @@ bool Write(const test::TempDir& dir, const AnalysisParameters& p, RecordingPromp
 TEST(WriteParamsToFileTest, ExampleRunGivesTheExampleFileWithCrLf) {
   test::TempDir dir;
   RecordingPrompts prompts;
-  std::vector<std::string> reports = ReportsWhile([&] { EXPECT_TRUE(Write(dir, ExampleRun(), prompts)); });
+  std::vector<std::string> reports = ReportsOf([&] { EXPECT_TRUE(Write(dir, ExampleRun(), prompts)); });
   EXPECT_TRUE(reports.empty());
   EXPECT_TRUE(prompts.shown.empty());
   EXPECT_EQ(ReadFile(dir / "model_params.txt"),
@@ -112,7 +112,7 @@ TEST(WriteParamsToFileTest, MissingFolderShowsItsMessageAndWritesNothing) {
   const std::string folder = (dir / "temp").string();
   RecordingPrompts prompts;
   bool written = true;
-  std::vector<std::string> reports = ReportsWhile(
+  std::vector<std::string> reports = ReportsOf(
       [&] { written = WriteParamsToFile(folder, "model_params.txt", ExampleRun(), prompts); });
   EXPECT_FALSE(written);
   EXPECT_TRUE(reports.empty());
@@ -128,7 +128,7 @@ TEST(WriteParamsToFileTest, FileThatCannotBeCreatedIsReportedAndFails) {
   std::filesystem::create_directory(dir / "model_params.txt");  // blocks the file even for root
   RecordingPrompts prompts;
   bool written = true;
-  std::vector<std::string> reports = ReportsWhile([&] { written = Write(dir, ExampleRun(), prompts); });
+  std::vector<std::string> reports = ReportsOf([&] { written = Write(dir, ExampleRun(), prompts); });
   EXPECT_FALSE(written);
   EXPECT_TRUE(prompts.shown.empty());
   ASSERT_EQ(reports.size(), 1u);
@@ -146,7 +146,7 @@ TEST(WriteParamsToFileTest, ValueWithLineBreakIsRefusedBeforeAnythingIsWritten) 
     test::TempDir dir;
     RecordingPrompts prompts;
     bool written = true;
-    std::vector<std::string> reports = ReportsWhile([&] { written = Write(dir, bad, prompts); });
+    std::vector<std::string> reports = ReportsOf([&] { written = Write(dir, bad, prompts); });
     EXPECT_FALSE(written);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find("WriteParamsToFile basISModelUtil"), std::string::npos);
@@ -160,7 +160,7 @@ TEST(WriteParamsToFileTest, WriteThatFailsOnAFullDiskIsNeverSuccess) {
   RecordingPrompts prompts;
   bool written = true;
   std::vector<std::string> reports =
-      ReportsWhile([&] { written = WriteParamsToFile("/dev", "full", ExampleRun(), prompts); });
+      ReportsOf([&] { written = WriteParamsToFile("/dev", "full", ExampleRun(), prompts); });
   EXPECT_FALSE(written);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_NE(reports[0].find("WriteParamsToFile basISModelUtil"), std::string::npos);
