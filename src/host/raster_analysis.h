@@ -70,6 +70,14 @@ class IRasterAnalysis {
     throw Error(errc::kHost, kErrorSource, "This host does not count no-data cells per zone");
   }
 
+  // Object ids (ascending) of the features whose polygon, closed, meets
+  // the closed square of a cell without data of the classes: a shared
+  // border or corner is enough. Hosts that can't tell raise kNotSupported.
+  virtual std::vector<std::int64_t> FeaturesTouchingNoData(IFeatureClass& /*features*/, IRaster& /*classes*/,
+                                                           const Progress& /*progress*/) {
+    throw Error(errc::kNotSupported, kErrorSource, "This host does not find features on no-data cells");
+  }
+
   // 1 where the input has no data, 0 elsewhere.
   virtual RasterPtr IsNull(IRaster& input, const Progress& progress) = 0;
 

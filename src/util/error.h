@@ -41,6 +41,7 @@ constexpr std::int32_t kPermissionDenied = 70;
 constexpr std::int32_t kPathFileAccess = 75;
 constexpr std::int32_t kPathNotFound = 76;
 constexpr std::int32_t kObjectNotSet = 91;
+constexpr std::int32_t kNotSupported = 438;  // "Object doesn't support this property or method"
 constexpr std::int32_t kKeyExists = 457;
 constexpr std::int32_t kCancelled = 18;  // "User interrupt occurred"
 constexpr std::int32_t kHost = -2147467259;  // a host operation failed (E_FAIL)

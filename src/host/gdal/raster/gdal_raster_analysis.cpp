@@ -4,6 +4,7 @@
 #include "host/gdal/raster/gdal_raster.h"
 #include "host/gdal/raster/gdal_raster_dataset.h"
 #include "host/gdal/raster/is_null_raster.h"
+#include "host/gdal/raster/nodata_touch.h"
 #include "host/gdal/raster/raster_polygons.h"
 #include "host/gdal/raster/tabulation_table.h"
 #include "host/gdal/raster/zone_raster.h"
@@ -81,6 +82,13 @@ class GdalRasterAnalysis final : public IRasterAnalysis {
     TabulationResult result = BuildTabulationTable(counts, layer.keys, zoneField, info.grid.CellArea());
     zoneRaster.SetZoneCells(std::move(counts.zoneCells));
     return result;
+  }
+
+  std::vector<std::int64_t> FeaturesTouchingNoData(IFeatureClass& features, IRaster& classes,
+                                                   const Progress& progress) override {
+    if (classes.Path().empty())
+      throw Error(errc::kHost, kErrorSource, "\"" + classes.Name() + "\" is not a raster on disk");
+    return FindFeaturesTouchingNoData(features, GdalRasterDataset(classes.Path()), options_, progress);
   }
 
   RasterPtr IsNull(IRaster& input, const Progress& progress) override {

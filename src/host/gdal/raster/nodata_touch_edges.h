@@ -1,0 +1,61 @@
+#pragma once
+
+// Exact tests of a polygon edge against closed cell squares, in the world
+// coordinates of the edge and of the squares (corners placed as GDAL
+// places them from the geotransform), so that an edge lying exactly on a
+// cell border, or passing exactly through a corner, meets the cell.
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/gdal/raster/grid.h"
+#include "host/gdal/raster/zone_polygons.h"
+
+namespace quaro::host::gdal {
+
+// -1, 0 or 1: the side of c from the directed line a -> b (1: to the left),
+// exactly, whatever the rounding of the plain formula.
+int OrientationSign(PixelPoint a, PixelPoint b, PixelPoint c);
+
+// Whether the segment a-b (world coordinates) meets the closed square of
+// cell (column, row) of the grid.
+bool SegmentMeetsCell(PixelPoint a, PixelPoint b, const Grid& grid, int column, int row);
+
+// Pixel coordinates are rounded; cells this close to a segment are handed
+// to the exact test too.
+inline constexpr double kPixelSlack = 1.0e-6;
+
+// Calls visit(row, column) for every cell within rows [row0, rowEnd) and
+// columns [column0, columnEnd) whose closed square comes within the slack
+// of the segment a-b (pixel coordinates), row by row. Stops as soon as
+// visit returns true, and then returns true.
+template <class Visit>
+bool VisitCellsNearSegment(PixelPoint a, PixelPoint b, int row0, int rowEnd, int column0, int columnEnd,
+                           Visit&& visit) {
+  if (a.y > b.y) std::swap(a, b);
+  const double top = std::floor(a.y - kPixelSlack), bottom = std::floor(b.y + kPixelSlack);
+  if (!(bottom >= row0) || !(top < rowEnd)) return false;  // also NaN
+  const int first = std::max(row0, static_cast<int>(top));
+  const int last = std::min(rowEnd - 1, static_cast<int>(bottom));
+  const double dy = b.y - a.y;
+  for (int row = first; row <= last; ++row) {
+    // The part of the segment within the row's band, widened by the slack.
+    double x0 = a.x, x1 = b.x;
+    if (dy > 0) {
+      const double t0 = std::clamp((row - kPixelSlack - a.y) / dy, 0.0, 1.0);
+      const double t1 = std::clamp((row + 1 + kPixelSlack - a.y) / dy, 0.0, 1.0);
+      x0 = a.x + t0 * (b.x - a.x);
+      x1 = a.x + t1 * (b.x - a.x);
+    }
+    if (x0 > x1) std::swap(x0, x1);
+    const double left = std::floor(x0 - kPixelSlack), right = std::floor(x1 + kPixelSlack);
+    if (!(right >= column0) || !(left < columnEnd)) continue;
+    const int from = std::max(column0, static_cast<int>(left));
+    const int to = std::min(columnEnd - 1, static_cast<int>(right));
+    for (int column = from; column <= to; ++column)
+      if (visit(row, column)) return true;
+  }
+  return false;
+}
+
+}  // namespace quaro::host::gdal
