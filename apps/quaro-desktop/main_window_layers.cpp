@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "host/gdal/gdal_layers.h"
+#include "host/gdal/layer_file_reader.h"
 #include "layer_files.h"
 #include "main_window.h"
 #include "map_canvas.h"
@@ -59,8 +60,9 @@ void MainWindow::WarnIfOtherCoordinateSystem(const host::ILayer& layer) {
 }
 
 bool MainWindow::AddLayerFile(const QString& path, const QString& layerName) {
+  const bool layerFile = host::gdal::IsLayerFilePath(path.toStdString());
   QString chosen = layerName;
-  if (chosen.isEmpty() && !batch_) {
+  if (chosen.isEmpty() && !batch_ && !layerFile) {
     const QStringList names = VectorLayerNames(path);
     if (names.size() > 1) {
       bool ok = false;
@@ -70,7 +72,9 @@ bool MainWindow::AddLayerFile(const QString& path, const QString& layerName) {
     }
   }
   return Attempt("Add Data", [&] {
-    host::LayerPtr layer = host::gdal::OpenLayerFromFile(path.toStdString(), chosen.toStdString());
+    // A layer file brings its data with the renderer it was saved with.
+    host::LayerPtr layer = layerFile ? host::gdal::OpenLayerFile(path.toStdString())
+                                     : host::gdal::OpenLayerFromFile(path.toStdString(), chosen.toStdString());
     const bool first = application_.Map().LayerCount() == 0;
     if (!first) WarnIfOtherCoordinateSystem(*layer);
     application_.Map().AddLayer(layer);
@@ -128,7 +132,8 @@ void MainWindow::ChooseSaveDocument(bool askPath) {
 }
 
 void MainWindow::ChooseAddData() {
-  const QStringList paths = QFileDialog::getOpenFileNames(this, "Add Data", QDir::currentPath(), "All files (*)");
+  const QStringList paths = QFileDialog::getOpenFileNames(this, "Add Data", QDir::currentPath(),
+                                                        "All files (*);;Layer files (*.lyr)");
   for (const QString& path : paths) AddLayerFile(path);
 }
 

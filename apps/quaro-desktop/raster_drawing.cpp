@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "nlcd_colors.h"
 #include "util/error.h"
 
 namespace quaro::desktop {
@@ -44,6 +45,10 @@ RasterDrawing::RasterDrawing(const std::string& path) {
   const double noData = GDALGetRasterNoDataValue(band_, &hasNoData);
   if (hasNoData != 0) noData_ = noData;
   palette_ = PaletteOf(band_);
+  if (palette_.empty() && HoldsNlcdCodes(DecimatedSample(band_), noData_)) {
+    palette_ = NlcdPalette();
+    nlcdColors_ = true;
+  }
   if (palette_.empty()) {
     std::array<double, 2> range{0, 1};
     if (GDALComputeRasterMinMax(band_, TRUE, range.data()) == CE_None) {

@@ -4,7 +4,8 @@
 // read, into a buffer the size of their screen area (GDAL takes overviews
 // when they exist). A colour table colours the cells; without one the
 // values are stretched from grey to white between the band's minimum and
-// maximum. No-data cells stay transparent.
+// maximum, unless they are all NLCD class codes, which get the NLCD
+// legend's colours. No-data cells stay transparent.
 
 #include <QImage>
 #include <QRectF>
@@ -37,7 +38,8 @@ class RasterDrawing {
   Tile Render(const ViewTransform& view) const;
   void Draw(QPainter& painter, const ViewTransform& view) const;
 
-  bool HasColorTable() const { return !palette_.empty(); }
+  bool HasColorTable() const { return !palette_.empty() && !nlcdColors_; }
+  bool UsesNlcdColors() const { return nlcdColors_; }
 
  private:
   struct DatasetCloser {
@@ -53,6 +55,7 @@ class RasterDrawing {
   int rows_ = 0;
   std::optional<double> noData_;
   std::vector<QRgb> palette_;
+  bool nlcdColors_ = false;
   double minimum_ = 0;
   double maximum_ = 1;
 };

@@ -9,9 +9,11 @@
 
 namespace quaro::test {
 
-DesktopHost::DesktopHost() {
+DesktopHost::DesktopHost() : DesktopHost(InstallDir() / "libquaro_ext.so") {}
+
+DesktopHost::DesktopHost(const std::filesystem::path& library) {
   registry_ = std::make_unique<desktop::ComponentRegistry>(QString::fromStdString((dir_ / "components.json").string()));
-  if (desktop::RegisterLibrary((InstallDir() / "libquaro_ext.so").string(), *registry_) != host::kOk) {
+  if (desktop::RegisterLibrary(library.string(), *registry_) != host::kOk) {
     throw std::runtime_error("cannot register the extension library");
   }
   components_ = std::make_unique<desktop::ComponentHost>(*registry_);

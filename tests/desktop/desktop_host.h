@@ -1,8 +1,10 @@
 #pragma once
 
-// A main window over a fresh GDAL application, with the extension library
-// of the build registered in a registry inside a temporary folder.
+// A main window over a fresh GDAL application, with an extension library
+// (the build's unless told) registered in a registry inside a temporary
+// folder.
 
+#include <filesystem>
 #include <memory>
 
 #include "component_host.h"
@@ -16,6 +18,7 @@ namespace quaro::test {
 class DesktopHost {
  public:
   DesktopHost();
+  explicit DesktopHost(const std::filesystem::path& library);
   ~DesktopHost();
 
   const TempDir& Dir() const { return dir_; }

@@ -85,4 +85,25 @@ void WriteRaster(const std::filesystem::path& tif, double x0, double y0, int siz
   GDALClose(dataset);
 }
 
+void WriteCells(const std::filesystem::path& tif, double x0, double y0, int columns,
+                const std::vector<std::uint8_t>& cells, std::optional<double> noData) {
+  GDALAllRegister();
+  const int rows = static_cast<int>(cells.size()) / columns;
+  GDALDatasetH dataset = GDALCreate(GDALGetDriverByName("GTiff"), tif.c_str(), columns, rows, 1, GDT_Byte, nullptr);
+  if (dataset == nullptr) throw std::runtime_error("cannot create " + tif.string());
+  double transform[6] = {x0, 10, 0, y0, 0, -10};
+  GDALSetGeoTransform(dataset, transform);
+  Srs srs;
+  char* wkt = nullptr;
+  OSRExportToWkt(srs.handle, &wkt);
+  GDALSetProjection(dataset, wkt);
+  CPLFree(wkt);
+  GDALRasterBandH band = GDALGetRasterBand(dataset, 1);
+  if (noData) GDALSetRasterNoDataValue(band, *noData);
+  std::vector<std::uint8_t> values = cells;
+  const CPLErr written = GDALRasterIO(band, GF_Write, 0, 0, columns, rows, values.data(), columns, rows, GDT_Byte, 0, 0);
+  GDALClose(dataset);
+  if (written != CE_None) throw std::runtime_error("cannot write " + tif.string());
+}
+
 }  // namespace quaro::test

@@ -3,7 +3,9 @@
 // Small files made with GDAL for the desktop's tests, in UTM zone 18N
 // unless told otherwise.
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace quaro::test {
@@ -21,5 +23,10 @@ void WriteSquares(const std::filesystem::path& shp, const std::vector<Square>& s
 // (r, g, b) when withPalette.
 void WriteRaster(const std::filesystem::path& tif, double x0, double y0, int size, int value, bool withPalette,
                  int r = 0, int g = 0, int b = 0);
+
+// A byte raster of 10 m cells without a colour table, row by row from its
+// upper-left corner at (x0, y0).
+void WriteCells(const std::filesystem::path& tif, double x0, double y0, int columns,
+                const std::vector<std::uint8_t>& cells, std::optional<double> noData);
 
 }  // namespace quaro::test

@@ -1,0 +1,71 @@
+#include "nlcd_colors.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace quaro::desktop {
+
+namespace {
+
+struct NlcdClass {
+  int code;
+  int red, green, blue;
+};
+
+constexpr std::array<NlcdClass, 16> kClasses{{
+    {11, 70, 107, 159},    // Open Water
+    {12, 209, 222, 248},   // Perennial Ice/Snow
+    {21, 222, 197, 197},   // Developed, Open Space
+    {22, 217, 146, 130},   // Developed, Low Intensity
+    {23, 235, 0, 0},       // Developed, Medium Intensity
+    {24, 171, 0, 0},       // Developed, High Intensity
+    {31, 179, 172, 159},   // Barren Land
+    {41, 104, 171, 95},    // Deciduous Forest
+    {42, 28, 95, 44},      // Evergreen Forest
+    {43, 181, 197, 143},   // Mixed Forest
+    {52, 204, 184, 121},   // Shrub/Scrub
+    {71, 223, 223, 194},   // Grassland/Herbaceous
+    {81, 220, 217, 57},    // Pasture/Hay
+    {82, 171, 108, 40},    // Cultivated Crops
+    {90, 184, 217, 235},   // Woody Wetlands
+    {95, 108, 159, 184},   // Emergent Herbaceous Wetlands
+}};
+
+bool IsNlcdCode(double value) {
+  return std::any_of(kClasses.begin(), kClasses.end(), [value](const NlcdClass& item) { return item.code == value; });
+}
+
+}  // namespace
+
+bool HoldsNlcdCodes(std::span<const double> values, std::optional<double> noData) {
+  bool anyCode = false;
+  for (const double value : values) {
+    if (std::isnan(value) || (noData && value == *noData)) continue;
+    if (!IsNlcdCode(value)) return false;
+    anyCode = true;
+  }
+  return anyCode;
+}
+
+std::vector<double> DecimatedSample(GDALRasterBandH band, int side) {
+  const int columns = GDALGetRasterBandXSize(band);
+  const int rows = GDALGetRasterBandYSize(band);
+  const int sampleColumns = std::clamp(columns, 1, side);
+  const int sampleRows = std::clamp(rows, 1, side);
+  std::vector<double> values(static_cast<std::size_t>(sampleColumns) * static_cast<std::size_t>(sampleRows));
+  if (columns < 1 || rows < 1 ||
+      GDALRasterIO(band, GF_Read, 0, 0, columns, rows, values.data(), sampleColumns, sampleRows, GDT_Float64, 0, 0) !=
+          CE_None) {
+    return {};
+  }
+  return values;
+}
+
+std::vector<QRgb> NlcdPalette() {
+  std::vector<QRgb> palette(kClasses.back().code + 1, qRgba(0, 0, 0, 0));
+  for (const NlcdClass& item : kClasses) palette[static_cast<std::size_t>(item.code)] = qRgb(item.red, item.green, item.blue);
+  return palette;
+}
+
+}  // namespace quaro::desktop
