@@ -53,6 +53,22 @@ const T* ClassWindowReader::Read(const Window& window, GDALDataType type, std::v
   return out.data();
 }
 
+void ClassWindowReader::ReadByteTiles(const Window& window, const std::function<void(const ByteTile&)>& use) {
+  if (type_ != GDT_Byte || !IsBlockAligned(window)) {
+    use({0, 0, window.rows, window.columns, ReadBytes(window), static_cast<std::size_t>(window.columns)});
+    return;
+  }
+  block_.resize(static_cast<std::size_t>(blockWidth_) * blockHeight_);
+  for (int by = window.row0 / blockHeight_; by * blockHeight_ < window.row0 + window.rows; ++by)
+    for (int bx = window.column0 / blockWidth_; bx * blockWidth_ < window.column0 + window.columns; ++bx) {
+      if (GDALReadBlock(band_, bx, by, block_.data()) != CE_None)
+        throw Error(errc::kHost, kErrorSource, LastGdalMessage("Reading the class raster failed"));
+      const int x0 = bx * blockWidth_, y0 = by * blockHeight_;
+      use({y0 - window.row0, x0 - window.column0, std::min(blockHeight_, rows_ - y0), std::min(blockWidth_, columns_ - x0),
+           block_.data(), static_cast<std::size_t>(blockWidth_)});
+    }
+}
+
 const std::uint8_t* ClassWindowReader::ReadBytes(const Window& window) { return Read(window, GDT_Byte, bytes_); }
 
 const double* ClassWindowReader::ReadDoubles(const Window& window) { return Read(window, GDT_Float64, doubles_); }

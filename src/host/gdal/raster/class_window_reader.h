@@ -6,6 +6,7 @@
 // windows go through RasterIO.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,17 @@
 
 namespace quaro::host::gdal {
 
+// A piece of a window as read, placed by its first row and column inside
+// the window; row r of it starts at cells + r * stride.
+struct ByteTile {
+  int row0 = 0;
+  int column0 = 0;
+  int rows = 0;
+  int columns = 0;
+  const std::uint8_t* cells = nullptr;
+  std::size_t stride = 0;
+};
+
 class ClassWindowReader {
  public:
   explicit ClassWindowReader(const std::string& path);
@@ -23,6 +35,10 @@ class ClassWindowReader {
   GDALDataType DataType() const { return type_; }
   // The window's cells, row-major, as bytes (Byte rasters only).
   const std::uint8_t* ReadBytes(const Window& window);
+  // The window's cells as bytes (Byte rasters only), handed to use piece by
+  // piece: block by block, straight from the decoded block while it is
+  // still in cache, when the window is made of whole blocks; else at once.
+  void ReadByteTiles(const Window& window, const std::function<void(const ByteTile&)>& use);
   // The window's cells as doubles (any type).
   const double* ReadDoubles(const Window& window);
 

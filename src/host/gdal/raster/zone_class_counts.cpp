@@ -28,24 +28,18 @@ void ZoneClassAccumulator::Add(std::uint32_t zone, std::size_t column, std::uint
   cells_[zone] += count;
 }
 
-void ZoneClassAccumulator::AddByteTable(const std::vector<std::uint32_t>& zonesOfSlot,
-                                        const std::vector<std::uint32_t>& table, std::size_t stride,
-                                        std::optional<int> noDataByte) {
+void ZoneClassAccumulator::AddByteCounts(const std::vector<std::uint32_t>& zonesOfSlot,
+                                         const std::vector<SlotByteCount>& counts, std::optional<int> noDataByte) {
   std::lock_guard lock(mutex_);
-  for (std::size_t slot = 1; slot <= zonesOfSlot.size(); ++slot) {
-    const std::uint32_t zone = zonesOfSlot[slot - 1];
-    const std::uint32_t* counts = table.data() + slot * 256 * stride;
-    for (int value = 0; value < 256; ++value) {
-      const std::uint32_t count = counts[static_cast<std::size_t>(value) * stride];
-      if (count == 0) continue;
-      if (value == noDataByte) {
-        noData_[zone] += count;
-        cells_[zone] += count;
-        continue;
-      }
-      if (byteColumn_[value] < 0) byteColumn_[value] = static_cast<int>(Column(value));
-      Add(zone, static_cast<std::size_t>(byteColumn_[value]), count);
+  for (const SlotByteCount& entry : counts) {
+    const std::uint32_t zone = zonesOfSlot[entry.slot - 1];
+    if (entry.byte == noDataByte) {
+      noData_[zone] += entry.count;
+      cells_[zone] += entry.count;
+      continue;
     }
+    if (byteColumn_[entry.byte] < 0) byteColumn_[entry.byte] = static_cast<int>(Column(entry.byte));
+    Add(zone, static_cast<std::size_t>(byteColumn_[entry.byte]), entry.count);
   }
 }
 

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "host/gdal/raster/slot_byte_counts.h"
+
 namespace quaro::host::gdal {
 
 struct ZoneClassCounts {
@@ -31,11 +33,10 @@ class ZoneClassAccumulator {
  public:
   explicit ZoneClassAccumulator(std::size_t zoneCount);
 
-  // A byte window's table: 256 counts per slot, slot s (from 1) for zone
-  // zonesOfSlot[s - 1], each count at (s * 256 + byte) * stride; the no-data
-  // byte's counts go to the no-data cells.
-  void AddByteTable(const std::vector<std::uint32_t>& zonesOfSlot, const std::vector<std::uint32_t>& table,
-                    std::size_t stride, std::optional<int> noDataByte);
+  // A byte window's counts: slot s (from 1) for zone zonesOfSlot[s - 1];
+  // the no-data byte's counts go to the no-data cells.
+  void AddByteCounts(const std::vector<std::uint32_t>& zonesOfSlot, const std::vector<SlotByteCount>& counts,
+                     std::optional<int> noDataByte);
   // A window of any type: per slot, counts by class value, and no-data cells.
   void AddValueTable(const std::vector<std::uint32_t>& zonesOfSlot,
                      const std::vector<std::map<std::int64_t, std::uint64_t>>& classCounts,

@@ -10,6 +10,7 @@
 
 #include "host/gdal/raster/class_window_reader.h"
 #include "host/gdal/raster/parallel_windows.h"
+#include "host/gdal/raster/slot_byte_counts.h"
 #include "host/gdal/raster/zone_window.h"
 #include "util/error.h"
 
@@ -38,38 +39,6 @@ WindowSize ChooseWindow(const TabulationOptions& options, int blockWidth, int bl
   return WindowSizeForBlocks(blockWidth, blockHeight, grid.columns);
 }
 
-// Counting a byte window: a table row of 256 counts per slot, in four
-// interleaved copies (kLanes) so that runs of one (zone, class) pair, which
-// patches make common, don't wait on the same counter cell after cell.
-constexpr std::size_t kLanes = 4;  // the shifts by 2 (and 8 + 2) below are log2 of it
-
-void CountBytes(const std::vector<Slot>& slots, const std::uint8_t* classes, std::uint32_t* counts) {
-  const std::size_t cells = slots.size();
-  std::size_t i = 0;
-  for (; i + kLanes <= cells; i += kLanes)
-    for (std::size_t lane = 0; lane < kLanes; ++lane)
-      ++counts[(((static_cast<std::size_t>(slots[i + lane]) << 8) | classes[i + lane]) << 2) | lane];
-  for (; i < cells; ++i) ++counts[((static_cast<std::size_t>(slots[i]) << 8) | classes[i]) << 2];
-}
-
-// The cells of one zone's span: its table row, the lane by position.
-void CountSpan(const Span& span, const std::uint8_t* classes, std::uint32_t* counts) {
-  std::uint32_t* row = counts + (static_cast<std::size_t>(span.slot) << 10);
-  int i = span.from;
-  for (; i + 4 <= span.to; i += 4) {
-    ++row[(static_cast<std::size_t>(classes[i]) << 2) | 0];
-    ++row[(static_cast<std::size_t>(classes[i + 1]) << 2) | 1];
-    ++row[(static_cast<std::size_t>(classes[i + 2]) << 2) | 2];
-    ++row[(static_cast<std::size_t>(classes[i + 3]) << 2) | 3];
-  }
-  for (; i < span.to; ++i) ++row[static_cast<std::size_t>(classes[i]) << 2];
-}
-
-// Folds the lanes into lane 0's places, where the sink reads (index * kLanes).
-void FoldLanes(std::vector<std::uint32_t>& table) {
-  for (std::size_t k = 0; k < table.size(); k += kLanes) table[k] += table[k + 1] + table[k + 2] + table[k + 3];
-}
-
 class ByteWorker {
  public:
   ByteWorker(const ZonePolygons& zones, std::size_t zoneCount, const ClassRasterInfo& classes, const WindowPlan& plan,
@@ -89,27 +58,42 @@ class ByteWorker {
   }
 
  private:
-  // Spans that don't overlap are counted straight from the class cells; a
-  // row where polygons overlap is painted first, so the later one wins.
+  // Each block is counted as soon as it is decoded, span by span.
   void Count(const Window& window, const std::vector<std::vector<Span>>& spans) {
-    const auto& zonesOfSlot = window_.ZonesOfSlot();
-    table_.assign((zonesOfSlot.size() + 1) * 256 * kLanes, 0);
-    const std::uint8_t* classes = reader_.ReadBytes(window);
-    std::uint32_t* counts = table_.data();
-    for (int row = 0; row < window.rows; ++row) {
-      const std::vector<Span>& rowSpans = spans[static_cast<std::size_t>(row)];
-      if (rowSpans.empty()) continue;
-      const std::uint8_t* line = classes + static_cast<std::size_t>(row) * window.columns;
-      if (Overlapping(rowSpans)) {
-        painted_.assign(static_cast<std::size_t>(window.columns), 0);
-        for (const Span& span : rowSpans) std::fill(painted_.begin() + span.from, painted_.begin() + span.to, span.slot);
-        CountBytes(painted_, line, counts);
-      } else {
-        for (const Span& span : rowSpans) CountSpan(span, line, counts);
+    counts_.Reset(window_.ZonesOfSlot().size());
+    rows_.resize(static_cast<std::size_t>(window.rows));
+    if (resolved_.size() < rows_.size()) resolved_.resize(rows_.size());
+    for (std::size_t row = 0; row < rows_.size(); ++row) rows_[row] = &Disjoint(spans[row], row);
+    reader_.ReadByteTiles(window, [&](const ByteTile& tile) {
+      const int tileEnd = tile.column0 + tile.columns;
+      for (int r = 0; r < tile.rows; ++r) {
+        const std::uint8_t* line = tile.cells + static_cast<std::size_t>(r) * tile.stride - tile.column0;
+        for (const Span& span : *rows_[static_cast<std::size_t>(tile.row0 + r)]) {
+          const int from = std::max(span.from, tile.column0), to = std::min(span.to, tileEnd);
+          if (from < to) counts_.CountSpan(span.slot, line + from, to - from);
+        }
       }
+    });
+    sink_.AddByteCounts(window_.ZonesOfSlot(), counts_.Drain(), noDataByte_);
+  }
+
+  // The row's spans as they are when none overlap; else painted in burning
+  // order (the later polygon wins) and read back as runs of one slot.
+  const std::vector<Span>& Disjoint(const std::vector<Span>& rowSpans, std::size_t row) {
+    if (!Overlapping(rowSpans)) return rowSpans;
+    int from = rowSpans.front().from, to = rowSpans.front().to;
+    for (const Span& span : rowSpans) from = std::min(from, span.from), to = std::max(to, span.to);
+    painted_.assign(static_cast<std::size_t>(to), 0);
+    for (const Span& span : rowSpans) std::fill(painted_.begin() + span.from, painted_.begin() + span.to, span.slot);
+    std::vector<Span>& runs = resolved_[row];
+    runs.clear();
+    for (int i = from; i < to;) {
+      int j = i + 1;
+      while (j < to && painted_[static_cast<std::size_t>(j)] == painted_[static_cast<std::size_t>(i)]) ++j;
+      if (painted_[static_cast<std::size_t>(i)] != 0) runs.push_back({i, j, painted_[static_cast<std::size_t>(i)]});
+      i = j;
     }
-    FoldLanes(table_);
-    sink_.AddByteTable(zonesOfSlot, table_, kLanes, noDataByte_);
+    return runs;
   }
 
   bool Overlapping(const std::vector<Span>& rowSpans) {
@@ -127,7 +111,9 @@ class ByteWorker {
   ZoneWindow window_;
   ClassWindowReader reader_;
   std::optional<int> noDataByte_;
-  std::vector<std::uint32_t> table_;
+  SlotByteCounts counts_;
+  std::vector<const std::vector<Span>*> rows_;  // per window row, disjoint spans
+  std::vector<std::vector<Span>> resolved_;
   std::vector<Slot> painted_;
   std::vector<Span> sorted_;
 };
