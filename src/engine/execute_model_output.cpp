@@ -1,6 +1,7 @@
 // The run driver's steps on the output layer: dissolve, result fields,
 // legend and completeness marks.
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <unordered_map>
@@ -38,6 +39,52 @@ struct UnitAreas {
   double impervious = 0;
   bool written = false;
 };
+
+// The host's own search for features on no-data cells; nullopt when the
+// host has none, so the caller polygonizes the no-data cells instead.
+std::optional<std::vector<std::int64_t>> FeaturesTouchingNoData(host::IRasterAnalysis& analysis,
+                                                                host::IFeatureClass& features, host::IRaster& classes,
+                                                                const host::Progress& progress) {
+  try {
+    return analysis.FeaturesTouchingNoData(features, classes, progress);
+  } catch (const Error& error) {
+    if (error.number() != errc::kNotSupported) throw;
+    return std::nullopt;
+  }
+}
+
+// The selection with the given object ids added, ascending.
+std::vector<std::int64_t> SelectionWith(std::vector<std::int64_t> selected, const std::vector<std::int64_t>& added) {
+  selected.insert(selected.end(), added.begin(), added.end());
+  std::sort(selected.begin(), selected.end());
+  selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+  return selected;
+}
+
+// Adds to the selection the features meeting the no-data cells, taken as
+// merged polygons of closed cell squares, so that a feature touching one
+// only along its border counts as touching it.
+void SelectOnNoDataPolygons(host::IRasterAnalysis& analysis, host::IRaster& classes, const std::string& folder,
+                            host::IFeatureLayer& outputLayer, const host::Progress& progress) {
+  host::RasterPtr noData = analysis.IsNull(classes, host::ScaledProgress(0, 0.5, progress));
+  if (!noData) ObjectNotSet();
+  host::FeatureClassPtr polygons =
+      analysis.RasterToPolygons(*noData, folder, kNoDataPolygonsName, host::ScaledProgress(0.5, 1, progress));
+  if (!polygons) ObjectNotSet();
+  std::vector<host::Geometry> noDataAreas;
+  for (auto cursor = polygons->Search(host::QueryFilter::Where(kNoDataPolygonsName, host::CompareOp::Equal,
+                                                               std::int64_t{1}));
+       const host::Row* polygon = cursor->Next();) {
+    noDataAreas.push_back(polygon->Shape());
+  }
+  polygons.reset();
+  if (std::optional<host::Geometry> combined = CombinePolygons(noDataAreas)) {
+    if (!combined->IsEmpty()) outputLayer.Select(host::QueryFilter::Intersecting(*combined), host::SelectionMethod::Add);
+  } else {
+    for (const host::Geometry& area : noDataAreas)
+      outputLayer.Select(host::QueryFilter::Intersecting(area), host::SelectionMethod::Add);
+  }
+}
 
 }  // namespace
 
@@ -159,28 +206,11 @@ void clsISExecuteModel::isSetCompleteArea(const host::FeatureLayerPtr& outputLay
     host::IRasterAnalysis* analysis = run.application->RasterAnalysis();
     if (!analysis) ObjectNotSet();
     auto progress = host::ScaledProgress(kDissolveTo, 0.99, progress_);
-    // No-data cells as merged polygons of closed cell squares, so a unit
-    // that touches one only along its border counts as touching it.
-    host::RasterPtr noData = analysis->IsNull(*run.lcLayer->Raster(), host::ScaledProgress(0, 0.5, progress));
-    if (!noData) ObjectNotSet();
-    host::FeatureClassPtr polygons = analysis->RasterToPolygons(*noData, TempFolder(run.workFolder),
-                                                                kNoDataPolygonsName, host::ScaledProgress(0.5, 1, progress));
-    if (!polygons) ObjectNotSet();
-    std::vector<host::Geometry> noDataAreas;
-    for (auto cursor = polygons->Search(host::QueryFilter::Where(kNoDataPolygonsName, host::CompareOp::Equal,
-                                                                 std::int64_t{1}));
-         const host::Row* polygon = cursor->Next();) {
-      noDataAreas.push_back(polygon->Shape());
-    }
-    polygons.reset();
-    if (std::optional<host::Geometry> combined = CombinePolygons(noDataAreas)) {
-      if (!combined->IsEmpty()) {
-        outputLayer->Select(host::QueryFilter::Intersecting(*combined), host::SelectionMethod::Add);
-      }
+    if (std::optional<std::vector<std::int64_t>> touching =
+            FeaturesTouchingNoData(*analysis, *outputLayer->FeatureClass(), *run.lcLayer->Raster(), progress)) {
+      if (!touching->empty()) outputLayer->SetSelection(SelectionWith(outputLayer->SelectedOids(), *touching));
     } else {
-      for (const host::Geometry& area : noDataAreas) {
-        outputLayer->Select(host::QueryFilter::Intersecting(area), host::SelectionMethod::Add);
-      }
+      SelectOnNoDataPolygons(*analysis, *run.lcLayer->Raster(), TempFolder(run.workFolder), *outputLayer, progress);
     }
     if (outputLayer->SelectionCount() > 0) {
       const int complete = outputLayer->FeatureClass()->FindField(kCompleteField);

@@ -35,8 +35,8 @@ bool VisitCellsNearSegment(PixelPoint a, PixelPoint b, int row0, int rowEnd, int
   if (a.y > b.y) std::swap(a, b);
   const double top = std::floor(a.y - kPixelSlack), bottom = std::floor(b.y + kPixelSlack);
   if (!(bottom >= row0) || !(top < rowEnd)) return false;  // also NaN
-  const int first = std::max(row0, static_cast<int>(top));
-  const int last = std::min(rowEnd - 1, static_cast<int>(bottom));
+  const int first = top < row0 ? row0 : static_cast<int>(top);
+  const int last = bottom >= rowEnd ? rowEnd - 1 : static_cast<int>(bottom);
   const double dy = b.y - a.y;
   for (int row = first; row <= last; ++row) {
     // The part of the segment within the row's band, widened by the slack.
@@ -50,8 +50,8 @@ bool VisitCellsNearSegment(PixelPoint a, PixelPoint b, int row0, int rowEnd, int
     if (x0 > x1) std::swap(x0, x1);
     const double left = std::floor(x0 - kPixelSlack), right = std::floor(x1 + kPixelSlack);
     if (!(right >= column0) || !(left < columnEnd)) continue;
-    const int from = std::max(column0, static_cast<int>(left));
-    const int to = std::min(columnEnd - 1, static_cast<int>(right));
+    const int from = left < column0 ? column0 : static_cast<int>(left);
+    const int to = right >= columnEnd ? columnEnd - 1 : static_cast<int>(right);
     for (int column = from; column <= to; ++column)
       if (visit(row, column)) return true;
   }
