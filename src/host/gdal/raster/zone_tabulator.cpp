@@ -34,9 +34,18 @@ bool IsNoData(double value, const std::optional<double>& noData) {
   return noData && (value == *noData || (std::isnan(value) && std::isnan(*noData)));
 }
 
+// Windows of whole blocks, narrowed (still whole blocks) on small grids so
+// that each thread gets several windows and none is left waiting at the end.
 WindowSize ChooseWindow(const TabulationOptions& options, int blockWidth, int blockHeight, const Grid& grid) {
   if (options.window.rows > 0 && options.window.columns > 0) return options.window;
-  return WindowSizeForBlocks(blockWidth, blockHeight, grid.columns);
+  WindowSize size = WindowSizeForBlocks(blockWidth, blockHeight, grid.columns);
+  const std::int64_t wanted = 8 * static_cast<std::int64_t>(ThreadCount(options.threads));
+  auto windows = [&](const WindowSize& s) {
+    return static_cast<std::int64_t>((grid.rows + s.rows - 1) / s.rows) * ((grid.columns + s.columns - 1) / s.columns);
+  };
+  while (windows(size) < wanted && blockWidth > 0 && size.columns >= 2 * blockWidth)
+    size.columns = size.columns / blockWidth / 2 * blockWidth;
+  return size;
 }
 
 class ByteWorker {
