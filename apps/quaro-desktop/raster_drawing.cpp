@@ -45,7 +45,7 @@ RasterDrawing::RasterDrawing(const std::string& path) {
   const double noData = GDALGetRasterNoDataValue(band_, &hasNoData);
   if (hasNoData != 0) noData_ = noData;
   palette_ = PaletteOf(band_);
-  if (palette_.empty() && HoldsNlcdCodes(DecimatedSample(band_), noData_)) {
+  if (palette_.empty() && !NlcdCodesOfBand(band_).empty()) {
     palette_ = NlcdPalette();
     nlcdColors_ = true;
   }

@@ -7,6 +7,7 @@
 #include "default_symbols.h"
 #include "feature_drawing.h"
 #include "guarded_call.h"
+#include "nlcd_colors.h"
 
 namespace quaro::desktop {
 
@@ -93,6 +94,8 @@ QTreeWidgetItem* TableOfContents::AddLayerItem(const host::LayerPtr& layer, QTre
   const host::SpatialReference mapReference = map_.GetSpatialReference();
   if (auto group = host::AsGroupLayer(layer)) {
     for (int i = 0; i < group->Count(); ++i) AddLayerItem(group->Layer(i), item);
+  } else if (auto raster = host::AsRasterLayer(layer)) {
+    AddLandCoverLegend(*raster, *item);
   } else if (auto features = host::AsFeatureLayer(layer)) {
     item->setText(kSelectedColumn, SelectedCountText(features->SelectionCount()));
     AddLegend(*features, *item);
@@ -126,6 +129,19 @@ void TableOfContents::AddLegend(const host::IFeatureLayer& layer, QTreeWidgetIte
     const auto& rgb = classBreak.symbol.color;
     row->setIcon(kNameColumn, Patch(QColor(rgb.red, rgb.green, rgb.blue)));
     row->setText(kNameColumn, QString::fromStdString(classBreak.label));
+    row->setFlags(Qt::ItemIsEnabled);
+  }
+}
+
+void TableOfContents::AddLandCoverLegend(const host::IRasterLayer& layer, QTreeWidgetItem& item) {
+  const auto data = layer.Raster();
+  if (!data || data->Path().empty()) return;
+  auto [entry, added] = landCoverClasses_.try_emplace(data->Path());
+  if (added) entry->second = NlcdCodesOfFile(data->Path());
+  for (const int code : entry->second) {
+    auto* row = new QTreeWidgetItem(&item);
+    row->setIcon(kNameColumn, Patch(QColor::fromRgb(NlcdColor(code))));
+    row->setText(kNameColumn, QString("%1 %2").arg(code).arg(NlcdClassName(code)));
     row->setFlags(Qt::ItemIsEnabled);
   }
 }

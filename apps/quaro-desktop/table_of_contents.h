@@ -9,6 +9,8 @@
 #include <QTreeWidget>
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "host/map.h"
 
@@ -41,11 +43,15 @@ class TableOfContents : public QTreeWidget {
  private:
   QTreeWidgetItem* AddLayerItem(const host::LayerPtr& layer, QTreeWidgetItem* parent);
   void AddLegend(const host::IFeatureLayer& layer, QTreeWidgetItem& item);
+  void AddLandCoverLegend(const host::IRasterLayer& layer, QTreeWidgetItem& item);
   void OnItemChanged(QTreeWidgetItem* item, int column);
 
   host::IMap& map_;
   DefaultSymbols& symbols_;
   std::map<const QTreeWidgetItem*, host::LayerPtr> layers_;
+  // The NLCD classes of each raster file, read once: every map change
+  // rebuilds the tree.
+  std::map<std::string, std::vector<int>> landCoverClasses_;
   bool rebuilding_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QStringList>
 
 #include <cmath>
 #include <limits>
@@ -71,6 +72,12 @@ TEST_F(LayerSourcesTest, AGridOfNlcdCodesDrawsInTheLegendsColours) {
   for (const QColor color : {QColor(235, 0, 0), QColor(171, 108, 40), QColor(108, 159, 184), QColor(28, 95, 44)}) {
     EXPECT_NEAR(CountColor(image, color), water, water / 10) << color.name().toStdString();
   }
+  // Its legend lists the classes the grid holds, in code order.
+  QTreeWidgetItem* item = host_.Window().Contents().topLevelItem(0);
+  QStringList legend;
+  for (int i = 0; i < item->childCount(); ++i) legend << item->child(i)->text(0);
+  EXPECT_EQ(legend, (QStringList{"11 Open Water", "23 Developed Medium Intensity", "42 Evergreen Forest",
+                                 "82 Cultivated Crops", "95 Emergent Herbaceous Wetlands"}));
 }
 
 TEST_F(LayerSourcesTest, AGridWithAnotherValueStaysGrey) {
@@ -79,6 +86,7 @@ TEST_F(LayerSourcesTest, AGridWithAnotherValueStaysGrey) {
   EXPECT_FALSE(drawing.UsesNlcdColors());
   ASSERT_TRUE(host_.Window().AddLayerFile(Path("other.tif")));
   EXPECT_EQ(CountColor(host_.Window().Canvas().RenderImage(), QColor(70, 107, 159)), 0);
+  EXPECT_EQ(host_.Window().Contents().topLevelItem(0)->childCount(), 0);
 }
 
 TEST_F(LayerSourcesTest, ALayerFileOpensItsDataWithItsRendererFromAddDataAndTheCommandLine) {
