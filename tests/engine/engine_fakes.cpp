@@ -98,6 +98,16 @@ host::TablePtr FakeRasterAnalysis::TabulateArea(host::IRaster& zones, const std:
   return any ? table : nullptr;
 }
 
+std::vector<std::int64_t> FakeRasterAnalysis::FeaturesTouchingNoData(host::IFeatureClass& features,
+                                                                     host::IRaster& classes,
+                                                                     const host::Progress& progress) {
+  if (!keysTouchingNoData) return IRasterAnalysis::FeaturesTouchingNoData(features, classes, progress);
+  std::vector<std::int64_t> oids;
+  for (auto cursor = features.Search(); const host::Row* row = cursor->Next();)
+    if (keysTouchingNoData->count(host::ValueToText(row->Get(2)))) oids.push_back(row->Oid());
+  return oids;
+}
+
 host::RasterPtr FakeRasterAnalysis::IsNull(host::IRaster& input, const host::Progress&) {
   return std::make_shared<host::MemoryRaster>("isnull", input.Columns(), input.Rows(), input.Extent());
 }

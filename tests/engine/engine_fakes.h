@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,10 @@ class FakeRasterAnalysis final : public host::IRasterAnalysis {
   // Polygons of no-data cells that RasterToPolygons returns.
   std::vector<host::Geometry> noDataPolygons;
   int tabulations = 0;
+  // When set, the host's own answer to which features meet no-data cells:
+  // those whose key (field 2) is one of these texts. Unset, the host can't
+  // tell and the run polygonizes the no-data cells.
+  std::optional<std::set<std::string>> keysTouchingNoData;
 
   void SetEnvironment(const host::AnalysisEnvironment& environment) override { environment_ = environment; }
   host::AnalysisEnvironment Environment() const override { return environment_; }
@@ -48,6 +54,8 @@ class FakeRasterAnalysis final : public host::IRasterAnalysis {
   void WriteRaster(host::IRaster&, const host::Progress&) override {}
   host::TablePtr TabulateArea(host::IRaster& zones, const std::string& zoneField, host::IRaster& classes,
                               const host::Progress& progress) override;
+  std::vector<std::int64_t> FeaturesTouchingNoData(host::IFeatureClass& features, host::IRaster& classes,
+                                                   const host::Progress& progress) override;
   host::RasterPtr IsNull(host::IRaster& input, const host::Progress& progress) override;
   host::FeatureClassPtr RasterToPolygons(host::IRaster& input, const std::string& folder, const std::string& name,
                                          const host::Progress& progress) override;

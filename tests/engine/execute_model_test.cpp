@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "engine/cls_is_execute_model.h"
 #include "engine/run_lock.h"
@@ -133,6 +136,33 @@ TEST_F(ExecuteModelTest, UnitsMeetingNoDataAreMarkedAndTheUserIsTold) {
   ASSERT_FALSE(prompts_.Messages().empty());
   EXPECT_EQ(prompts_.Messages().back().title, "NODATA Cells!");
   EXPECT_EQ(prompts_.Messages().back().style, 64);
+}
+
+// A host that finds the units on no-data cells itself: its answer alone
+// decides (the no-data polygons are not asked for), and the units it names
+// are marked and left selected on the output.
+TEST_F(ExecuteModelTest, UnitsTheHostFindsOnNoDataAreMarkedAndLeftSelected) {
+  for (const auto& keys : {std::set<std::string>{"1", "3"}, std::set<std::string>{}}) {
+    SCOPED_TRACE(keys.size());
+    raster_.areas = {{"1", {{21, 100}}}, {"2", {{21, 100}}}, {"3", {{21, 100}}}};
+    raster_.keysTouchingNoData = keys;
+    raster_.noDataPolygons = {host::MakeRectangle(28, 2, 35, 4)};  // overlaps unit 2 only
+    const std::size_t messages = prompts_.Messages().size();
+    ASSERT_TRUE(Run()) << prompts_.Describe();
+    std::map<std::string, std::string> complete;
+    std::set<std::string> selected;
+    const std::vector<std::int64_t> oids = OutputLayer()->SelectedOids();
+    for (auto cursor = OutputLayer()->FeatureClass()->Search(); const host::Row* row = cursor->Next();) {
+      complete[host::ValueToText(row->Get(2))] = host::ValueToText(row->Get(6));
+      if (std::find(oids.begin(), oids.end(), row->Oid()) != oids.end()) selected.insert(host::ValueToText(row->Get(2)));
+    }
+    for (const char* key : {"1", "2", "3"}) EXPECT_EQ(complete[key], keys.count(key) ? "N" : "Y") << key;
+    EXPECT_EQ(selected, keys);
+    bool told = false;
+    for (std::size_t i = messages; i < prompts_.Messages().size(); ++i)
+      told = told || prompts_.Messages()[i].title == "NODATA Cells!";
+    EXPECT_EQ(told, !keys.empty());
+  }
 }
 
 TEST_F(ExecuteModelTest, MissingClassCoefficientStopsBeforeAnyOutputAndEmptiesTemp) {
