@@ -52,6 +52,29 @@ TEST(DesktopScreenshot, RefusesAFileItCannotOpenButStillDrawsTheOthers) {
   EXPECT_GT(ReadPng(shot, dir.path()).Count(kFillOverWhite[0], kFillOverWhite[1], kFillOverWhite[2], kBlendTolerance), 1000);
 }
 
+TEST(DesktopScreenshot, ALayerFileDrawsItsDataWithItsClasses) {
+  TempDir dir;
+  const SampleData data = MakeSampleData(dir.path());
+  // The one polygon has pctIS 5: the first class.
+  WriteFile(dir / "units.lyr",
+            "{\"name\": \"units\", \"dataSource\": \"" + data.polygons.string() +
+                "\", \"layerName\": \"\", \"renderer\": {\"type\": \"classBreaks\", \"field\": \"pctIS\", "
+                "\"minimum\": 0, \"breaks\": [{\"upperBound\": 9.99, \"label\": \"< 10%\", \"color\": [170, 255, 0]}, "
+                "{\"upperBound\": 100, \"label\": \">= 10%\", \"color\": [255, 0, 0]}]}}");
+  const auto shot = dir / "shot.png";
+  const DesktopResult result = RunDesktop(
+      {(dir / "units.lyr").string(), data.raster.string(), "--screenshot", shot.string()}, dir / "registry.json");
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const Rgb8Image image = ReadPng(shot, dir.path());
+  const int polygon = image.Count(170, 255, 0);
+  EXPECT_GT(polygon, 1000) << result.err;
+  // The second class shows only as its patch in the legend.
+  const int legendPatch = image.Count(255, 0, 0);
+  EXPECT_GT(legendPatch, 50);
+  EXPECT_LT(legendPatch, 400);
+  EXPECT_GT(image.Count(kConstantGrey, kConstantGrey, kConstantGrey), 2 * polygon);
+}
+
 TEST(DesktopCommandLine, HelpAndBadOptions) {
   TempDir dir;
   const DesktopResult help = RunDesktop({"--help"}, dir / "registry.json");
