@@ -55,14 +55,15 @@ GeometryType ContractType(OGRwkbGeometryType type) {
 std::shared_ptr<OgrStore> OgrStore::Open(const std::string& path, const std::string& layerName, bool update) {
   OgrDatasetPtr dataset = OpenVectorDataset(path, update);
   OGRLayerH layer = FindLayer(dataset.get(), layerName, path);
-  return std::shared_ptr<OgrStore>(new OgrStore(std::move(dataset), layer, path, layerName, update));
+  return std::make_shared<OgrStore>(ConstructionKey{}, std::move(dataset), layer, path, layerName, update);
 }
 
 std::shared_ptr<OgrStore> OgrStore::Adopt(OgrDatasetPtr dataset, OGRLayerH layer, const std::string& path) {
-  return std::shared_ptr<OgrStore>(new OgrStore(std::move(dataset), layer, path, "", true));
+  return std::make_shared<OgrStore>(ConstructionKey{}, std::move(dataset), layer, path, "", true);
 }
 
-OgrStore::OgrStore(OgrDatasetPtr dataset, OGRLayerH layer, std::string path, std::string layerName, bool update)
+OgrStore::OgrStore(ConstructionKey, OgrDatasetPtr dataset, OGRLayerH layer, std::string path, std::string layerName,
+                   bool update)
     : dataset_(std::move(dataset)), layer_(layer), path_(std::move(path)), layerName_(std::move(layerName)),
       update_(update) {
   GDALDriverH driver = GDALGetDatasetDriver(dataset_.get());

@@ -60,7 +60,14 @@ class OgrStore {
   void Sync();
 
  private:
-  OgrStore(OgrDatasetPtr dataset, OGRLayerH layer, std::string path, std::string layerName, bool update);
+  // Only Open and Adopt make stores; the key lets them use make_shared.
+  struct ConstructionKey {};
+
+ public:
+  OgrStore(ConstructionKey, OgrDatasetPtr dataset, OGRLayerH layer, std::string path, std::string layerName,
+           bool update);
+
+ private:
   void LoadFields();
   int OgrIndex(int position) const;
 
