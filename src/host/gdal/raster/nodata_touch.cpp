@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
 
 #include <ogr_api.h>
@@ -141,8 +142,8 @@ class NoDataCounts {
 class TouchWorker {
  public:
   TouchWorker(const TouchPolygons& polygons, const WindowPlan& plan, const std::string& path,
-              std::optional<double> noData, std::vector<std::atomic<bool>>& touched)
-      : polygons_(polygons), plan_(plan), reader_(path), noData_(*noData), touched_(touched) {}
+              double noData, std::vector<std::atomic<bool>>& touched)
+      : polygons_(polygons), plan_(plan), reader_(path), noData_(noData), touched_(touched) {}
 
   void Run(int item) {
     const std::vector<std::uint32_t>& reaching = plan_.Polygons(item);
@@ -235,7 +236,7 @@ std::vector<std::int64_t> FindFeaturesTouchingNoData(IFeatureClass& features, co
   const WindowPlan plan(polygons.pixels, WindowSizeFor(classes, options));
   std::vector<std::atomic<bool>> touched(oids.size());
   WorkerFactory factory = [&]() -> ItemWorker {
-    auto worker = std::make_shared<TouchWorker>(polygons, plan, classes.Path(), noData, touched);
+    auto worker = std::make_shared<TouchWorker>(polygons, plan, classes.Path(), *noData, touched);
     return [worker](int item) { worker->Run(item); };
   };
   RunParallel(plan.WindowCount(), options.threads, factory, ScaledProgress(0.1, 1, progress), kSearching);

@@ -11,12 +11,15 @@
 #include <geos_c.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 
 #include "fake_workspaces.h"
 #include "host/gdal/raster/gdal_raster.h"
+#include "host/gdal/raster/nodata_touch_edges.h"
 #include "raster_oracle.h"
 #include "support/temp_dir.h"
 #include "util/error.h"
@@ -44,7 +47,11 @@ class GeosOracle {
         if (!noData || !(value == *noData || (std::isnan(value) && std::isnan(*noData)))) continue;
         const double west = grid.originX + c * grid.cell, east = grid.originX + (c + 1) * grid.cell;
         const double north = grid.originY + r * -grid.cell, south = grid.originY + (r + 1) * -grid.cell;
-        auto p = [](double x, double y) { return std::to_string(x) + " " + std::to_string(y); };
+        auto p = [](double x, double y) {
+          char text[64];
+          std::snprintf(text, sizeof text, "%.17g %.17g", x, y);
+          return std::string(text);
+        };
         Geom square = Read("POLYGON((" + p(west, south) + "," + p(east, south) + "," + p(east, north) + "," +
                            p(west, north) + "," + p(west, south) + "))");
         if (GEOSIntersects_r(context_, unit.get(), square.get()) == 1) return true;
@@ -178,6 +185,52 @@ TEST(NoDataTouch, BordersCornersHolesPartsAndOffGridUnitsMatchTheOracle) {
   }
 }
 
+// A grid whose cell edges are not round binary numbers: units drawn on the
+// edges exactly as GDAL places them (origin + index x cell size) touch the
+// cells on both sides, as GEOS finds on the same coordinates.
+TEST(NoDataTouch, BordersOnInexactCellEdgesMatchTheOracle) {
+  TestGrid grid{0.1, 3.7, 0.1, 40, 30};
+  TempDir dir;
+  const std::vector<double> cells = SparseNoData(grid, 41, 0);
+  WriteClassRaster((dir / "lc.tif").string(), grid, cells, 0.0, GDT_Byte);
+  auto point = [&](double column, double row) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g %.17g", grid.originX + column * grid.cell, grid.originY + row * -grid.cell);
+    return std::string(text);
+  };
+  auto box = [&](double c0, double r0, double c1, double r1) {
+    return "POLYGON((" + point(c0, r0) + "," + point(c1, r0) + "," + point(c1, r1) + "," + point(c0, r1) + "," +
+           point(c0, r0) + "))";
+  };
+  struct Drawn {
+    const char* name;
+    std::string wkt;
+    int touches;  // -1: rounded diagonals, the oracle alone decides
+  };
+  const std::vector<Drawn> units = {
+      {"SharesTheWestEdge", box(6, 5, 10, 6), 1},
+      {"SharesTheSouthWestCorner", box(7, 6, 10, 8), 1},
+      {"SharesPartOfTheTopEdge", box(10.5, 3, 14, 5), 1},
+      {"SharesTheBlocksEastEdge", box(23, 10, 26, 13.5), 1},
+      {"OneCellAway", box(6, 5, 9, 6), 0},
+      {"DiagonalThroughTheNorthEastCorner", "POLYGON((" + point(10, 4) + "," + point(12, 6) + "," + point(13, 4) + "," +
+                                                 point(10, 4) + "))", -1},
+  };
+  GeosOracle oracle;
+  std::vector<std::string> wkts;
+  std::set<std::int64_t> expected;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const bool touches = oracle.Touches(units[i].wkt, grid, cells, 0.0);
+    if (units[i].touches >= 0) {
+      EXPECT_EQ(touches, units[i].touches == 1) << units[i].name;
+    }
+    wkts.push_back(units[i].wkt);
+    if (touches) expected.insert(static_cast<std::int64_t>(i));
+  }
+  for (const Config& config : kConfigs)
+    EXPECT_EQ(Touching(wkts, (dir / "lc.tif").string(), config), expected) << config.name;
+}
+
 // Jagged stars and small boxes at odd coordinates over no-data patches,
 // on a byte raster and on a 16-bit one (the general reading path).
 TEST(NoDataTouch, JaggedUnitsOverPatchesMatchTheOracle) {
@@ -212,6 +265,28 @@ TEST(NoDataTouch, JaggedUnitsOverPatchesMatchTheOracle) {
     EXPECT_EQ(Touching(wkts, (dir / "lc8.tif").string(), config), expected) << config.name;
     EXPECT_EQ(Touching(wkts, (dir / "lc16.tif").string(), config), expected) << config.name;
   }
+}
+
+// Nearly collinear points, where the rounded determinant has the wrong
+// sign or none: the side must still be exact. Coordinates in [1/8, 1) are
+// whole multiples of 2^-56, so the truth is computed in 128-bit integers.
+TEST(NoDataTouch, OrientationIsExactForNearlyCollinearPoints) {
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> coordinate(0.125, 0.5);
+  auto scaled = [](double v) { return static_cast<__int128>(std::ldexp(v, 56)); };
+  auto sign = [](__int128 v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); };
+  int plainWrong = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const host::gdal::PixelPoint a{coordinate(random), coordinate(random)}, b{coordinate(random), coordinate(random)};
+    const double t = std::uniform_real_distribution<double>(0.0, 1.0)(random);
+    const host::gdal::PixelPoint c{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+    const int exact = sign((scaled(b.x) - scaled(a.x)) * (scaled(c.y) - scaled(a.y)) -
+                           (scaled(b.y) - scaled(a.y)) * (scaled(c.x) - scaled(a.x)));
+    const double plain = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    plainWrong += (plain > 0 ? 1 : (plain < 0 ? -1 : 0)) != exact;
+    ASSERT_EQ(host::gdal::OrientationSign(a, b, c), exact) << i;
+  }
+  EXPECT_GT(plainWrong, 0);  // the cases do reach past plain rounding
 }
 
 TEST(NoDataTouch, RasterWithoutNoDataValueOrNoDataCellsTouchesNothing) {
