@@ -51,6 +51,9 @@ class MemoryRowSet {
   std::int64_t ReserveOid() { return nextOid_++; }
   // The row as it would be stored; raises the errors Add would raise.
   Row Prepare(std::int64_t oid, const Row& row) const;
+  // Stores a row that Prepare(oid, ...) gave, as it is; rows stored in
+  // ascending order go in without a search.
+  void StorePrepared(std::int64_t oid, Row&& prepared) { rows_.insert_or_assign(rows_.end(), oid, std::move(prepared)); }
 
   // How often a buffered insert cursor has written its rows out (explicit
   // flushes and the one at its end), so tests can see a caller's batching.

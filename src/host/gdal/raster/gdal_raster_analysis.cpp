@@ -79,7 +79,7 @@ class GdalRasterAnalysis final : public IRasterAnalysis {
                          dataset->NoDataValue()};
     const ZoneLayer& layer = zoneRaster.Layer();
     ZoneClassCounts counts = CountZoneClasses(layer.polygons, layer.keys.Count(), info, options_, progress);
-    TabulationResult result = BuildTabulationTable(counts, layer.keys, zoneField, info.grid.CellArea());
+    TabulationResult result = BuildTabulationTable(counts, layer.keys, zoneField, info.grid.CellArea(), options_.threads);
     zoneRaster.SetZoneCells(std::move(counts.zoneCells));
     return result;
   }

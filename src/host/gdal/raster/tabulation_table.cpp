@@ -1,6 +1,9 @@
 #include "host/gdal/raster/tabulation_table.h"
 
+#include <algorithm>
+
 #include "host/gdal/raster/keyed_table.h"
+#include "host/gdal/raster/parallel_windows.h"
 #include "host/memory/memory_row_set.h"
 #include "util/error.h"
 
@@ -22,7 +25,7 @@ FieldDef MakeField(std::string name, FieldType type, int length = 0) {
 }  // namespace
 
 TabulationResult BuildTabulationTable(const ZoneClassCounts& counts, const ZoneKeys& keys, const std::string& zoneField,
-                                      double cellArea) {
+                                      double cellArea, int threads) {
   const bool byText = FoldCase(zoneField) != "VALUE";
   if (byText && (!keys.text || FoldCase(zoneField) != FoldCase(keys.keyField)))
     throw Error(errc::kHost, kErrorSource, "The zone raster has no field \"" + zoneField + "\".");
@@ -38,16 +41,30 @@ TabulationResult BuildTabulationTable(const ZoneClassCounts& counts, const ZoneK
     fields.push_back(MakeField(kClassFieldPrefix + std::to_string(value), FieldType::Double));
   auto table = std::make_shared<KeyedTable>("TabulateArea", fields);
 
-  Row row(static_cast<int>(fields.size()));
-  bool any = false;
-  for (std::size_t zone = 0; zone < keys.Count(); ++zone) {
-    if (counts.ClassifiedCells(zone) == 0) continue;
-    row.Set(1, byText ? Value(keys.texts[zone]) : Value(keys.values[zone]));
-    for (std::size_t k = 0; k < counts.classValues.size(); ++k)
-      row.Set(static_cast<int>(k) + 2, static_cast<double>(counts.Count(zone, k)) * cellArea);
-    table->Put(static_cast<std::int64_t>(zone) + 1, row);
-    any = true;
-  }
+  std::vector<std::size_t> zones;  // those with a classified cell
+  for (std::size_t zone = 0; zone < keys.Count(); ++zone)
+    if (counts.ClassifiedCells(zone) > 0) zones.push_back(zone);
+  // Rows are made on several threads (making them is mostly touching fresh
+  // memory), then stored in order on this one.
+  constexpr std::size_t kRowsPerItem = 512;
+  std::vector<Row> made(zones.size());
+  const int items = static_cast<int>((zones.size() + kRowsPerItem - 1) / kRowsPerItem);
+  WorkerFactory factory = [&]() -> ItemWorker {
+    return [&, row = Row(static_cast<int>(fields.size()))](int item) mutable {
+      const std::size_t end = std::min(zones.size(), (static_cast<std::size_t>(item) + 1) * kRowsPerItem);
+      for (std::size_t i = static_cast<std::size_t>(item) * kRowsPerItem; i < end; ++i) {
+        const std::size_t zone = zones[i];
+        row.Set(1, byText ? Value(keys.texts[zone]) : Value(keys.values[zone]));
+        for (std::size_t k = 0; k < counts.classValues.size(); ++k)
+          row.Set(static_cast<int>(k) + 2, static_cast<double>(counts.Count(zone, k)) * cellArea);
+        made[i] = table->Prepare(static_cast<std::int64_t>(zone) + 1, row);
+      }
+    };
+  };
+  RunParallel(items, threads, factory, NoProgress(), "Building the table");
+  for (std::size_t i = 0; i < zones.size(); ++i)
+    table->PutPrepared(static_cast<std::int64_t>(zones[i]) + 1, std::move(made[i]));
+  const bool any = !zones.empty();
   if (any) result.table = table;
   return result;
 }
