@@ -23,7 +23,8 @@ std::size_t ZoneClassAccumulator::Column(std::int64_t classValue) {
 
 void ZoneClassAccumulator::Add(std::uint32_t zone, std::size_t column, std::uint64_t count) {
   auto& row = counts_[zone];
-  if (row.size() <= column) row.resize(column + 1, 0);
+  // Grown to every column known so far, so that a row is seldom grown under the lock.
+  if (row.size() <= column) row.resize(std::max(column + 1, columnValues_.size()), 0);
   row[column] += count;
   cells_[zone] += count;
 }
