@@ -76,10 +76,10 @@ class ByteWorker {
     reader_.ReadByteTiles(window, [&](const ByteTile& tile) {
       const int tileEnd = tile.column0 + tile.columns;
       for (int r = 0; r < tile.rows; ++r) {
-        const std::uint8_t* line = tile.cells + static_cast<std::size_t>(r) * tile.stride - tile.column0;
+        const std::uint8_t* line = tile.cells + static_cast<std::size_t>(r) * tile.stride;
         for (const Span& span : *rows_[static_cast<std::size_t>(tile.row0 + r)]) {
           const int from = std::max(span.from, tile.column0), to = std::min(span.to, tileEnd);
-          if (from < to) counts_.CountSpan(span.slot, line + from, to - from);
+          if (from < to) counts_.CountSpan(span.slot, line + (from - tile.column0), to - from);
         }
       }
     });
