@@ -63,14 +63,15 @@ ZoneClassCounts ZoneClassAccumulator::Finish() {
   std::iota(order.begin(), order.end(), 0);
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return columnValues_[a] < columnValues_[b]; });
   for (std::size_t column : order) result.classValues.push_back(columnValues_[column]);
-  result.counts.resize(counts_.size());
-  for (std::size_t zone = 0; zone < counts_.size(); ++zone) {
-    if (counts_[zone].empty()) continue;
-    auto& row = result.counts[zone];
-    row.resize(order.size(), 0);
-    for (std::size_t k = 0; k < order.size(); ++k)
-      if (order[k] < counts_[zone].size()) row[k] = counts_[zone][order[k]];
+  // Each zone's row is put in ascending order where it is: no fresh memory
+  // for 20,000 rows at the serial end of the pass.
+  std::vector<std::uint64_t> sorted(order.size());
+  for (auto& row : counts_) {
+    if (row.empty()) continue;
+    for (std::size_t k = 0; k < order.size(); ++k) sorted[k] = order[k] < row.size() ? row[order[k]] : 0;
+    row.assign(sorted.begin(), sorted.end());
   }
+  result.counts = std::move(counts_);
   result.noDataCells = std::move(noData_);
   result.zoneCells = std::move(cells_);
   return result;
