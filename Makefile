@@ -11,14 +11,16 @@ bootstrap:
 	@scripts/bootstrap
 
 build: bootstrap
-	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DQUARO_TESTS=OFF -DQUARO_BENCH=OFF >/dev/null
 	@cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 demo: build
 	@scripts/demo $(RELEASE_DIR)
 
+# Line tables only (-g1): sanitizer reports keep their file and line, and
+# the build spends far less time writing debug information.
 build-test: bootstrap
-	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DQUARO_SANITIZE=ON -DQUARO_FUZZ=ON >/dev/null
+	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DQUARO_SANITIZE=ON -DQUARO_FUZZ=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 
 # The fuzz harnesses, built by gcc as plain programs, each fed its seed
