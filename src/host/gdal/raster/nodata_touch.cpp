@@ -43,16 +43,7 @@ void AppendRing(OGRGeometryH ring, const PixelTransform& toPixels, ZonePolygon& 
   for (int i = 0; i < count; ++i) {
     const PixelPoint w{OGR_G_GetX(ring, i), OGR_G_GetY(ring, i)};
     const PixelPoint p = toPixels(w.x, w.y);
-    if (polygon.points.empty()) {
-      polygon.minX = polygon.maxX = p.x;
-      polygon.minY = polygon.maxY = p.y;
-    }
-    polygon.minX = std::min(polygon.minX, p.x);
-    polygon.maxX = std::max(polygon.maxX, p.x);
-    polygon.minY = std::min(polygon.minY, p.y);
-    polygon.maxY = std::max(polygon.maxY, p.y);
-    polygon.points.push_back(p);
-    polygon.pointRows.push_back(FirstRowAtOrSouthOf(p.y));
+    AppendVertex(polygon, p);
     world.push_back(w);
     top = i == 0 ? p.y : std::min(top, p.y);
   }

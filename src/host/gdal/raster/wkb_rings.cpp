@@ -25,16 +25,7 @@ void AppendRing(OGRGeometryH ring, const PixelTransform& toPixels, ZonePolygon& 
   double top = 0;
   for (int i = 0; i < count; ++i) {
     PixelPoint p = toPixels(xs[static_cast<std::size_t>(i)], ys[static_cast<std::size_t>(i)]);
-    if (polygon.points.empty()) {
-      polygon.minX = polygon.maxX = p.x;
-      polygon.minY = polygon.maxY = p.y;
-    }
-    polygon.minX = std::min(polygon.minX, p.x);
-    polygon.maxX = std::max(polygon.maxX, p.x);
-    polygon.minY = std::min(polygon.minY, p.y);
-    polygon.maxY = std::max(polygon.maxY, p.y);
-    polygon.points.push_back(p);
-    polygon.pointRows.push_back(FirstRowAtOrSouthOf(p.y));
+    AppendVertex(polygon, p);
     top = i == 0 ? p.y : std::min(top, p.y);
   }
   polygon.ringTops.push_back(top);

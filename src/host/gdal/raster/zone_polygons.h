@@ -4,6 +4,7 @@
 // zone grid (x to the east, y to the south, cell (c, r) spanning
 // [c, c+1) x [r, r+1)), each with the zone it burns.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -52,6 +53,20 @@ inline std::int32_t FirstRowAtOrSouthOf(double y) {
   if (!(row > -1.0e9)) return -1000000000;  // also NaN
   if (row > 1.0e9) return 1000000000;
   return static_cast<std::int32_t>(row);
+}
+
+// Adds a ring's next vertex to the polygon, growing its envelope.
+inline void AppendVertex(ZonePolygon& polygon, PixelPoint p) {
+  if (polygon.points.empty()) {
+    polygon.minX = polygon.maxX = p.x;
+    polygon.minY = polygon.maxY = p.y;
+  }
+  polygon.minX = std::min(polygon.minX, p.x);
+  polygon.maxX = std::max(polygon.maxX, p.x);
+  polygon.minY = std::min(polygon.minY, p.y);
+  polygon.maxY = std::max(polygon.maxY, p.y);
+  polygon.points.push_back(p);
+  polygon.pointRows.push_back(FirstRowAtOrSouthOf(p.y));
 }
 
 // The polygons in feature order: a later feature overwrites an earlier one.
