@@ -1,31 +1,18 @@
 #include "desktop_process.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <sstream>
 #include <stdexcept>
 
 #include "support/fixtures.h"
-#include "support/temp_dir.h"
 
 extern char** environ;
 
 namespace quaro::test {
 
 DesktopResult RunDesktop(const std::vector<std::string>& arguments, const std::filesystem::path& registryPath) {
-  TempDir dir;
-  const std::string program = (BinDir() / "quaro-desktop").string();
-  const std::string outPath = (dir / "out").string();
-  const std::string errPath = (dir / "err").string();
-  std::vector<std::string> argv{program};
+  std::vector<std::string> argv{(BinDir() / "quaro-desktop").string()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<char*> rawArgs;
-  for (std::string& a : argv) rawArgs.push_back(a.data());
-  rawArgs.push_back(nullptr);
+  const std::filesystem::path dir = registryPath.parent_path();
 
   // The child's settings stay in the test's folders.
   std::vector<std::string> env;
@@ -40,27 +27,7 @@ DesktopResult RunDesktop(const std::vector<std::string>& arguments, const std::f
   env.push_back("QUARO_REGISTRY=" + registryPath.string());
   env.push_back("QT_QPA_PLATFORM=offscreen");
   env.push_back("XDG_CONFIG_HOME=" + (dir / "config").string());
-  std::vector<char*> rawEnv;
-  for (std::string& e : env) rawEnv.push_back(e.data());
-  rawEnv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, rawArgs.data(), rawEnv.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start " + program);
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) throw std::runtime_error("lost " + program);
-
-  DesktopResult result;
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = ReadFile(outPath);
-  result.err = ReadFile(errPath);
-  return result;
+  return RunChild(std::move(argv), std::move(env));
 }
 
 bool RunTool(const std::string& commandLine) { return std::system((commandLine + " >/dev/null 2>&1").c_str()) == 0; }

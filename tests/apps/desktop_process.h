@@ -4,13 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
+
 namespace quaro::test {
 
-struct DesktopResult {
-  int exitCode = -1;  // -1 when the process did not exit normally
-  std::string out;
-  std::string err;
-};
+using DesktopResult = ChildResult;
 
 // Runs the built quaro-desktop on the offscreen platform with its component
 // registry at registryPath, and returns its status and output.

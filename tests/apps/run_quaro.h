@@ -3,13 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
+
 namespace quaro::test {
 
-struct ProcessResult {
-  int exitCode = -1;  // -1 when the process did not exit normally
-  std::string out;
-  std::string err;
-};
+using ProcessResult = ChildResult;
 
 // Runs the built `quaro` with the arguments, standard input empty, and
 // returns its exit status and both output streams.
