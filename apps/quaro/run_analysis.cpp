@@ -7,9 +7,9 @@
 
 #include "coefficients/coefficient_store.h"
 #include "engine/bas_util.h"
-#include "engine/cls_is_execute_model.h"
-#include "engine/run_lock.h"
+#include "engine/run_start.h"
 #include "host/gdal/gdal_host.h"
+#include "interrupt_watch.h"
 #include "run_map.h"
 #include "run_progress.h"
 #include "run_prompts.h"
@@ -23,8 +23,6 @@ namespace quaro::cli {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kShapefileParts[] = {".shp", ".shx", ".dbf", ".prj", ".cpg", ".qix", ".sbn", ".sbx", ".qml"};
 
 struct UsageError {
   std::string message;
@@ -81,15 +79,6 @@ void RequireField(const host::IFeatureLayer& layer, const std::string& option, c
   throw UsageError{option + " " + field + ": no such field in " + layer.Name() + " (its fields: " + names + ")"};
 }
 
-void RemoveOlderOutput(const fs::path& shapefile) {
-  for (const char* part : kShapefileParts) {
-    fs::path file = shapefile;
-    file.replace_extension(part);
-    std::error_code error;
-    fs::remove(file, error);
-  }
-}
-
 void PrintTimings(const std::vector<engine::StepTime>& steps) {
   double total = 0;
   for (const engine::StepTime& step : steps) total += step.seconds;
@@ -100,7 +89,8 @@ void PrintTimings(const std::vector<engine::StepTime>& steps) {
   std::fprintf(stderr, "time %-32s %9.3f s\n", "total", total);
 }
 
-int Run(const RunOptions& options, const GlobalOptions& globals, RunPrompts& prompts, TermProgress& progress) {
+int Run(const RunOptions& options, const GlobalOptions& globals, RunPrompts& prompts, TermProgress& progress,
+        const InterruptWatch& interrupt) {
   const fs::path installDir = fs::absolute(InstallationFolder(globals));
   if (!fs::is_directory(installDir)) throw UsageError{"--install-dir " + installDir.string() + ": no such folder"};
   // As the enabled extension does: the work folders exist before a run.
@@ -158,47 +148,52 @@ int Run(const RunOptions& options, const GlobalOptions& globals, RunPrompts& pro
     parameters.scenarios.push_back(
         ScenarioRowOf(set, scenarios[i], static_cast<int>(i) + 1, layers.scenarios[i]->Name()));
   }
-  for (const coefficients::clsLCClass& lcClass : set.LCClasses()) {
+  for (const coefficients::clsLCClass& lcClass : props.ISLCDefs().ClassesOfSetsNamed(options.set)) {
     parameters.classes.push_back({lcClass.ID(), lcClass.LCName(), lcClass.LCHigh(), lcClass.LCMed(), lcClass.LCLow()});
   }
 
-  const std::string temp = engine::TempFolder(installDir.string());
-  std::unique_ptr<engine::RunLock> lock = engine::RunLock::TryAcquire(temp);
-  if (!lock) {
-    prompts.Message(engine::kAnotherRunMessage, 48, "");
-    return kRunStopped;
-  }
-  if (!WriteParamsToFile(temp, param_file::kFileName, parameters, prompts)) {
-    // A file cut short (a full disk) is no use to anyone; temp stays empty.
-    std::error_code ignored;
-    fs::remove(fs::path(temp) / param_file::kFileName, ignored);
-    return kRunStopped;
-  }
-  RemoveOlderOutput(out);
-
-  engine::clsISExecuteModel model(prompts, progress.Callback());
-  const bool written = model.ExecuteModel(*application, installDir.string(), param_file::kFileName,
-                                          out.parent_path().string(), out.filename().string(),
-                                          parameters.outputThemeName, lock.get());
-  lock.reset();
+  std::vector<engine::StepTime> steps{{"opening the files", openingSeconds}};
+  std::vector<engine::StepTime> runSteps;
+  const std::string layerName = parameters.outputThemeName;
+  host::Progress callback = [&progress, &interrupt](double fraction, std::string_view) {
+    progress.Advance(fraction);
+    return !interrupt.Requested();
+  };
+  const engine::RunStartOutcome outcome =
+      engine::StartRun({*application, installDir.string(), std::move(parameters), out.parent_path().string(),
+                        out.filename().string(), layerName, std::move(callback), {}, &runSteps},
+                       prompts);
   progress.BreakLine();
   if (options.timings) {
-    std::vector<engine::StepTime> steps{{"opening the files", openingSeconds}};
-    for (const engine::StepTime& step : model.StepDurations()) steps.push_back(step);
+    steps.insert(steps.end(), runSteps.begin(), runSteps.end());
     PrintTimings(steps);
   }
-  if (!written) return kRunStopped;
-  std::cout << out.string() << std::endl;
-  return kRunWritten;
+  if (interrupt.Requested()) {
+    std::cerr << "quaro run: interrupted; nothing was written, and an earlier " << out.filename().string()
+              << " is as it was" << std::endl;
+    return interrupt.ExitStatus();
+  }
+  switch (outcome) {
+    case engine::RunStartOutcome::Written:
+      std::cout << out.string() << std::endl;
+      return kRunWritten;
+    case engine::RunStartOutcome::Refused:
+      return kRunUsageError;
+    case engine::RunStartOutcome::Stopped:
+      break;
+  }
+  return kRunStopped;
 }
 
 }  // namespace
 
 int RunAnalysis(const RunOptions& options, const GlobalOptions& globals) {
+  // Before the host starts any thread, so that none of them takes the signals.
+  InterruptWatch interrupt;
   TermProgress progress(std::cerr, options.quiet);
-  RunPrompts prompts(options.yes, progress);
+  RunPrompts prompts(options.yes, options.quiet, progress);
   try {
-    return Run(options, globals, prompts, progress);
+    return Run(options, globals, prompts, progress, interrupt);
   } catch (const UsageError& error) {
     progress.BreakLine();
     std::cerr << "quaro run: " << error.message << std::endl;

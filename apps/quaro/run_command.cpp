@@ -16,8 +16,9 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
   run->add_option("--field", options->field, "Field of the analysis layer that groups its polygons into units")
       ->required();
   run->add_option("--landcover", options->landcover, "Land-cover grid (any raster GDAL reads)")->required();
-  run->add_option("--units", options->units, "Linear unit of the land-cover grid")
-      ->required()
+  run->add_option("--units", options->units,
+                  "Linear unit of the land-cover grid (default: the unit of its coordinate system; needed for a grid "
+                  "without one)")
       ->check(CLI::IsMember({"Meters", "Feet"}));
   run->add_option("--set", options->set, "Coefficient set of the installation's store (exact name)")->required();
   run->add_option("--coefficient", options->coefficient,
@@ -43,15 +44,17 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
                   "Installation folder (its etc/isprops.xml, etc/report_settings, temp and output) instead of the "
                   "one beside the executable; temp and output are made when missing");
   run->add_flag("--yes", options->yes, "Answer OK to the run's questions (a projection mismatch of a scenario)");
-  run->add_flag("--quiet", options->quiet, "No progress marks");
+  run->add_flag("--quiet", options->quiet, "Only errors and the output's path: no progress marks, no notices");
   run->add_flag("--timings", options->timings, "Print the time each step of the run took, and its share");
   run->footer(
-      "Exit status: 0 when the output was written, 1 when the run stopped, 2 for a usage error.\n"
+      "Exit status: 0 when the output was written, 1 when the run stopped, 2 for a usage error or a refused\n"
+      "choice, 130 or 143 when Ctrl-C or SIGTERM stopped the run. The output's files take their place only\n"
+      "when the whole run has worked; until then an earlier output of that name is as it was.\n"
       "Layers are named in the run as their file's layer (landcov.tif is the layer landcov).\n\n"
-      "Example:\n"
-      "  quaro run --analysis sheds.shp --field SHED_ID --landcover landcov.tif --units Meters \\\n"
-      "            --set \"NLCD 2001-2019\" --coefficient Medium --scenario parcels.shp=\"Developed, Medium\" \\\n"
-      "            --out out/sheds_is.shp");
+      "Example, on the sample data of the source tree:\n"
+      "  quaro run --analysis data/sample/sheds.shp --field SHED_ID --landcover data/sample/landcov.tif \\\n"
+      "            --set \"NLCD 2001-2019\" --coefficient Medium \\\n"
+      "            --scenario \"data/sample/newdev.shp=Developed Medium Intensity\" --out /tmp/sheds_is.shp");
   run->callback([options, &globals, &status] {
     const std::string problem = ValidateRunOptions(*options);
     if (!problem.empty()) {

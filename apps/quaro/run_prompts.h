@@ -3,7 +3,8 @@
 // The prompts of `quaro run`: the console's prompts (messages on standard
 // error under their titles; --yes answers OK, else the terminal is asked
 // when standard input is one, else the safe answer), with a line of
-// progress marks ended before each box.
+// progress marks ended before each box. --quiet keeps back the notices
+// that only inform (an OK box with the information icon).
 
 #include "run_progress.h"
 #include "ui/console_prompts.h"
@@ -13,9 +14,11 @@ namespace quaro::cli {
 class RunPrompts final : public ui::Prompts {
  public:
   using ui::Prompts::Message;
-  RunPrompts(bool yes, TermProgress& progress) : console_(ui::ConsoleAnswers{yes, {}, {}, {}, {}}), progress_(progress) {}
+  RunPrompts(bool yes, bool quiet, TermProgress& progress)
+      : console_(ui::ConsoleAnswers{yes, {}, {}, {}, {}}), quiet_(quiet), progress_(progress) {}
 
   ui::Answer Message(const std::string& text, ui::MessageStyle style, const std::string& title) override {
+    if (quiet_ && style == ui::MessageStyle{ui::Buttons::Ok, ui::Icon::Information}) return ui::Answer::Ok;
     progress_.BreakLine();
     return console_.Message(text, style, title);
   }
@@ -29,6 +32,7 @@ class RunPrompts final : public ui::Prompts {
 
  private:
   ui::ConsolePrompts console_;
+  bool quiet_;
   TermProgress& progress_;
 };
 

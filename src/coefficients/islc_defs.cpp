@@ -34,4 +34,13 @@ const clsISLCDef* clsISLCDefs::Find(const std::string& name) const {
   return const_cast<clsISLCDefs*>(this)->Find(name);
 }
 
+std::vector<clsLCClass> clsISLCDefs::ClassesOfSetsNamed(const std::string& name) const {
+  std::vector<clsLCClass> classes;
+  for (const clsISLCDef& def : *this) {
+    if (def.LCType() != name) continue;
+    for (const clsLCClass& lcClass : def.LCClasses()) classes.push_back(lcClass);
+  }
+  return classes;
+}
+
 }  // namespace quaro::coefficients

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <string>
+#include <vector>
 
 #include "coefficients/islc_def.h"
 #include "coefficients/ordered_collection.h"
@@ -22,6 +23,9 @@ class clsISLCDefs : public OrderedCollection<clsISLCDef> {
   // The first set whose name is exactly `name`, or nullptr.
   clsISLCDef* Find(const std::string& name);
   const clsISLCDef* Find(const std::string& name) const;
+  // The classes a run on `name` uses: those of every set of that name, set
+  // after set in store order.
+  std::vector<clsLCClass> ClassesOfSetsNamed(const std::string& name) const;
 };
 
 }  // namespace quaro::coefficients

@@ -12,6 +12,7 @@
 #include "engine/projection_check.h"
 #include "engine/run_outcome.h"
 #include "engine/execute_model_state.h"
+#include "engine/output_staging.h"
 #include "engine/run_lock.h"
 #include "engine/temp_folder.h"
 #include "errors/trap.h"
@@ -55,6 +56,8 @@ bool clsISExecuteModel::ExecuteModel(host::IApplication& pApp, const std::string
       prompts_.Message(kAnotherRunMessage, 48, "");
       return false;
     }
+    // What a killed run left goes; the parameter file its caller wrote stays.
+    Reporting({"ExecuteModel", kExecuteModelModule}, [&] { EmptyFolder(temp, {kRunLockFileName, pFileName}); });
   }
 
   times_.Clear();
@@ -73,13 +76,15 @@ bool clsISExecuteModel::ExecuteModel(host::IApplication& pApp, const std::string
       Reporting({"ExecuteModel", kExecuteModelModule}, [] { std::rethrow_exception(std::current_exception()); });
     }
   }
-  // A step that failed after the output was made leaves an output that is
-  // no result: the user is told which.
-  const bool written = finished && run_->outputLayer != nullptr;
-  if (!written && run_->outputLayer) {
-    TellIncompleteOutput(prompts_, (std::filesystem::path(shpPath) / shpName).string());
+  // The result takes its place only when every step worked; otherwise the
+  // staged files go and the previous result stays as it was.
+  bool written = finished && run_->outputLayer != nullptr;
+  if (written) {
+    StepTimes::Span span(times_, "putting the result in place");
+    written = PublishOutput(shpPath, shpName, LayerName);
   }
-  // Let go of every dataset in "temp" before it is emptied.
+  // Let go of every dataset in "temp" and in the staging folder before
+  // they are emptied.
   if (run_->reader) run_->reader->FlushParameters();
   run_.reset();
   {
@@ -117,6 +122,9 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   if (!run.analysisLayer || !run.analysisLayer->FeatureClass()) LayerNotFound(run.analysisThemeName);
   if (!run.lcLayer) LayerNotFound(run.lcThemeName);
   if (!CheckLandCoverProjection(prompts_, *run.analysisLayer, *run.lcLayer)) throw RunStopped{};
+  // Made before the long steps, so that an output folder the run can't
+  // write in stops it at once.
+  run.staging.emplace(shpPath, shpName, LayerName);
 
   // A joined layer is copied to a plain shapefile, its selection carried
   // over unit by unit.
@@ -197,19 +205,20 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   }
 
   span.emplace(times_, "dissolve");
-  run.outputLayer = DissolveAnalysisLayer(run.analysisLayer, shpPath, shpName, LayerName);
+  const std::string& staged = run.staging->Folder();
+  run.outputLayer = DissolveAnalysisLayer(run.analysisLayer, staged, shpName, LayerName);
   span.emplace(times_, "writing result fields");
   isCalPctIS(run.outputLayer, run.areaTable);
   host::CheckProgress(progress_, kDissolveEnd, "");  // a cancel inside a reporting step ends the run here
   span.emplace(times_, "legend and layer file");
-  isUpdateLegend(run.outputLayer, shpPath);
+  isUpdateLegend(run.outputLayer, staged, (std::filesystem::path(shpPath) / ShapefileFileName(shpName)).string());
   host::CheckProgress(progress_, kDissolveEnd, "");
   span.emplace(times_, "completeness");
   isSetCompleteArea(run.outputLayer);
   host::CheckProgress(progress_, kCompletenessEnd, "");
   run.document->Refresh();
   span.emplace(times_, "reports");
-  isWriteMetadata(shpPath, LayerName);
+  isWriteMetadata(staged, LayerName);
   span.reset();
   host::CheckProgress(progress_, 1, "");
 }
@@ -235,7 +244,7 @@ void clsISExecuteModel::isCleanUp(const std::string& workFolder) {
         }
       }
     }
-    EmptyFolder(temp, kRunLockFileName);
+    EmptyFolder(temp, {kRunLockFileName});
   });
 }
 

@@ -50,11 +50,16 @@ class clsISExecuteModel {
   void isWriteMetadata(const std::string& shpPath, const std::string& LayerName);
   void isCleanUp(const std::string& workFolder);
   void isSetCompleteArea(const host::FeatureLayerPtr& outputLayer);
-  void isUpdateLegend(const host::FeatureLayerPtr& outputLayer, const std::string& shpPath);
+  // The layer file is written in `folder` and names `dataSource` as its data.
+  void isUpdateLegend(const host::FeatureLayerPtr& outputLayer, const std::string& folder,
+                      const std::string& dataSource);
   host::FeatureLayerPtr DissolveAnalysisLayer(const host::FeatureLayerPtr& layer, const std::string& shpPath,
                                               const std::string& shpName, const std::string& LayerName);
   void AddNewFields(const host::FeatureLayerPtr& layer);
   void isCalPctIS(const host::FeatureLayerPtr& outputLayer, const host::TablePtr& areaTable);
+  // Moves the staged result into shpPath and adds it to the map with its
+  // legend, aliases and selection. False (reported) when that fails.
+  bool PublishOutput(const std::string& shpPath, const std::string& shpName, const std::string& LayerName);
 
   ui::Prompts& prompts_;
   host::Progress progress_;

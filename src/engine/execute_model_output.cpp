@@ -117,8 +117,7 @@ host::FeatureLayerPtr clsISExecuteModel::DissolveAnalysisLayer(const host::Featu
     output->SetName(LayerName);
     output->SetFieldAlias(run.analysisFieldName, run.chosenFieldName);
     if (result->FieldCount() <= 3) AddNewFields(output);
-    if (host::LayerPtr existing = FindLayer(shpName, *run.map)) run.map->DeleteLayer(*existing);
-    run.map->AddLayer(output);
+    // The layer joins the map once the result is in place (PublishOutput).
     return output;
   });
 }
@@ -187,15 +186,50 @@ void clsISExecuteModel::isCalPctIS(const host::FeatureLayerPtr& outputLayer, con
   });
 }
 
-void clsISExecuteModel::isUpdateLegend(const host::FeatureLayerPtr& outputLayer, const std::string& shpPath) {
+void clsISExecuteModel::isUpdateLegend(const host::FeatureLayerPtr& outputLayer, const std::string& folder,
+                                       const std::string& dataSource) {
   Reporting({"isUpdateLegend", kExecuteModelModule}, [&] {
     if (!outputLayer) ObjectNotSet();
     RunState& run = *run_;
     outputLayer->SetRenderer(ResultLegend());
+    const std::string path = (std::filesystem::path(folder) / (outputLayer->Name() + ".lyr")).string();
+    run.application->Geoprocessor().SaveLayerFile(*outputLayer, path, dataSource);
+  });
+}
+
+bool clsISExecuteModel::PublishOutput(const std::string& shpPath, const std::string& shpName,
+                                      const std::string& LayerName) {
+  return Reporting({"PublishOutput", kExecuteModelModule}, false, [&] {
+    RunState& run = *run_;
+    if (!run.outputLayer || !run.outputLayer->FeatureClass() || !run.staging) ObjectNotSet();
+    // What the map layer carries over to the file in its final place.
+    const std::vector<std::int64_t> selection = run.outputLayer->SelectedOids();
+    const std::optional<host::ClassBreaksRenderer> renderer = run.outputLayer->Renderer();
+    std::vector<std::pair<std::string, std::string>> aliases;
+    const host::IFeatureClass& staged = *run.outputLayer->FeatureClass();
+    for (int i = 2; i < staged.FieldCount(); ++i) {
+      const host::FieldDef& field = staged.Field(i);
+      const std::string alias = run.outputLayer->FieldAlias(field.name);
+      if (!alias.empty() && alias != field.name) aliases.emplace_back(field.name, alias);
+    }
+    // The staged files are closed before they move.
+    run.outputLayer.reset();
+    run.staging->Commit();
+
+    auto workspace = run.application->ShapefileWorkspaceFactory().OpenFromFile(shpPath);
+    host::FeatureClassPtr result = workspace->OpenFeatureClass(ShapefileBaseName(shpName));
+    if (!result) ObjectNotSet();
+    host::FeatureLayerPtr output = run.application->CreateFeatureLayer(result);
+    output->SetName(LayerName);
+    for (const auto& [field, alias] : aliases) output->SetFieldAlias(field, alias);
+    output->SetRenderer(renderer);
+    if (!selection.empty()) output->SetSelection(selection);
+    if (host::LayerPtr existing = FindLayer(shpName, *run.map)) run.map->DeleteLayer(*existing);
+    run.map->AddLayer(output);
+    run.outputLayer = output;
     run.document->UpdateContents();
     run.document->Refresh();
-    const std::string path = (std::filesystem::path(shpPath) / (outputLayer->Name() + ".lyr")).string();
-    run.application->Geoprocessor().SaveLayerFile(*outputLayer, path);
+    return true;
   });
 }
 

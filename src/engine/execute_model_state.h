@@ -4,9 +4,11 @@
 // that hold the driver's steps.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/cls_is_execute_model.h"
+#include "engine/output_staging.h"
 #include "host/application.h"
 #include "host/map.h"
 #include "setup/params/read_params.h"
@@ -17,6 +19,9 @@ inline constexpr const char* kCompleteField = "Complete";
 inline constexpr const char* kNoDataPolygonsName = "GRIDCODE";
 
 struct clsISExecuteModel::RunState {
+  // First, so that it is removed after every dataset in it was let go.
+  std::optional<OutputStaging> staging;
+
   host::IApplication* application = nullptr;
   host::IDocument* document = nullptr;
   host::MapPtr map;

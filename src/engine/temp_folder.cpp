@@ -15,13 +15,13 @@ bool IsPlainFolder(const std::string& folder) {
   return fs::symlink_status(folder, error).type() == fs::file_type::directory;
 }
 
-void EmptyFolder(const std::string& folder, const std::string& keep) {
+void EmptyFolder(const std::string& folder, const std::set<std::string>& keep) {
   if (!IsPlainFolder(folder)) {
     throw Error(errc::kPathNotFound, kErrorSource, "Not a folder of its own: " + folder);
   }
   std::vector<fs::path> entries;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    if (entry.path().filename() != keep) entries.push_back(entry.path());
+    if (!keep.count(entry.path().filename().string())) entries.push_back(entry.path());
   }
   for (const fs::path& entry : entries) {
     std::error_code error;

@@ -38,8 +38,12 @@ class IGeoprocessor {
   virtual FeatureClassPtr Join(IFeatureLayer& layer, const std::string& layerKey, TablePtr table,
                                const std::string& tableKey) = 0;
 
-  // Stores the layer (data source and renderer) as a layer file.
-  virtual void SaveLayerFile(const IFeatureLayer& layer, const std::string& path) = 0;
+  // Stores the layer (data source and renderer) as a layer file. The file
+  // names dataSourcePath as the layer's data when it is given (data that is
+  // to be moved there), else where the data is now; a style file for other
+  // programs goes beside the data as it is now.
+  virtual void SaveLayerFile(const IFeatureLayer& layer, const std::string& path,
+                             const std::string& dataSourcePath) = 0;
 };
 
 }  // namespace quaro::host

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/table.h"
 #include "host/types.h"
@@ -23,6 +24,8 @@ class IRaster {
   virtual std::string WorkspacePath() const = 0;
   // The file, when there is one.
   virtual std::string Path() const = 0;
+  // Every file the cells are read from; empty for a raster in memory.
+  virtual std::vector<std::string> SourceFiles() const { return {}; }
 
   virtual int Columns() const = 0;
   virtual int Rows() const = 0;

@@ -70,6 +70,9 @@ class ITable {
   virtual std::string Name() const = 0;
   // The folder (workspace) that holds the dataset.
   virtual std::string WorkspacePath() const = 0;
+  // Every file the data is read from (a shapefile's parts, a joined
+  // table's file); empty for data that lives in memory.
+  virtual std::vector<std::string> SourceFiles() const { return {}; }
 
   virtual int FieldCount() const = 0;
   virtual const FieldDef& Field(int position) const = 0;

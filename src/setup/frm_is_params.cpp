@@ -58,7 +58,7 @@ frmISParams::frmISParams(host::IApplication& application, std::filesystem::path 
       application_(application),
       workFolder_(std::move(workFolder)),
       prompts_(prompts),
-      runner_([&prompts](const RunRequest& request) { return ExecuteModelRunner(request, prompts); }),
+      runner_([&prompts](const RunRequest& request) { return engine::RunDriver(request, prompts); }),
       lblAnalysisTheme_(Named(new QLabel("Analysis Layer", this), "lblAnalysisTheme")),
       cboAnalysisTheme_(Named(new QComboBox(this), "cboAnalysisTheme")),
       lblAnalysisUnit_(Named(new QLabel("Analysis Field", this), "lblAnalysisUnit")),

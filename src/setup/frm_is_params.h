@@ -14,6 +14,7 @@
 #include <string>
 
 #include "coefficients/model_properties.h"
+#include "engine/run_start.h"
 #include "host/application.h"
 #include "host/progress.h"
 #include "setup/frm_is_pdensity.h"
@@ -29,9 +30,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace quaro::engine {
-class RunLock;
-}
 namespace quaro::ui {
 class Prompts;
 }
@@ -39,20 +37,10 @@ namespace quaro::setup {
 
 class ScenarioRows;
 
-// What the run button hands the run driver.
-struct RunRequest {
-  host::IApplication& application;
-  std::string workFolder;
-  std::string fileName;
-  std::string outputFolder;
-  std::string outputFileName;
-  std::string layerName;
-  host::Progress progress;
-  const engine::RunLock* lock;
-};
+// What the run button hands the run driver, once the run's start has
+// written the parameter file.
+using RunRequest = engine::DriverCall;
 using ModelRunner = std::function<bool(const RunRequest&)>;
-// The run driver itself.
-bool ExecuteModelRunner(const RunRequest& request, ui::Prompts& prompts);
 
 class frmISParams : public QWidget, private host::IActiveViewEvents, private host::IDocumentEvents {
   Q_OBJECT
@@ -79,8 +67,6 @@ class frmISParams : public QWidget, private host::IActiveViewEvents, private hos
   void cmdISRun_Click();
   void optPopDensity_MouseUp(int index);
   bool ValidateForm(std::int16_t lastIndex);
-  bool WriteParamsToFile(const std::string& folder, const std::string& fileName, std::int16_t lastIndex,
-                         const coefficients::clsISModelProperties& document);
 
   // The output as the run gets it, after the output box was accepted.
   const std::string& OutputFolder() const { return outputFolder_; }
@@ -103,7 +89,6 @@ class frmISParams : public QWidget, private host::IActiveViewEvents, private hos
   void SetDefaultLCUnits();
   void FillLayerLists();
   void ReloadAnalysisFields();
-  void DeleteOlderOutput();
   AnalysisParameters GatherParameters(std::int16_t lastIndex, const coefficients::clsISModelProperties& document);
   frmISPDensity& DensityForm();
   void ShowDensityModal(QWidget* owner);

@@ -5,11 +5,11 @@
 #include <QRadioButton>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "engine/bas_util.h"
-#include "engine/cls_is_execute_model.h"
-#include "engine/run_lock.h"
+#include "engine/run_start.h"
 #include "errors/trap.h"
 #include "setup/frm_is_params.h"
 #include "setup/frm_is_pdensity.h"
@@ -53,23 +53,12 @@ class RunningNotice {
   QPointer<viewers::frmISProcessing> notice_;
 };
 
-bool IsFolder(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_directory(path, error);
-}
-
 // Selects a saved position when the list still has it.
 void SelectIfThere(QComboBox& combo, int position) {
   if (position >= 0 && position < combo.count()) combo.setCurrentIndex(position);
 }
 
 }  // namespace
-
-bool ExecuteModelRunner(const RunRequest& request, ui::Prompts& prompts) {
-  engine::clsISExecuteModel model(prompts, request.progress);
-  return model.ExecuteModel(request.application, request.workFolder, request.fileName, request.outputFolder,
-                            request.outputFileName, request.layerName, request.lock);
-}
 
 int frmISParams::SelectedOption() const {
   for (int i = 0; i < static_cast<int>(optPopDensity_.size()); ++i)
@@ -126,28 +115,9 @@ AnalysisParameters frmISParams::GatherParameters(std::int16_t lastIndex,
     parameters.scenarios.push_back({static_cast<std::int16_t>(i + 1), Selected(*row.cboDSTheme),
                                     Selected(*row.cboDSToClass), row.cboDSToClass->currentData().toInt()});
   }
-  // Every set of that name contributes, not only the first.
-  const std::string setName = Selected(*cboLCType_);
-  for (const coefficients::clsISLCDef& set : document.ISLCDefs()) {
-    if (set.LCType() != setName) continue;
-    for (const coefficients::clsLCClass& lcClass : set.LCClasses())
-      parameters.classes.push_back({lcClass.ID(), lcClass.LCName(), lcClass.LCHigh(), lcClass.LCMed(), lcClass.LCLow()});
-  }
+  for (const coefficients::clsLCClass& lcClass : document.ISLCDefs().ClassesOfSetsNamed(Selected(*cboLCType_)))
+    parameters.classes.push_back({lcClass.ID(), lcClass.LCName(), lcClass.LCHigh(), lcClass.LCMed(), lcClass.LCLow()});
   return parameters;
-}
-
-bool frmISParams::WriteParamsToFile(const std::string& folder, const std::string& fileName, std::int16_t lastIndex,
-                                    const coefficients::clsISModelProperties& document) {
-  return Reporting({"WriteParamsToFile", kModelUtilModule}, false, [&] {
-    return quaro::WriteParamsToFile(folder, fileName, GatherParameters(lastIndex, document), prompts_);
-  });
-}
-
-void frmISParams::DeleteOlderOutput() {
-  std::unique_ptr<host::IWorkspace> workspace = application_.ShapefileWorkspaceFactory().OpenFromFile(outputFolder_);
-  for (const host::DatasetName& dataset : workspace->Datasets()) {
-    if (dataset.name + ".shp" == outputFileName_) workspace->DeleteDataset(dataset);
-  }
 }
 
 void frmISParams::cmdISRun_Click() {
@@ -165,18 +135,14 @@ void frmISParams::cmdISRun_Click() {
     const std::int16_t lastIndex = fraDSMain_->LastIndex();
     if (ValidateForm(lastIndex)) {
       RunningNotice running(*this);
-      const std::string temp = engine::TempFolder(workFolder_.string());
-      // The file is written and read under the run's lock, so that a run
-      // of another process can't replace it in between.
-      std::unique_ptr<engine::RunLock> lock;
-      if (IsFolder(temp)) {
-        lock = engine::RunLock::TryAcquire(temp);
-        if (!lock) prompts_.Message(engine::kAnotherRunMessage, ui::MessageStyle{ui::Buttons::Ok, ui::Icon::Exclamation}, "");
-      }
-      if ((lock || !IsFolder(temp)) && WriteParamsToFile(temp, param_file::kFileName, lastIndex, document_)) {
-        DeleteOlderOutput();
-        runner_(RunRequest{application_, workFolder_.string(), param_file::kFileName, outputFolder_, outputFileName_,
-                           outputLayerName_, viewers::ProcessingProgress(running.Notice()), lock.get()});
+      std::optional<AnalysisParameters> parameters =
+          Reporting({"WriteParamsToFile", kModelUtilModule}, std::optional<AnalysisParameters>(),
+                    [&] { return std::optional<AnalysisParameters>(GatherParameters(lastIndex, document_)); });
+      if (parameters) {
+        engine::StartRun({application_, workFolder_.string(), std::move(*parameters), outputFolder_, outputFileName_,
+                          outputLayerName_, viewers::ProcessingProgress(running.Notice()),
+                          [this](const engine::DriverCall& call, ui::Prompts&) { return runner_(call); }},
+                         prompts_);
       }
     }
     RefreshForm();

@@ -79,8 +79,11 @@ class RunAnalysis : public ::testing::Test {
                     const std::string& set = "Test") {
     out_ = Root() / "out" / outName;
     fs::create_directories(out_.parent_path());
-    std::vector<std::string> args{"run",         "--install-dir", Install().string(), "--analysis", Fixture("units.shp"),
-                                  "--field",     field,           "--landcover",      Fixture("lc.tif"),
+    // A run in feet reads the same data in a CRS measured in feet.
+    const bool feet = units == "Feet";
+    std::vector<std::string> args{"run",         "--install-dir", Install().string(),
+                                  "--analysis",  Fixture(feet ? "units_ft.shp" : "units.shp"),
+                                  "--field",     field,           "--landcover",      Fixture(feet ? "lc_ft.tif" : "lc.tif"),
                                   "--units",     units,           "--set",            set,
                                   "--coefficient", coefficient,   "--out",            out_.string(), "--quiet"};
     args.insert(args.end(), extra.begin(), extra.end());
@@ -116,7 +119,9 @@ TEST_F(RunAnalysis, EveryFieldMatchesAnIndependentCountForIntegerAndTextKeysInMe
     SCOPED_TRACE(c.field + " " + c.units + " " + c.coefficient);
     ProcessResult r = Run(c.field + c.units + ".shp", {}, c.field, c.units, c.coefficient);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(Contains(r.err, "NODATA Cells!")) << r.err;
+    // --quiet keeps notices back: only the output's path is printed.
+    EXPECT_FALSE(Contains(r.err, "NODATA Cells!")) << r.err;
+    EXPECT_EQ(Lines(r.out), std::vector<std::string>{out_.string()});
     ExpectMatchesOracle("--field " + c.field + " --units " + c.units + " --option " + c.coefficient);
     ExpectTempEmpty();
   }

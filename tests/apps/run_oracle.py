@@ -32,6 +32,7 @@ NODATA = 0
 FACTORS = {"Meters": 0.0001, "Feet": 0.000022956}
 COLUMN_OF_OPTION = {"High": 2, "Medium": 3, "Low": 4}
 HIGH, LOW = 1000.0, 200.0
+FEET_EPSG = 2263  # NAD83 / New York Long Island (ftUS)
 
 # UID, UNAME, GRP, parts (rings in map units).
 def cells(c0, r0, c1, r1):
@@ -111,6 +112,12 @@ def make(folder):
         for part in parts:
             features.append(({"UID": uid, "UNAME": name, "GRP": group}, [part]))
     write_polygons(os.path.join(folder, "units.shp"), unit_fields, features)
+    # The same grid and units with the same numbers in a CRS measured in US
+    # survey feet, for the runs in feet.
+    ds = gdal.GetDriverByName("GTiff").CreateCopy(os.path.join(folder, "lc_ft.tif"), gdal.Open(os.path.join(folder, "lc.tif")))
+    ds.SetProjection(srs(FEET_EPSG).ExportToWkt())
+    ds = None
+    write_polygons(os.path.join(folder, "units_ft.shp"), unit_fields, features, epsg=FEET_EPSG)
     write_polygons(os.path.join(folder, "dens.shp"), [("DENS", ogr.OFTReal, 12)],
                    [({"DENS": d}, [[(x0, 2010), (x1, 2010), (x1, 1690), (x0, 1690)]]) for x0, x1, d in DENSITY_BANDS])
     write_polygons(os.path.join(folder, "dev.shp"), [("PLAN", ogr.OFTString, 8)], [({"PLAN": "new"}, [SCENARIO])])

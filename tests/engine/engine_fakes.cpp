@@ -1,5 +1,7 @@
 #include "engine_fakes.h"
 
+#include <fstream>
+
 #include <set>
 
 #include "util/error.h"
@@ -120,17 +122,37 @@ host::FeatureClassPtr FakeRasterAnalysis::RasterToPolygons(host::IRaster&, const
 }
 
 host::FeatureClassPtr FakeGeoprocessor::Dissolve(host::IFeatureLayer& layer, const std::string& field,
-                                                 bool selectedOnly, host::IWorkspace&, const std::string& name,
+                                                 bool selectedOnly, host::IWorkspace& output, const std::string& name,
                                                  const host::Progress&) {
+  // Written where the driver asks, as the real dissolve does: the driver
+  // moves the result into place from there.
   host::FeatureClassPtr source = layer.FeatureClass();
-  const host::FieldDef key = source->Field(source->FindField(field));
-  auto output = host::MakePolygonLayer(name, {{key.name, key.type, key.length}});
+  host::FieldDef key = source->Field(source->FindField(field));
+  host::FieldDef oid;
+  oid.name = "FID";
+  oid.type = host::FieldType::ObjectId;
+  host::FieldDef shape;
+  shape.name = "Shape";
+  shape.type = host::FieldType::Geometry;
+  shape.geometryType = host::GeometryType::Polygon;
+  host::FeatureClassPtr result = output.CreateFeatureClass(name, {oid, shape, key}, "Shape");
+  auto insert = result->Insert(false);
+  host::Row row = result->CreateRowBuffer();
   double x = 0;
   for (const host::Value& value : DistinctKeys(*source, field, selectedOnly, layer.SelectedOids())) {
-    output->AddFeature(host::MakeRectangle(x, 0, x + 10, 10), {value});
+    row.SetShape(host::MakeRectangle(x, 0, x + 10, 10));
+    row.Set(2, value);
+    insert->Insert(row);
     x += 20;
   }
-  return output->MemoryClass();
+  insert->Flush();
+  return result;
+}
+
+void FakeGeoprocessor::SaveLayerFile(const host::IFeatureLayer&, const std::string& path,
+                                     const std::string& dataSourcePath) {
+  layerFiles.push_back({path, dataSourcePath});
+  std::ofstream(path) << "layer file\n";
 }
 
 host::FeatureClassPtr FakeGeoprocessor::Intersect(host::IFeatureLayer&, host::IFeatureLayer&, host::IWorkspace&,

@@ -66,7 +66,12 @@ class FakeRasterAnalysis final : public host::IRasterAnalysis {
 
 class FakeGeoprocessor final : public host::IGeoprocessor {
  public:
-  std::vector<std::string> layerFiles;
+  struct LayerFile {
+    std::string path;        // where it was written
+    std::string dataSource;  // the data it names
+    bool operator==(const LayerFile&) const = default;
+  };
+  std::vector<LayerFile> layerFiles;
 
   host::FeatureClassPtr Dissolve(host::IFeatureLayer& layer, const std::string& field, bool selectedOnly,
                                  host::IWorkspace& output, const std::string& name,
@@ -75,7 +80,8 @@ class FakeGeoprocessor final : public host::IGeoprocessor {
                                   const host::Progress&) override;
   double Area(const host::Geometry&) override { return 0; }
   host::FeatureClassPtr Join(host::IFeatureLayer&, const std::string&, host::TablePtr, const std::string&) override;
-  void SaveLayerFile(const host::IFeatureLayer&, const std::string& path) override { layerFiles.push_back(path); }
+  // Records the call and leaves a file there, as a layer file would be.
+  void SaveLayerFile(const host::IFeatureLayer&, const std::string& path, const std::string& dataSourcePath) override;
 };
 
 }  // namespace quaro::test

@@ -115,7 +115,11 @@ TEST_F(ExecuteModelTest, FillsResultFieldsFromTheAreaTable) {
 
   ASSERT_TRUE(output->Renderer());
   EXPECT_EQ(output->Renderer()->field, "pctIS");
-  EXPECT_EQ(geoprocessor_.layerFiles, (std::vector<std::string>{(output_ / "result.lyr").string()}));
+  // Written beside the staged result, naming the data where it ends up.
+  ASSERT_EQ(geoprocessor_.layerFiles.size(), 1u);
+  EXPECT_EQ(fs::path(geoprocessor_.layerFiles[0].path).filename(), "result.lyr");
+  EXPECT_EQ(geoprocessor_.layerFiles[0].dataSource, (output_ / "result.shp").string());
+  EXPECT_TRUE(fs::exists(output_ / "result.lyr"));
   EXPECT_TRUE(fs::exists(output_ / "result.prm"));
   EXPECT_TRUE(fs::exists(output_ / "result.met"));
   EXPECT_TRUE(TempEmpty());

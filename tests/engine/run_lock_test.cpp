@@ -37,7 +37,7 @@ TEST(EmptyFolder, RemovesLinksWithoutFollowingThemAndKeepsTheLock) {
   fs::create_directory_symlink(outside, temp / "link_to_user");
   fs::create_symlink(outside / "precious.shp", temp / "file_link.shp");
 
-  engine::EmptyFolder(temp.string(), engine::kRunLockFileName);
+  engine::EmptyFolder(temp.string(), {engine::kRunLockFileName});
 
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(temp)) left.push_back(entry.path().filename().string());
@@ -52,7 +52,7 @@ TEST(EmptyFolder, ATempThatIsALinkIsLeftAlone) {
   WriteFile(outside / "precious.shp", "x");
   fs::create_directory_symlink(outside, dir / "temp");
   EXPECT_FALSE(engine::IsPlainFolder((dir / "temp").string()));
-  EXPECT_THROW(engine::EmptyFolder((dir / "temp").string(), ""), Error);
+  EXPECT_THROW(engine::EmptyFolder((dir / "temp").string(), {}), Error);
   EXPECT_TRUE(fs::exists(outside / "precious.shp"));
 }
 

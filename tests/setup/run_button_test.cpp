@@ -91,19 +91,19 @@ TEST_F(RunButtonTest, EverySetOfTheChosenNameContributesItsClasses) {
       << file;
 }
 
-TEST_F(RunButtonTest, OlderOutputOfExactlyThatNameIsDeletedBeforeTheRun) {
-  folder.datasets = {{"result", host::DatasetType::FeatureClass},
-                     {"Result", host::DatasetType::FeatureClass},
-                     {"result", host::DatasetType::Table},
-                     {"result2", host::DatasetType::FeatureClass}};
-  std::vector<std::string> deletedBeforeRun;
+TEST_F(RunButtonTest, OlderOutputIsLeftForTheRunToReplaceOnceItHasWorked) {
+  // A run that fails must find the older result as it was: nothing of it
+  // goes before the run.
+  folder.datasets = {{"result", host::DatasetType::FeatureClass}, {"result", host::DatasetType::Table}};
+  std::vector<std::string> deletedBeforeRun{"(not run)"};
   onRun = [&] { deletedBeforeRun = folder.deleted; };
   Choose(2);
   AcceptOutput((outputs / "result.shp").string());
   Run();
   ASSERT_EQ(runs.size(), 1u);
-  EXPECT_EQ(folder.opened, std::vector<std::string>{outputs.string() + "/"});
-  EXPECT_EQ(deletedBeforeRun, (std::vector<std::string>{"result", "result"}));
+  EXPECT_EQ(runs[0].outputFolder, outputs.string() + "/");
+  EXPECT_EQ(runs[0].outputFileName, "result.shp");
+  EXPECT_EQ(deletedBeforeRun, std::vector<std::string>{});
 }
 
 TEST_F(RunButtonTest, AfterARunThatAddedItsLayerTheUsersLayerStaysSelected) {

@@ -37,6 +37,9 @@ FeatureClassPtr GeosGeoprocessor::Join(IFeatureLayer& layer, const std::string& 
   return std::make_shared<JoinedFeatureClass>(RequireFeatureClass(layer), layerKey, std::move(table), tableKey);
 }
 
-void GeosGeoprocessor::SaveLayerFile(const IFeatureLayer& layer, const std::string& path) { WriteLayerFile(layer, path); }
+void GeosGeoprocessor::SaveLayerFile(const IFeatureLayer& layer, const std::string& path,
+                                     const std::string& dataSourcePath) {
+  WriteLayerFile(layer, path, dataSourcePath);
+}
 
 }  // namespace quaro::host::gdal

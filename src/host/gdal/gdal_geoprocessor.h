@@ -27,7 +27,7 @@ class GeosGeoprocessor : public IGeoprocessor {
                        const std::string& tableKey) override;
   // JSON with the data source and the renderer; beside a shapefile data
   // source also "<shapefile base>.qml" with the same classes.
-  void SaveLayerFile(const IFeatureLayer& layer, const std::string& path) override;
+  void SaveLayerFile(const IFeatureLayer& layer, const std::string& path, const std::string& dataSourcePath) override;
 
  private:
   std::shared_ptr<NoticeLog> notices_;

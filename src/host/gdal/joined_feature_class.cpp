@@ -53,6 +53,7 @@ JoinedFeatureClass::JoinedFeatureClass(FeatureClassPtr features, const std::stri
   for (int i = 0; i < features_->FieldCount(); ++i) fields_.push_back(features_->Field(i));
   for (int i = 1; i < table->FieldCount(); ++i) fields_.push_back(table->Field(i));
   for (FieldDef& field : fields_) field.editable = false;
+  tableFiles_ = table->SourceFiles();
   auto cursor = table->Search();
   while (const Row* row = cursor->Next()) {
     std::string key = ValueToText(row->Get(tableKeyPosition));
@@ -61,6 +62,12 @@ JoinedFeatureClass::JoinedFeatureClass(FeatureClassPtr features, const std::stri
     for (int i = 1; i < table->FieldCount(); ++i) values.push_back(row->Get(i));
     tableRows_.emplace(std::move(key), std::move(values));
   }
+}
+
+std::vector<std::string> JoinedFeatureClass::SourceFiles() const {
+  std::vector<std::string> files = features_->SourceFiles();
+  files.insert(files.end(), tableFiles_.begin(), tableFiles_.end());
+  return files;
 }
 
 const FieldDef& JoinedFeatureClass::Field(int position) const {

@@ -26,6 +26,7 @@ class JoinedFeatureClass : public IFeatureClass,
 
   std::string Name() const override { return features_->Name(); }
   std::string WorkspacePath() const override { return features_->WorkspacePath(); }
+  std::vector<std::string> SourceFiles() const override;
   int FieldCount() const override { return static_cast<int>(fields_.size()); }
   const FieldDef& Field(int position) const override;
   int FindField(std::string_view name) const override;
@@ -53,6 +54,7 @@ class JoinedFeatureClass : public IFeatureClass,
 
  private:
   FeatureClassPtr features_;
+  std::vector<std::string> tableFiles_;
   int featureKey_;
   std::vector<FieldDef> fields_;
   std::map<std::string, std::vector<Value>> tableRows_;  // key as text -> attributes

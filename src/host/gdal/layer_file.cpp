@@ -129,12 +129,14 @@ std::string QgisStyleXml(const ClassBreaksRenderer& renderer) {
   return xml.str();
 }
 
-void WriteLayerFile(const IFeatureLayer& layer, const std::string& path) {
+void WriteLayerFile(const IFeatureLayer& layer, const std::string& path, const std::string& dataSourcePath) {
   if (path.empty()) throw Error(errc::kInvalidProcedureCall, kErrorSource, "A layer file needs a path");
   DataSource source;
   if (FeatureClassPtr featureClass = layer.FeatureClass()) source = DataSourceOf(*featureClass);
   std::optional<ClassBreaksRenderer> renderer = layer.Renderer();
-  WriteWhole(path, LayerFileJson(layer.Name(), source, renderer));
+  DataSource named = source;
+  if (!dataSourcePath.empty()) named.path = dataSourcePath;
+  WriteWhole(path, LayerFileJson(layer.Name(), named, renderer));
   fs::path data(source.path);
   std::string extension = data.extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -19,6 +19,6 @@ std::string QgisStyleXml(const ClassBreaksRenderer& renderer);
 
 // Writes the layer file (through a temporary file renamed over the old
 // one) and, for a shapefile data source with a renderer, the .qml beside it.
-void WriteLayerFile(const IFeatureLayer& layer, const std::string& path);
+void WriteLayerFile(const IFeatureLayer& layer, const std::string& path, const std::string& dataSourcePath = {});
 
 }  // namespace quaro::host::gdal

@@ -7,6 +7,7 @@
 
 #include <cpl_error.h>
 
+#include "host/gdal/raster/dataset_files.h"
 #include "host/gdal/geos_handles.h"
 #include "host/gdal/shapefile_field_names.h"
 #include "host/query_match.h"
@@ -77,6 +78,10 @@ bool OgrStore::SourceExists() const {
 }
 
 std::string OgrStore::Name() const { return OGR_L_GetName(layer_); }
+
+std::vector<std::string> OgrStore::SourceFiles() const {
+  return DatasetFileList(dataset_.get());
+}
 
 std::string OgrStore::WorkspacePath() const {
   return std::filesystem::absolute(std::filesystem::path(path_)).parent_path().string();

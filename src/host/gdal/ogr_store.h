@@ -30,6 +30,8 @@ class OgrStore {
   bool SourceExists() const;
   std::string Name() const;
   std::string WorkspacePath() const;
+  // The dataset's files as GDAL lists them.
+  std::vector<std::string> SourceFiles() const;
   bool HasGeometry() const { return hasGeometry_; }
   bool IsShapefile() const { return isShapefile_; }
 

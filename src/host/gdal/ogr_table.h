@@ -19,6 +19,7 @@ class OgrTableBase : public Interface, public IGdalDataSource {
 
   std::string Name() const override { return store_->Name(); }
   std::string WorkspacePath() const override { return store_->WorkspacePath(); }
+  std::vector<std::string> SourceFiles() const override { return store_->SourceFiles(); }
   int FieldCount() const override { return static_cast<int>(store_->Fields().size()); }
   const FieldDef& Field(int position) const override { return store_->Field(position); }
   int FindField(std::string_view name) const override { return store_->FindField(name); }

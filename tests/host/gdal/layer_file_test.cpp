@@ -48,7 +48,7 @@ class LayerFileTest : public ::testing::Test {
 TEST_F(LayerFileTest, JsonHoldsDataSourceAndRenderer) {
   layer->SetRenderer(Legend());
   fs::path path = dir / "Impervious.lyr";
-  geoprocessor.SaveLayerFile(*layer, path.string());
+  geoprocessor.SaveLayerFile(*layer, path.string(), "");
   CPLJSONDocument document;
   ASSERT_TRUE(document.LoadMemory(test::ReadFile(path)));
   CPLJSONObject root = document.GetRoot();
@@ -69,7 +69,7 @@ TEST_F(LayerFileTest, JsonHoldsDataSourceAndRenderer) {
 
 TEST_F(LayerFileTest, StyleFileBesideTheShapefileHasTheSameClasses) {
   layer->SetRenderer(Legend());
-  geoprocessor.SaveLayerFile(*layer, (dir / "result.lyr").string());
+  geoprocessor.SaveLayerFile(*layer, (dir / "result.lyr").string(), "");
   ASSERT_TRUE(fs::exists(dir / "result.qml"));
   XmlTree tree(test::ReadFile(dir / "result.qml"));
   ASSERT_NE(tree.root, nullptr);
@@ -94,7 +94,7 @@ TEST_F(LayerFileTest, StyleFileBesideTheShapefileHasTheSameClasses) {
 }
 
 TEST_F(LayerFileTest, LayerWithoutRendererWritesNoStyle) {
-  geoprocessor.SaveLayerFile(*layer, (dir / "plain.lyr").string());
+  geoprocessor.SaveLayerFile(*layer, (dir / "plain.lyr").string(), "");
   CPLJSONDocument document;
   ASSERT_TRUE(document.LoadMemory(test::ReadFile(dir / "plain.lyr")));
   EXPECT_EQ(document.GetRoot().GetObj("renderer").GetType(), CPLJSONObject::Type::Null);

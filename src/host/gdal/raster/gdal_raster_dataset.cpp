@@ -5,6 +5,7 @@
 
 #include <gdal.h>
 
+#include "host/gdal/raster/dataset_files.h"
 #include "host/gdal/raster/gdal_handles.h"
 #include "host/gdal/raster/gdal_raster.h"
 #include "host/gdal/raster/raster_attribute_table.h"
@@ -30,6 +31,7 @@ GdalRasterDataset::GdalRasterDataset(std::string path) : path_(std::move(path)) 
   DatasetHandle dataset = OpenRasterReadOnly(path_);
   std::filesystem::path fsPath(path_);
   name_ = DatasetName(fsPath);
+  files_ = DatasetFileList(dataset.get());
   workspace_ = fsPath.parent_path().string();
 
   double transform[6] = {0, 1, 0, 0, 0, -1};

@@ -5,6 +5,7 @@
 // thread on its own dataset handle.
 
 #include <string>
+#include <vector>
 
 #include "host/gdal/raster/grid.h"
 #include "host/raster.h"
@@ -18,6 +19,7 @@ class GdalRasterDataset : public IRaster {
   std::string Name() const override { return name_; }
   std::string WorkspacePath() const override { return workspace_; }
   std::string Path() const override { return path_; }
+  std::vector<std::string> SourceFiles() const override { return files_; }
   int Columns() const override { return grid_.columns; }
   int Rows() const override { return grid_.rows; }
   Envelope Extent() const override { return grid_.Extent(); }
@@ -42,6 +44,7 @@ class GdalRasterDataset : public IRaster {
   bool integerValued_ = false;
   int blockWidth_ = 0;
   int blockHeight_ = 0;
+  std::vector<std::string> files_;
   TablePtr attributeTable_;
   bool attributeTableRead_ = false;
 };

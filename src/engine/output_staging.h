@@ -1,0 +1,48 @@
+#pragma once
+
+// A run's result is written into a hidden folder beside the output and
+// moved into place only once the whole run has succeeded, so that a run
+// that fails, is cancelled or is killed leaves the previous result as it
+// was and nothing that looks like a finished one.
+
+#include <string>
+#include <vector>
+
+namespace quaro::engine {
+
+// The shapefile's own file: its base name and ".shp".
+std::string ShapefileFileName(const std::string& shpName);
+
+// The files a result of that shapefile and layer name consists of, and
+// that a new result replaces: the shapefile's parts (its side files and
+// its QGIS style included) and the layer's ".prm", ".met" and ".lyr".
+std::vector<std::string> ResultFileNames(const std::string& shpName, const std::string& layerName);
+
+class OutputStaging {
+ public:
+  // Makes the hidden folder in outputFolder. Folders that killed runs left
+  // there (their process is gone) are removed first. Raises quaro::Error
+  // when the folder can't be made.
+  OutputStaging(std::string outputFolder, std::string shpName, std::string layerName);
+  // Removes the hidden folder with whatever is still in it.
+  ~OutputStaging();
+  OutputStaging(const OutputStaging&) = delete;
+  OutputStaging& operator=(const OutputStaging&) = delete;
+
+  // Where the run writes its result, under the final names.
+  const std::string& Folder() const { return folder_; }
+
+  // Moves the staged files into the output folder. The old ".shp" goes
+  // first and the new one comes last, so that at no moment a ".shp" stands
+  // beside parts of another result; the old result's other files that the
+  // new one lacks go too. Raises quaro::Error when a file can't be moved.
+  void Commit();
+
+ private:
+  std::string outputFolder_;
+  std::string shpName_;
+  std::string layerName_;
+  std::string folder_;
+};
+
+}  // namespace quaro::engine

@@ -1,0 +1,125 @@
+#include "engine/run_start.h"
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "engine/bas_util.h"
+#include "engine/cls_is_execute_model.h"
+#include "engine/output_clash.h"
+#include "engine/output_staging.h"
+#include "engine/run_lock.h"
+#include "engine/temp_folder.h"
+#include "errors/trap.h"
+#include "host/map.h"
+#include "host/raster.h"
+#include "setup/params/param_file_format.h"
+#include "ui/prompts.h"
+
+namespace quaro::engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kRunStartModule = "clsISExecuteModel";
+
+std::vector<std::string> FilesOf(const host::LayerPtr& layer) {
+  if (host::FeatureLayerPtr features = host::AsFeatureLayer(layer)) {
+    if (host::FeatureClassPtr featureClass = features->FeatureClass()) return featureClass->SourceFiles();
+  } else if (host::RasterLayerPtr raster = host::AsRasterLayer(layer)) {
+    if (host::RasterPtr cells = raster->Raster()) return cells->SourceFiles();
+  }
+  return {};
+}
+
+// The layers the run will read, found in the map as the driver finds them.
+std::vector<RunInput> InputsOf(const AnalysisParameters& parameters, const host::IMap& map) {
+  std::vector<RunInput> inputs;
+  auto add = [&](const char* role, const std::string& name) {
+    if (host::LayerPtr layer = FindLayer(name, map)) inputs.push_back({role, name, FilesOf(layer)});
+  };
+  add("Analysis Layer", parameters.analysisTheme);
+  add("Land Cover Layer", parameters.lcTheme);
+  if (parameters.popDensity == PopDensityOption::Calculate) add("Population Density Layer", parameters.density.layer);
+  for (const ScenarioRow& row : parameters.scenarios) add("Development Scenario", row.layer);
+  return inputs;
+}
+
+std::vector<std::string> OutputFiles(const RunStartRequest& request) {
+  std::vector<std::string> files;
+  for (const std::string& name : ResultFileNames(request.outputFileName, request.layerName)) {
+    files.push_back((fs::path(request.outputFolder) / name).string());
+  }
+  return files;
+}
+
+bool Refuse(ui::Prompts& prompts, const std::string& message, const std::string& title) {
+  prompts.Message(message, ui::MessageStyle{ui::Buttons::Ok, ui::Icon::Exclamation}, title);
+  return false;
+}
+
+// The choices that can be refused before anything is touched.
+bool ChoicesHold(const RunStartRequest& request, ui::Prompts& prompts) {
+  if (request.layerName.find_first_of("/\\") != std::string::npos) {
+    return Refuse(prompts,
+                  "The layer name '" + request.layerName +
+                      "' can't hold a path separator (/ or \\): the layer file and the reports are named after it "
+                      "in the output folder.",
+                  "Layer Name");
+  }
+  if (host::MapPtr map = request.application.Document().FocusMap()) {
+    if (auto clash = OutputClash(OutputFiles(request), InputsOf(request.parameters, *map))) {
+      return Refuse(prompts, *clash, "Output Shapefile");
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RunDriver(const DriverCall& call, ui::Prompts& prompts, std::vector<StepTime>* stepTimes) {
+  clsISExecuteModel model(prompts, call.progress);
+  const bool written = model.ExecuteModel(call.application, call.workFolder, call.fileName, call.outputFolder,
+                                          call.outputFileName, call.layerName, call.lock);
+  if (stepTimes) *stepTimes = model.StepDurations();
+  return written;
+}
+
+RunStartOutcome StartRun(RunStartRequest request, ui::Prompts& prompts) {
+  if (!ChoicesHold(request, prompts)) return RunStartOutcome::Refused;
+
+  // The parameter file is written and read under the installation's lock,
+  // so that a run of another process can't replace it in between.
+  const std::string temp = TempFolder(request.workFolder);
+  std::unique_ptr<RunLock> lock;
+  if (IsPlainFolder(temp)) {
+    lock = RunLock::TryAcquire(temp);
+    if (!lock) {
+      prompts.Message(kAnotherRunMessage, ui::MessageStyle{ui::Buttons::Ok, ui::Icon::Exclamation}, "");
+      return RunStartOutcome::Stopped;
+    }
+    // What a killed run left in "temp" would stop this one.
+    const bool cleared = Reporting({"StartRun", kRunStartModule}, false, [&] {
+      EmptyFolder(temp, {kRunLockFileName});
+      return true;
+    });
+    if (!cleared) return RunStartOutcome::Stopped;
+  }
+  if (!WriteParamsToFile(temp, param_file::kFileName, request.parameters, prompts)) {
+    // A file cut short (a full disk) is no use to anyone; temp stays empty.
+    std::error_code ignored;
+    if (lock) fs::remove(fs::path(temp) / param_file::kFileName, ignored);
+    return RunStartOutcome::Stopped;
+  }
+  const Driver driver = request.driver ? request.driver : [&request](const DriverCall& call, ui::Prompts& shown) {
+    return RunDriver(call, shown, request.stepTimes);
+  };
+  const bool written =
+      driver(DriverCall{request.application, request.workFolder, param_file::kFileName, request.outputFolder,
+                        request.outputFileName, request.layerName, request.progress, lock.get()},
+             prompts);
+  return written ? RunStartOutcome::Written : RunStartOutcome::Stopped;
+}
+
+}  // namespace quaro::engine

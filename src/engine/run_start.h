@@ -1,0 +1,64 @@
+#pragma once
+
+// The one way into a run for both hosts, the analysis dialog and the
+// command line: the checks that need the map's layers, the installation's
+// lock, a clean "temp", the parameter file, then the run driver. Every
+// check of a run's choices lives here once.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/step_times.h"
+#include "host/application.h"
+#include "host/progress.h"
+#include "setup/params/write_params.h"
+
+namespace quaro::ui {
+class Prompts;
+}
+
+namespace quaro::engine {
+
+class RunLock;
+
+// What the run driver is called with, once the parameter file is written.
+struct DriverCall {
+  host::IApplication& application;
+  std::string workFolder;
+  std::string fileName;
+  std::string outputFolder;
+  std::string outputFileName;
+  std::string layerName;
+  host::Progress progress;
+  const RunLock* lock;
+};
+// True when the output was written.
+using Driver = std::function<bool(const DriverCall&, ui::Prompts&)>;
+
+// The run driver itself; the time each step took goes to stepTimes when given.
+bool RunDriver(const DriverCall& call, ui::Prompts& prompts, std::vector<StepTime>* stepTimes = nullptr);
+
+struct RunStartRequest {
+  host::IApplication& application;
+  std::string workFolder;  // the installation folder
+  // The layer names are those of the application's focus map. An empty
+  // lcUnits takes the land-cover grid's own unit.
+  AnalysisParameters parameters;
+  std::string outputFolder;
+  std::string outputFileName;  // with ".shp"
+  std::string layerName;
+  host::Progress progress;
+  Driver driver;  // empty: RunDriver
+  std::vector<StepTime>* stepTimes = nullptr;
+};
+
+enum class RunStartOutcome {
+  Written,  // the result is in place
+  Refused,  // a choice was refused before anything was touched
+  Stopped,  // the run started and ended without a result
+};
+
+RunStartOutcome StartRun(RunStartRequest request, ui::Prompts& prompts);
+
+}  // namespace quaro::engine
