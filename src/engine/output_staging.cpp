@@ -1,7 +1,9 @@
 #include "engine/output_staging.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,9 +27,29 @@ constexpr const char* kLayerFiles[] = {".prm", ".met", ".lyr"};
 
 std::string ShapefileStem(const std::string& shpName) { return fs::path(shpName).stem().string(); }
 
-[[noreturn]] void CannotMove(const fs::path& path, const std::error_code& error) {
+[[noreturn]] void CannotMove(const std::string& folder, const std::string& name) {
+  const std::string reason = std::error_code(errno, std::generic_category()).message();
   throw Error(errc::kPathFileAccess, kErrorSource,
-              "The result could not be put in place (" + path.string() + ": " + error.message() + ")");
+              "The result could not be put in place (" + (fs::path(folder) / name).string() + ": " + reason + ")");
+}
+
+// The plain files of a folder held open.
+std::vector<std::string> EntriesOf(int folder) {
+  std::vector<std::string> names;
+  const int copy = ::dup(folder);
+  if (copy < 0) return names;
+  DIR* listing = ::fdopendir(copy);
+  if (!listing) {
+    ::close(copy);
+    return names;
+  }
+  ::rewinddir(listing);
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(listing);
+  return names;
 }
 
 // The process that made a staging folder, from its name; 0 when the name
@@ -59,8 +81,8 @@ void RemoveStaleStagingFolders(const fs::path& folder) {
 
 // Data on disk before the name points at it, so that a crash right after
 // the move can't leave an empty file under the result's name.
-void FlushToDisk(const fs::path& path) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+void FlushToDisk(int folder, const std::string& name) {
+  const int descriptor = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return;
   ::fsync(descriptor);
   ::close(descriptor);
@@ -81,51 +103,56 @@ std::vector<std::string> ResultFileNames(const std::string& shpName, const std::
 OutputStaging::OutputStaging(std::string outputFolder, std::string shpName, std::string layerName)
     : outputFolder_(std::move(outputFolder)), shpName_(std::move(shpName)), layerName_(std::move(layerName)) {
   RemoveStaleStagingFolders(outputFolder_);
-  folder_ = (fs::path(outputFolder_) / (kStagingPrefix + std::to_string(::getpid()) + "-" + ShapefileStem(shpName_)))
-                .string();
+  name_ = kStagingPrefix + std::to_string(::getpid()) + "-" + ShapefileStem(shpName_);
+  folder_ = (fs::path(outputFolder_) / name_).string();
   std::error_code error;
   fs::remove_all(folder_, error);
-  if (!fs::create_directory(folder_, error) || error) {
+  // Held by descriptor, so that the clean-up and the move reach these very
+  // folders even when a path to them changes during the run.
+  output_ = ::open(outputFolder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (output_ >= 0 && ::mkdirat(output_, name_.c_str(), 0755) == 0) {
+    staging_ = ::openat(output_, name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  }
+  if (staging_ < 0) {
+    const std::string reason = std::error_code(errno, std::generic_category()).message();
+    if (output_ >= 0) ::close(output_);
     throw Error(errc::kPathFileAccess, kErrorSource,
-                "Path/File access error: can't write in " + outputFolder_ + " (" + error.message() + ")");
+                "Path/File access error: can't write in " + outputFolder_ + " (" + reason + ")");
   }
 }
 
 OutputStaging::~OutputStaging() {
-  std::error_code ignored;
-  fs::remove_all(folder_, ignored);
+  // The folder holds plain files only: the result's parts.
+  for (const std::string& name : EntriesOf(staging_)) ::unlinkat(staging_, name.c_str(), 0);
+  ::close(staging_);
+  ::unlinkat(output_, name_.c_str(), AT_REMOVEDIR);
+  ::close(output_);
 }
 
 void OutputStaging::Commit() {
   const std::string mainFile = ShapefileFileName(shpName_);
-  std::vector<std::string> staged;
-  std::error_code error;
-  for (fs::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
-    if (it->is_regular_file()) staged.push_back(it->path().filename().string());
-  }
-  if (error) CannotMove(folder_, error);
+  const std::vector<std::string> staged = EntriesOf(staging_);
   if (std::find(staged.begin(), staged.end(), mainFile) == staged.end()) {
     throw Error(errc::kPathFileAccess, kErrorSource, "The result has no " + mainFile);
   }
-  for (const std::string& name : staged) FlushToDisk(fs::path(folder_) / name);
+  for (const std::string& name : staged) FlushToDisk(staging_, name);
 
-  const fs::path target(outputFolder_);
-  fs::remove(target / mainFile, error);
-  if (error) CannotMove(target / mainFile, error);
+  auto remove = [&](const std::string& name) {
+    if (::unlinkat(output_, name.c_str(), 0) != 0 && errno != ENOENT) CannotMove(outputFolder_, name);
+  };
+  auto move = [&](const std::string& name) {
+    if (::renameat(staging_, name.c_str(), output_, name.c_str()) != 0) CannotMove(outputFolder_, name);
+  };
+  remove(mainFile);
   for (const std::string& name : staged) {
-    if (name == mainFile) continue;
-    fs::rename(fs::path(folder_) / name, target / name, error);
-    if (error) CannotMove(target / name, error);
+    if (name != mainFile) move(name);
   }
   const std::set<std::string> fresh(staged.begin(), staged.end());
   for (const std::string& name : ResultFileNames(shpName_, layerName_)) {
-    if (fresh.count(name)) continue;
-    fs::remove(target / name, error);
-    if (error) CannotMove(target / name, error);
+    if (!fresh.count(name)) remove(name);
   }
-  fs::rename(fs::path(folder_) / mainFile, target / mainFile, error);
-  if (error) CannotMove(target / mainFile, error);
-  FlushToDisk(target);
+  move(mainFile);
+  ::fsync(output_);
 }
 
 }  // namespace quaro::engine

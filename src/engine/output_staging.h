@@ -42,7 +42,10 @@ class OutputStaging {
   std::string outputFolder_;
   std::string shpName_;
   std::string layerName_;
-  std::string folder_;
+  std::string name_;    // of the hidden folder
+  std::string folder_;  // its path
+  int output_ = -1;     // the output folder, held open
+  int staging_ = -1;    // the hidden folder, held open
 };
 
 }  // namespace quaro::engine

@@ -1,7 +1,6 @@
 #include "engine/run_outcome.h"
 
 #include "errors/error_handling.h"
-#include "ui/prompts.h"
 
 namespace quaro::engine {
 
@@ -17,11 +16,5 @@ RunOutcome::RunOutcome(host::Progress& progress)
 RunOutcome::~RunOutcome() { progress_ = std::move(original_); }
 
 bool RunOutcome::Clean() const { return !*cancelled_ && ErrorHandling::ReportCount() == reportsBefore_; }
-
-void TellIncompleteOutput(ui::Prompts& prompts, const std::string& path) {
-  prompts.Message("The analysis did not finish. The output " + path +
-                      " was written before it stopped and is not a complete result.",
-                  48, "Incomplete Output");
-}
 
 }  // namespace quaro::engine

@@ -11,10 +11,6 @@
 
 #include "host/progress.h"
 
-namespace quaro::ui {
-class Prompts;
-}
-
 namespace quaro::engine {
 
 class RunOutcome {
@@ -36,9 +32,5 @@ class RunOutcome {
   std::shared_ptr<bool> cancelled_;
   std::uint64_t reportsBefore_;
 };
-
-// Tells the user that the output at `path`, written before the run
-// stopped, is not a finished result.
-void TellIncompleteOutput(ui::Prompts& prompts, const std::string& path);
 
 }  // namespace quaro::engine

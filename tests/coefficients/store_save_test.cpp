@@ -48,7 +48,11 @@ struct Installation {
 };
 
 TEST(StoreSaving, ReadOnlyFolderReportsTheFailureAndLeavesTheOldStore) {
-  if (quaro::test::RunningAsRoot()) GTEST_SKIP() << "root writes into read-only folders";
+  if (quaro::test::RunningAsRoot()) {
+    const quaro::test::ChildResult child = quaro::test::RerunAsNobody();
+    EXPECT_EQ(child.exitCode, 0) << child.out << child.err;
+    return;
+  }
   Installation install;
   fs::permissions(install.etc, fs::perms::owner_read | fs::perms::owner_exec);
   bool saved = true;

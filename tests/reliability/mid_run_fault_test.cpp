@@ -1,11 +1,13 @@
 // Faults in the middle of a run: the output folder going away or read-only,
 // a full disk, a truncated land-cover file, a run cancelled from its
-// progress callback. After each: temp empty, the store as it was, no output
-// that claims to be complete, and the next run works.
+// progress callback. After each: temp empty, the store as it was, the
+// output folder as it was before the run (an earlier result byte for byte,
+// nothing half-written beside it), and the next run works.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "engine_run.h"
 #include "result_table.h"
@@ -17,23 +19,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool HasShapefile(const std::vector<std::string>& files) {
-  for (const auto& file : files) {
-    if (fs::path(file).extension() == ".shp") return true;
+// Every entry of the output folder, hidden ones included, with its bytes.
+std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    entries[name] = entry.is_regular_file() ? ReadFile(entry.path()) : std::string("(folder)");
   }
-  return false;
+  return entries;
 }
 
-// An output left by a run that did not finish must be named as incomplete.
-void ExpectNoCompleteClaim(const EngineRun& run, const std::string& outName = "result.shp") {
-  if (!HasShapefile(run.OutputFiles())) return;
-  const std::string path = (run.OutFolder() / outName).string();
-  bool named = false;
-  for (const ui::ShownMessage& message : run.prompts.Messages()) {
-    named = named || (message.title == "Incomplete Output" && message.text.find(path) != std::string::npos &&
-                      message.text.find("is not a complete result") != std::string::npos);
-  }
-  EXPECT_TRUE(named) << "an output was left and no message names it: " << run.prompts.Describe();
+// A finished run's result, so that a stopped run has something to spare.
+std::map<std::string, std::string> EarlierResult(EngineRun& run) {
+  EXPECT_TRUE(run.Run()) << run.prompts.Describe();
+  run.prompts.Clear();
+  const auto before = FolderBytes(run.OutFolder());
+  EXPECT_EQ(before.count("result.shp"), 1u);
+  EXPECT_EQ(before.count("result.prm"), 1u);
+  return before;
 }
 
 // Calls `fault` once, at the first progress report past `fraction`, and
@@ -53,10 +56,11 @@ TEST(EngineFaults, CancelledRunsLeaveNothingAndTheNextRunWorks) {
   for (double fraction : {0.0, 0.2, 0.5, 0.8, 0.95}) {
     SCOPED_TRACE(fraction);
     EngineRun run;
+    const auto before = EarlierResult(run);
     std::string where = "never";
     EXPECT_FALSE(run.Run(FaultAt(fraction, [] { return false; }, &where))) << "cancelled at " << where;
     EXPECT_TRUE(run.TempEmpty());
-    ExpectNoCompleteClaim(run);
+    EXPECT_EQ(FolderBytes(run.OutFolder()), before) << "cancelled at " << where;
     run.prompts.Clear();
     EXPECT_TRUE(run.Run({}, "next.shp")) << run.prompts.Describe();
     EXPECT_TRUE(fs::exists(run.OutFolder() / "next.shp"));
@@ -69,6 +73,7 @@ TEST(EngineFaults, OutputFolderReplacedByAFileMidRunStopsTheRun) {
     SCOPED_TRACE(fraction);
     EngineRun run;
     const fs::path out = run.OutFolder();
+    const auto before = EarlierResult(run);
     std::string where = "never";
     const bool written = run.Run(FaultAt(
         fraction,
@@ -83,16 +88,21 @@ TEST(EngineFaults, OutputFolderReplacedByAFileMidRunStopsTheRun) {
     EXPECT_FALSE(run.prompts.Messages().empty() && run.reports.empty()) << "stopped without a word";
     fs::remove(out);
     fs::rename(out.string() + ".gone", out);
-    ExpectNoCompleteClaim(run);
+    EXPECT_EQ(FolderBytes(out), before) << "replaced at " << where;
     run.prompts.Clear();
     EXPECT_TRUE(run.Run({}, "next.shp")) << run.prompts.Describe();
   }
 }
 
 TEST(EngineFaults, OutputFolderMadeReadOnlyMidRunStopsTheRun) {
-  if (RunningAsRoot()) GTEST_SKIP() << "root writes into read-only folders";
+  if (RunningAsRoot()) {
+    const ChildResult child = RerunAsNobody();
+    EXPECT_EQ(child.exitCode, 0) << child.out << child.err;
+    return;
+  }
   EngineRun run;
   const fs::path out = run.OutFolder();
+  const auto before = EarlierResult(run);
   std::string where = "never";
   EXPECT_FALSE(run.Run(FaultAt(
       0.5,
@@ -104,8 +114,14 @@ TEST(EngineFaults, OutputFolderMadeReadOnlyMidRunStopsTheRun) {
       << "made read-only at " << where;
   fs::permissions(out, fs::perms::owner_all);
   EXPECT_TRUE(run.TempEmpty());
-  ExpectNoCompleteClaim(run);
-  EXPECT_TRUE(run.Run({}, "next.shp"));
+  // The run could not even tidy its hidden staging folder away in a
+  // read-only folder; what the user sees is as it was.
+  auto after = FolderBytes(out);
+  std::erase_if(after, [](const auto& entry) { return entry.first.rfind(".quaro-partial-", 0) == 0; });
+  EXPECT_EQ(after, before) << "made read-only at " << where;
+  // The next run into that output clears it.
+  EXPECT_TRUE(run.Run());
+  for (const auto& [name, bytes] : FolderBytes(out)) EXPECT_NE(name.rfind(".quaro", 0), 0u) << name;
 }
 
 class CommandLineFaults : public RunFixture {};

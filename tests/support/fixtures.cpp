@@ -1,5 +1,6 @@
 #include "support/fixtures.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -27,5 +28,12 @@ void WriteFile(const std::filesystem::path& path, const std::string& content) {
 }
 
 bool RunningAsRoot() { return geteuid() == 0; }
+
+ChildResult RerunAsNobody() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  return RunChild({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", self, filter});
+}
 
 }  // namespace quaro::test

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/child_process.h"
+
 namespace quaro::test {
 
 // The repository's own folders, as the build saw them.
@@ -15,7 +17,17 @@ std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& content);
 
 // True when the tests run as root: permission tricks don't stop root from
-// writing, so tests of read-only folders skip themselves then.
+// writing, so tests of read-only files run themselves again as nobody then.
 bool RunningAsRoot();
+
+// Runs the current test once more in a child process of this test program
+// as the unprivileged user nobody (uid and gid 65534), through setpriv:
+//
+//   if (RunningAsRoot()) {
+//     const ChildResult child = RerunAsNobody();
+//     EXPECT_EQ(child.exitCode, 0) << child.out << child.err;
+//     return;
+//   }
+ChildResult RerunAsNobody();
 
 }  // namespace quaro::test
