@@ -36,6 +36,8 @@ class RunningNotice {
   explicit RunningNotice(QWidget& dialog) : dialog_(dialog), notice_(new viewers::frmISProcessing(&dialog)) {
     dialog_.setCursor(Qt::WaitCursor);
     notice_->setWindowFlag(Qt::Window);
+    // Only its Cancel button takes input while the run works.
+    notice_->setWindowModality(Qt::ApplicationModal);
     notice_->show();
     notice_->raise();
   }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,8 @@ constexpr int kBarMaximum = 1000;
 frmISProcessing::frmISProcessing(QWidget* parent)
     : QWidget(parent),
       lblProcessing_(new QLabel("Performing Quarolin.  Please wait...", this)),
-      prgProcessing_(new QProgressBar(this)) {
+      prgProcessing_(new QProgressBar(this)),
+      cmdCancel_(new QPushButton("Cancel", this)) {
   setObjectName("frmISProcessing");
   setWindowTitle("Quarolin Tool");
   lblProcessing_->setObjectName("lblProcessing");
@@ -33,7 +35,16 @@ frmISProcessing::frmISProcessing(QWidget* parent)
   layout->setObjectName("layProcessing");
   layout->addWidget(lblProcessing_);
   layout->addWidget(prgProcessing_);
+  cmdCancel_->setObjectName("cmdCancel");
+  layout->addWidget(cmdCancel_, 0, Qt::AlignRight);
+  connect(cmdCancel_, &QPushButton::clicked, this, &frmISProcessing::RequestCancel);
   setMinimumWidth(320);
+}
+
+void frmISProcessing::RequestCancel() {
+  cancelRequested_ = true;
+  cmdCancel_->setEnabled(false);
+  lblProcessing_->setText("Stopping the analysis...");
 }
 
 void frmISProcessing::SetProgress(double fraction) {
@@ -54,12 +65,13 @@ host::Progress ProcessingProgress(frmISProcessing& notice, std::chrono::millisec
   return [pace, interval](double fraction, std::string_view) {
     if (!pace->notice) return true;
     Clock::time_point now = Clock::now();
-    if (!pace->first && now - pace->last < interval) return true;
-    pace->first = false;
-    pace->last = now;
-    pace->notice->SetProgress(fraction);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    return true;
+    if (pace->first || now - pace->last >= interval) {
+      pace->first = false;
+      pace->last = now;
+      pace->notice->SetProgress(fraction);
+      QCoreApplication::processEvents();
+    }
+    return !pace->notice || !pace->notice->CancelRequested();
   };
 }
 

@@ -75,6 +75,10 @@ void QuaroProcess::Resume() {
   if (!exited_) kill(pid_, SIGCONT);
 }
 
+void QuaroProcess::Signal(int signal) {
+  if (!exited_) kill(pid_, signal);
+}
+
 QuaroResult QuaroProcess::Wait() {
   if (!exited_ && waitpid(pid_, &status_, 0) != pid_) throw std::runtime_error("lost the child");
   exited_ = true;

@@ -34,6 +34,8 @@ class QuaroProcess {
   // Stops the child where it stands (SIGSTOP) and lets it go on (SIGCONT).
   void Pause();
   void Resume();
+  // Sends the child a signal.
+  void Signal(int signal);
   // The result; may be asked again.
   QuaroResult Wait();
 

@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QApplication>
+#include <QTimer>
 #include <filesystem>
 
 #include "errors/error_handling.h"
@@ -49,6 +51,18 @@ class DesktopRunTest : public ::testing::Test {
     int index = combo.findText(text);
     ASSERT_GE(index, 0) << text;
     combo.setCurrentIndex(index);
+  }
+
+  // The dialog set up for the sample with the Medium coefficient and output `name`.
+  void SetUpRun(frmISParams& dialog, const std::string& name) {
+    Choose(Child<QComboBox>(dialog, "cboAnalysisTheme"), "sheds");
+    Choose(Child<QComboBox>(dialog, "cboAnalysisUnit"), "SHED_ID");
+    Choose(Child<QComboBox>(dialog, "cboLCTheme"), "landcov");
+    Choose(Child<QComboBox>(dialog, "cboLCUnits"), "Meters");
+    Choose(Child<QComboBox>(dialog, "cboLCType"), "NLCD 2001-2019");
+    Child<QRadioButton>(dialog, "optPopDensity_1").setChecked(true);
+    Child<QLineEdit>(dialog, "txtOutputTheme").setText(QString::fromStdString((results / name).string()));
+    dialog.txtOutputTheme_Validate();
   }
 
   quaro::test::TempDir install;
@@ -117,6 +131,38 @@ TEST_F(DesktopRunTest, RunFromTheDialogAddsTheStyledLayerAndItsReportShowsInTheV
   const QString report = QString::fromStdString(quaro::test::ReadFile(results / "sheds_is.prm"));
   EXPECT_EQ(Child<QPlainTextEdit>(viewer, "txtTParams").toPlainText(), QString(report).replace("\r\n", "\n"));
   EXPECT_TRUE(report.contains("within newdev layer to Developed Medium Intensity")) << report.toStdString();
+}
+
+TEST_F(DesktopRunTest, CancelInTheProgressNoticeStopsTheRunAndKeepsTheEarlierResult) {
+  frmISParams dialog(*application, install.path(), prompts);
+  ASSERT_TRUE(dialog.Loaded()) << prompts.Describe();
+  dialog.show();
+  SetUpRun(dialog, "sheds_is");
+  Child<QPushButton>(dialog, "cmdISRun").click();
+  ASSERT_TRUE(fs::exists(results / "sheds_is.shp")) << prompts.Describe();
+  const std::string earlier = quaro::test::ReadFile(results / "sheds_is.dbf");
+  const int layers = application->Map().LayerCount();
+
+  // The user presses Cancel as soon as the notice takes input.
+  bool pressed = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window->objectName() != "frmISProcessing" || !window->isVisible()) continue;
+      Child<QPushButton>(*window, "cmdCancel").click();
+      pressed = true;
+    }
+  });
+  SetUpRun(dialog, "sheds_is");
+  Child<QPushButton>(dialog, "cmdISRun").click();
+  EXPECT_TRUE(pressed) << "the notice never took the click";
+  EXPECT_TRUE(reports.empty()) << "a cancel is no error: " << (reports.empty() ? "" : reports[0]);
+  EXPECT_EQ(application->Map().LayerCount(), layers) << "a cancelled run added its layer";
+  EXPECT_EQ(quaro::test::ReadFile(results / "sheds_is.dbf"), earlier);
+  std::vector<std::string> hidden;
+  for (const auto& entry : fs::directory_iterator(results))
+    if (entry.path().filename().string().front() == '.') hidden.push_back(entry.path().string());
+  EXPECT_EQ(hidden, std::vector<std::string>{});
+  EXPECT_TRUE(fs::is_empty(install / "temp"));
 }
 
 }  // namespace

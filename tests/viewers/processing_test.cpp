@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPushButton>
 #include <memory>
 
 #include "viewers/frm_is_processing.h"
@@ -39,6 +40,20 @@ TEST(ProcessingProgress, UpdatesAtMostOncePerInterval) {
   EXPECT_TRUE(eager(0.1, ""));
   EXPECT_TRUE(eager(0.7, ""));
   EXPECT_EQ(notice.ProgressValue(), 700);
+}
+
+TEST(ProcessingProgress, CancelAsksTheRunToStopFromTheNextReportOn) {
+  frmISProcessing notice;
+  host::Progress progress = ProcessingProgress(notice, hours(1));
+  EXPECT_TRUE(progress(0.1, ""));
+  auto* cancel = notice.findChild<QPushButton*>("cmdCancel");
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(cancel->text(), "Cancel");
+  cancel->click();
+  // Even within the interval, when the notice isn't redrawn.
+  EXPECT_FALSE(progress(0.2, ""));
+  EXPECT_FALSE(progress(0.3, ""));
+  EXPECT_FALSE(cancel->isEnabled());
 }
 
 TEST(ProcessingProgress, OutlivesTheNoticeWithoutHarm) {
