@@ -310,5 +310,53 @@ TEST_F(RunAnalysis, UsageErrorsNameTheOptionAndExitWithTwo) {
   }
 }
 
+// The example of `quaro run --help` as a user would paste it: its lines
+// joined at their "\", the words split as a shell does with double quotes.
+std::vector<std::string> HelpExampleWords(const std::string& help) {
+  const auto start = help.find("Example, on the sample data");
+  if (start == std::string::npos) return {};
+  std::string command;
+  std::istringstream lines(help.substr(help.find('\n', start) + 1));
+  for (std::string line; std::getline(lines, line);) {
+    const bool continued = !line.empty() && line.back() == '\\';
+    command += (continued ? line.substr(0, line.size() - 1) : line) + " ";
+    if (!continued) break;
+  }
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, inWord = false;
+  for (char c : command) {
+    if (c == '"') {
+      quoted = !quoted;
+      inWord = true;
+    } else if (c == ' ' && !quoted) {
+      if (inWord) words.push_back(word);
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  return words;
+}
+
+TEST_F(RunAnalysis, TheHelpExampleRunsOnTheSampleData) {
+  std::vector<std::string> words = HelpExampleWords(RunQuaro({"run", "--help"}).out);
+  ASSERT_GE(words.size(), 3u);
+  ASSERT_EQ(words[0], "quaro");
+  words.erase(words.begin());
+  // Only where it writes changes: the output and the installation.
+  out_ = Root() / "out" / "help_example.shp";
+  fs::create_directories(out_.parent_path());
+  for (std::size_t i = 0; i + 1 < words.size(); ++i)
+    if (words[i] == "--out") words[i + 1] = out_.string();
+  words.insert(words.end(), {"--install-dir", Install().string(), "--quiet", "--yes"});
+  const ProcessResult r = RunQuaro(words, SourceDir().string());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Lines(r.out), std::vector<std::string>{out_.string()});
+  EXPECT_TRUE(fs::exists(out_));
+}
+
 }  // namespace
 }  // namespace quaro::test

@@ -4,10 +4,10 @@
 
 namespace quaro::test {
 
-ProcessResult RunQuaro(const std::vector<std::string>& arguments) {
+ProcessResult RunQuaro(const std::vector<std::string>& arguments, const std::string& workingDirectory) {
   std::vector<std::string> argv{(BinDir() / "quaro").string()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return RunChild(std::move(argv));
+  return RunChild(std::move(argv), {}, workingDirectory);
 }
 
 }  // namespace quaro::test

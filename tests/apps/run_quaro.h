@@ -11,6 +11,6 @@ using ProcessResult = ChildResult;
 
 // Runs the built `quaro` with the arguments, standard input empty, and
 // returns its exit status and both output streams.
-ProcessResult RunQuaro(const std::vector<std::string>& arguments);
+ProcessResult RunQuaro(const std::vector<std::string>& arguments, const std::string& workingDirectory = {});
 
 }  // namespace quaro::test

@@ -24,7 +24,8 @@ std::vector<char*> NullTerminated(std::vector<std::string>& texts) {
 
 }  // namespace
 
-ChildResult RunChild(std::vector<std::string> argv, std::vector<std::string> environment) {
+ChildResult RunChild(std::vector<std::string> argv, std::vector<std::string> environment,
+                     const std::string& workingDirectory) {
   TempDir dir;
   const std::string outPath = (dir / "out").string();
   const std::string errPath = (dir / "err").string();
@@ -36,6 +37,7 @@ ChildResult RunChild(std::vector<std::string> argv, std::vector<std::string> env
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!workingDirectory.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, argv.front().c_str(), &actions, nullptr, rawArgs.data(),
                                   environment.empty() ? environ : rawEnv.data());

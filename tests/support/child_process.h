@@ -15,7 +15,9 @@ struct ChildResult {
 };
 
 // argv[0] is the program's path. environment: "NAME=value" entries; the
-// test's own environment when empty.
-ChildResult RunChild(std::vector<std::string> argv, std::vector<std::string> environment = {});
+// test's own environment when empty. workingDirectory: the test's own when
+// empty.
+ChildResult RunChild(std::vector<std::string> argv, std::vector<std::string> environment = {},
+                     const std::string& workingDirectory = {});
 
 }  // namespace quaro::test
