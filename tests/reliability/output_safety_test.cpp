@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -86,6 +87,22 @@ TEST_F(OutputSafety, AFailedRunLeavesTheEarlierResultAsItWas) {
   EXPECT_EQ(failed.exitCode, 1) << failed.err;
   EXPECT_EQ(OutputBytes(), before);
   EXPECT_EQ(TempLeftovers(), std::vector<std::string>{});
+}
+
+TEST_F(OutputSafety, ANewResultReplacesEveryPartOfTheOldOne) {
+  ASSERT_EQ(Run(Geo("units.shp"), Geo("lc.tif")).exitCode, 0);
+  // Indexes another program made for the old result would describe the
+  // wrong shapes once the new one is in place.
+  for (const char* part : {".qix", ".sbn", ".sbx"}) WriteFile(Out(std::string("result") + part), "old index");
+  WriteFile(Out("result.prm"), "the old report");
+  const QuaroResult second = Run(Geo("units.shp"), Geo("lc.tif"));
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_TRUE(Contains(ReadFile(Out("result.prm")), "Land Cover Layer: lc"));
+  std::vector<std::string> files = OutputFiles();
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"result.cpg", "result.dbf", "result.lyr", "result.met",
+                                                     "result.prj", "result.prm", "result.qml", "result.shp",
+                                                     "result.shx"}));
 }
 
 }  // namespace
