@@ -116,7 +116,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   run.chosenFieldName = run.analysisFieldName;
   if (!run.analysisLayer || !run.analysisLayer->FeatureClass()) LayerNotFound(run.analysisThemeName);
   if (!run.lcLayer) LayerNotFound(run.lcThemeName);
-  if (!CheckLandCoverProjection(prompts_, *run.analysisLayer, *run.lcLayer)) throw RunStopped{};
+  if (!CheckLandCoverProjection(prompts_, application, *run.analysisLayer, *run.lcLayer)) throw RunStopped{};
 
   // A joined layer is copied to a plain shapefile, its selection carried
   // over unit by unit.
