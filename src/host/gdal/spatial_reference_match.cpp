@@ -17,7 +17,10 @@ OgrSrsPtr Parse(const std::string& wkt) {
   std::string text = wkt;
   char* cursor = text.data();
   QuietGdalErrors quiet;
-  if (OSRImportFromWkt(srs.get(), &cursor) != OGRERR_NONE) return nullptr;
+  if (OSRImportFromWkt(srs.get(), &cursor) != OGRERR_NONE) {
+    CPLErrorReset();  // not to be taken for the cause of a later failure
+    return nullptr;
+  }
   return srs;
 }
 
