@@ -3,8 +3,7 @@
 // The prompts of `quaro run`: the console's prompts (messages on standard
 // error under their titles; --yes answers OK, else the terminal is asked
 // when standard input is one, else the safe answer), with a line of
-// progress marks ended before each box. --quiet keeps back the notices
-// that only inform (an OK box with the information icon).
+// progress marks ended before each box. --quiet keeps the notices back.
 
 #include "run_progress.h"
 #include "ui/console_prompts.h"
@@ -18,9 +17,11 @@ class RunPrompts final : public ui::Prompts {
       : console_(ui::ConsoleAnswers{yes, {}, {}, {}, {}}), quiet_(quiet), progress_(progress) {}
 
   ui::Answer Message(const std::string& text, ui::MessageStyle style, const std::string& title) override {
-    if (quiet_ && style == ui::MessageStyle{ui::Buttons::Ok, ui::Icon::Information}) return ui::Answer::Ok;
     progress_.BreakLine();
     return console_.Message(text, style, title);
+  }
+  void Notice(const std::string& text, const std::string& title) override {
+    if (!quiet_) Message(text, ui::MessageStyle{ui::Buttons::Ok, ui::Icon::Information}, title);
   }
   std::string Input(const std::string& prompt, const std::string& title, const std::string& defaultText) override {
     progress_.BreakLine();

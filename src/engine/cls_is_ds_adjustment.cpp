@@ -8,6 +8,7 @@
 #include "engine/cls_is_get_lc_area.h"
 #include "engine/cls_is_table_functions.h"
 #include "engine/coefficient_lookup.h"
+#include "engine/projection_check.h"
 #include "errors/trap.h"
 #include "ui/prompts.h"
 #include "util/error.h"
@@ -79,10 +80,13 @@ host::TablePtr clsISDSAdjustment::Adjust(const host::TablePtr& pTable, const hos
     if (!scenarioClass || !analysisClass) {
       throw Error(errc::kObjectNotSet, kErrorSource, "Object variable or With block variable not set");
     }
-    if (scenarioClass->GetSpatialReference().name != analysisClass->GetSpatialReference().name) {
+    const host::SpatialReference analysisReference = analysisClass->GetSpatialReference();
+    const host::SpatialReference scenarioReference = scenarioClass->GetSpatialReference();
+    if (!SameProjection(application_, analysisReference, scenarioReference)) {
       ui::Answer answer = prompts_.Message(
-          "The Analysis Layer and the Development Scenario (" + DSTheme->Name() +
-              ") are not in the same projection.\rWould you like to continue with the analysis without this scenario?",
+          "The Analysis Layer and the Development Scenario (" + DSTheme->Name() + ") are not in the same projection.\r" +
+              ProjectionNamesLine("Analysis Layer", analysisReference, "Development Scenario", scenarioReference) +
+              "\rWould you like to continue with the analysis without this scenario?",
           1, "Projection");
       return answer == ui::Answer::Ok ? pTable : nullptr;
     }

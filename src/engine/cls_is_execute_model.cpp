@@ -121,7 +121,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   run.chosenFieldName = run.analysisFieldName;
   if (!run.analysisLayer || !run.analysisLayer->FeatureClass()) LayerNotFound(run.analysisThemeName);
   if (!run.lcLayer) LayerNotFound(run.lcThemeName);
-  if (!CheckLandCoverProjection(prompts_, *run.analysisLayer, *run.lcLayer)) throw RunStopped{};
+  if (!CheckLandCoverProjection(prompts_, application, *run.analysisLayer, *run.lcLayer)) throw RunStopped{};
   // Made before the long steps, so that an output folder the run can't
   // write in stops it at once.
   run.staging.emplace(shpPath, shpName, LayerName);

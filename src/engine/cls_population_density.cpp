@@ -1,7 +1,9 @@
 #include "engine/cls_population_density.h"
 
 #include "engine/bas_util.h"
+#include "engine/projection_check.h"
 #include "errors/trap.h"
+#include "ui/prompts.h"
 #include "util/error.h"
 #include "util/number_text.h"
 
@@ -26,8 +28,16 @@ bool clsPopulationDensity::DensityCalculation(const host::FeatureLayerPtr& PopDe
     if (!PopDensityTheme || !Analysis_Theme || !PopDensityTheme->FeatureClass() || !Analysis_Theme->FeatureClass()) {
       throw Error(errc::kObjectNotSet, kErrorSource, "Object variable or With block variable not set");
     }
-    if (PopDensityTheme->FeatureClass()->GetSpatialReference().name !=
-        Analysis_Theme->FeatureClass()->GetSpatialReference().name) {
+    const host::SpatialReference densityReference = PopDensityTheme->FeatureClass()->GetSpatialReference();
+    const host::SpatialReference analysisReference = Analysis_Theme->FeatureClass()->GetSpatialReference();
+    if (!SameProjection(application_, analysisReference, densityReference)) {
+      // The run's own message follows and says what to check; this one
+      // says which two systems differ.
+      prompts_.Message("The Analysis Layer and the Population Density Layer (" + PopDensityTheme->Name() +
+                           ") are not in the same projection.\r" +
+                           ProjectionNamesLine("Analysis Layer", analysisReference, "Population Density Layer",
+                                               densityReference),
+                       64, "Projection");
       return false;
     }
     host::FeatureLayerPtr fragments = IntersectLayers(application_, PopDensityTheme, Analysis_Theme,

@@ -254,14 +254,14 @@ void clsISExecuteModel::isSetCompleteArea(const host::FeatureLayerPtr& outputLay
         row.Set(complete, std::string("N"));
         cursor->UpdateRow(row);
       }
-      prompts_.Message(
+      prompts_.Notice(
           "Some of the (selected) polygons in the Analysis Layer \r"
           "overlapped NODATA cells in the Land Cover Layer.  The \r"
           "area calculations for these polygons excludes the area \r"
           "of the NODATA cells.  These polygons may be identified \r"
           "by a 'N' in the 'Complete' field of the newly created \r"
           "Impervious Surface theme.",
-          64, "NODATA Cells!");
+          "NODATA Cells!");
     }
   });
 }

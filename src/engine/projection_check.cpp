@@ -5,9 +5,27 @@
 #include "ui/prompts.h"
 
 namespace quaro::engine {
+namespace {
 
-bool CheckLandCoverProjection(ui::Prompts& prompts, const host::IFeatureLayer& analysis,
-                              const host::IRasterLayer& landCover) {
+std::string NameOf(const host::SpatialReference& reference) {
+  return reference.name.empty() ? "an unnamed coordinate system" : reference.name;
+}
+
+}  // namespace
+
+bool SameProjection(const host::IApplication& application, const host::SpatialReference& a,
+                    const host::SpatialReference& b) {
+  if (a.IsUnknown() || b.IsUnknown()) return true;
+  return application.IsSameSpatialReference(a, b);
+}
+
+std::string ProjectionNamesLine(const std::string& firstRole, const host::SpatialReference& first,
+                                const std::string& secondRole, const host::SpatialReference& second) {
+  return firstRole + ": " + NameOf(first) + "; " + secondRole + ": " + NameOf(second);
+}
+
+bool CheckLandCoverProjection(ui::Prompts& prompts, const host::IApplication& application,
+                              const host::IFeatureLayer& analysis, const host::IRasterLayer& landCover) {
   const host::RasterPtr grid = landCover.Raster();
   const host::FeatureClassPtr units = analysis.FeatureClass();
   if (!grid || !units) return true;  // the steps that use them say what is missing
@@ -19,13 +37,13 @@ bool CheckLandCoverProjection(ui::Prompts& prompts, const host::IFeatureLayer& a
                     16, "Projection");
     return false;
   }
-  // Compared by name, as the scenario and density layers are.
   const host::SpatialReference unitsReference = units->GetSpatialReference();
-  if (!gridReference.name.empty() && !unitsReference.name.empty() && gridReference.name != unitsReference.name) {
+  if (!SameProjection(application, unitsReference, gridReference)) {
     prompts.Message("The Analysis Layer (" + analysis.Name() + ") and the Land Cover Layer (" + landCover.Name() +
-                        ") are not in the same projection.\r"
-                        "Project the Analysis Layer to the projection of the Land Cover Layer, then run the analysis "
-                        "again.",
+                        ") are not in the same projection.\r" +
+                        ProjectionNamesLine("Analysis Layer", unitsReference, "Land Cover Layer", gridReference) +
+                        "\rProject the Analysis Layer to the projection of the Land Cover Layer, then run the "
+                        "analysis again.",
                     16, "Projection");
     return false;
   }

@@ -6,6 +6,7 @@
 
 #include "engine/bas_util.h"
 #include "engine/cls_is_execute_model.h"
+#include "engine/grid_units.h"
 #include "engine/output_clash.h"
 #include "engine/output_staging.h"
 #include "engine/run_lock.h"
@@ -76,6 +77,20 @@ bool ChoicesHold(const RunStartRequest& request, ui::Prompts& prompts) {
   return true;
 }
 
+// The grid's unit decides the run's; false when the user's choice must be
+// refused.
+bool SettleGridUnits(RunStartRequest& request, ui::Prompts& prompts) {
+  host::MapPtr map = request.application.Document().FocusMap();
+  host::RasterLayerPtr grid = map ? host::AsRasterLayer(FindLayer(request.parameters.lcTheme, *map)) : nullptr;
+  if (!grid || !grid->Raster()) return true;  // the driver says what is missing
+  const GridUnits units =
+      DecideGridUnits(request.parameters.lcUnits, request.parameters.lcTheme, grid->Raster()->GetSpatialReference());
+  if (units.refusal) return Refuse(prompts, *units.refusal, "Land Cover Grid Units");
+  if (units.notice) prompts.Notice(*units.notice, "Land Cover Grid Units");
+  request.parameters.lcUnits = units.units;
+  return true;
+}
+
 }  // namespace
 
 bool RunDriver(const DriverCall& call, ui::Prompts& prompts, std::vector<StepTime>* stepTimes) {
@@ -87,7 +102,7 @@ bool RunDriver(const DriverCall& call, ui::Prompts& prompts, std::vector<StepTim
 }
 
 RunStartOutcome StartRun(RunStartRequest request, ui::Prompts& prompts) {
-  if (!ChoicesHold(request, prompts)) return RunStartOutcome::Refused;
+  if (!ChoicesHold(request, prompts) || !SettleGridUnits(request, prompts)) return RunStartOutcome::Refused;
 
   // The parameter file is written and read under the installation's lock,
   // so that a run of another process can't replace it in between.

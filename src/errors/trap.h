@@ -10,7 +10,7 @@
 //   }
 //
 // Reporting: an error shows the call-stack report and the procedure returns
-// the fallback. Propagating: the procedure's line is added and the error
+// the fallback; a cancel the user asked for returns it without a report. Propagating: the procedure's line is added and the error
 // goes on to the caller's trap. Any exception is trapped, not only Error.
 
 #include <exception>
@@ -35,6 +35,9 @@ Error CurrentError();
 
 inline void Trap(const Procedure& procedure, bool isTopLevel) {
   Error error = CurrentError();
+  // The user asked for it: nothing to report. The run that was cancelled
+  // knows from its progress callback.
+  if (isTopLevel && error.number() == errc::kCancelled) return;
   ReportError(isTopLevel, ProcedureText(procedure.name, procedure.module), error.number(), error.source(),
               error.description(), 4);
 }

@@ -12,6 +12,7 @@
 #include "host/layer.h"
 #include "host/map.h"
 #include "host/raster_analysis.h"
+#include "host/types.h"
 #include "host/workspace.h"
 
 namespace quaro::host {
@@ -67,6 +68,11 @@ class IApplication {
 
   virtual FeatureLayerPtr CreateFeatureLayer(FeatureClassPtr featureClass) = 0;
   virtual RasterLayerPtr CreateRasterLayer(RasterPtr raster) = 0;
+
+  // Whether two references define one coordinate system, however each is
+  // worded (an ESRI .prj and the OGC WKT of the same system are the same).
+  // Two unknown references are the same; an unknown and a known one aren't.
+  virtual bool IsSameSpatialReference(const SpatialReference& a, const SpatialReference& b) const = 0;
 };
 
 }  // namespace quaro::host

@@ -68,12 +68,18 @@ struct Envelope {
   bool operator==(const Envelope&) const = default;
 };
 
-// A coordinate system. Layers are compared by name, as the product does;
-// the definition (WKT) lets the host write .prj files and reproject.
+// A coordinate system. The definition (WKT) lets the host compare two of
+// them (IApplication::IsSameSpatialReference), write .prj files and
+// reproject; the name is for messages.
 struct SpatialReference {
   std::string name;
   std::string wkt;
   MapUnits units = MapUnits::Unknown;
+  // The linear unit of a projected system: its length in metres and its
+  // name as the CRS library gives it ("metre", "US survey foot", "foot").
+  // 0 and empty for a geographic system or none.
+  double linearUnitMetres = 0;
+  std::string linearUnitName;
 
   bool IsUnknown() const { return name.empty() && wkt.empty(); }
 };

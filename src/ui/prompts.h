@@ -47,6 +47,13 @@ class Prompts {
   // as the design writes them; implementations show them as line breaks.
   virtual Answer Message(const std::string& text, MessageStyle style, const std::string& title) = 0;
 
+  // A message that only informs: the work goes on and nothing is asked. An
+  // OK box with the information icon, unless the host keeps notices back
+  // (the command line's --quiet).
+  virtual void Notice(const std::string& text, const std::string& title) {
+    Message(text, MessageStyle{Buttons::Ok, Icon::Information}, title);
+  }
+
   // The typed text; the empty text when the user cancels.
   virtual std::string Input(const std::string& prompt, const std::string& title,
                             const std::string& defaultText) = 0;

@@ -99,5 +99,36 @@ TEST(MemoryRasterTest, CellSizeFromExtentAndBadGridsRefused) {
   EXPECT_EQ(layer.Raster(), nullptr);
 }
 
+SpatialReference Reference(std::string name, std::string wkt = {}) {
+  SpatialReference reference;
+  reference.name = std::move(name);
+  reference.wkt = std::move(wkt);
+  return reference;
+}
+
+TEST(MemoryApplicationTest, SpatialReferencesMatchByDefinitionWhenBothHaveOneElseByName) {
+  struct Case {
+    const char* what;
+    SpatialReference a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"both unknown", {}, {}, true},
+      {"one unknown", Reference("UTM 18N"), {}, false},
+      {"same name, no definitions", Reference("UTM 18N"), Reference("UTM 18N"), true},
+      {"other name, no definitions", Reference("UTM 18N"), Reference("UTM 17N"), false},
+      {"same definition, other wording of the name", Reference("Albers Conical Equal Area", "PROJCS[A]"),
+       Reference("Albers_Conical_Equal_Area", "PROJCS[A]"), true},
+      {"same name, other definitions", Reference("local", "LOCAL_CS[1]"), Reference("local", "LOCAL_CS[2]"), false},
+      {"a definition on one side only: by name", Reference("UTM 18N", "PROJCS[A]"), Reference("UTM 18N"), true},
+  };
+  const MemoryApplication application;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(application.IsSameSpatialReference(c.a, c.b), c.same);
+    EXPECT_EQ(application.IsSameSpatialReference(c.b, c.a), c.same);
+  }
+}
+
 }  // namespace
 }  // namespace quaro::host

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "result_table.h"
 #include "run_fixture.h"
+#include "support/fixtures.h"
 
 namespace quaro::test {
 namespace {
@@ -33,6 +36,8 @@ TEST_F(HostileInput, RefusedInputsStopWithTheirMessageAndWriteNothing) {
        "The Land Cover Layer (lc_geographic) is in geographic coordinates"},
       {"other projection", "units_mercator.shp", "lc.tif", {},
        "The Analysis Layer (units_mercator) and the Land Cover Layer (lc) are not in the same projection."},
+      {"other projection, both systems named", "units_mercator.shp", "lc.tif", {},
+       "\nAnalysis Layer: WGS 84 / Pseudo-Mercator; Land Cover Layer: NAD83 / UTM zone 18N\n"},
       {"scenario class value missing from the set", "units.shp", "lc.tif", {"--scenario", Geo("scenario.shp") + "=99"},
        "No coefficients defined in the selected Coefficient Set for the land cover class 99!"},
       {"scenario class name missing from the set", "units.shp", "lc.tif",
@@ -46,6 +51,107 @@ TEST_F(HostileInput, RefusedInputsStopWithTheirMessageAndWriteNothing) {
     EXPECT_FALSE(fs::exists(Out())) << result.err;
   }
   ExpectNextRunWorks();
+}
+
+// The run's arguments with another coefficient option (and its options).
+std::vector<std::string> WithCoefficient(std::vector<std::string> args, const std::string& coefficient,
+                                         const std::vector<std::string>& extra) {
+  const auto option = std::find(args.begin(), args.end(), "--coefficient");
+  if (option != args.end() && option + 1 != args.end()) *(option + 1) = coefficient;
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+std::vector<std::string> AllHighDensity(const std::string& densityLayer) {
+  return {"--density", Geo(densityLayer), "--density-field", "DENS", "--high", "1000", "--low", "200"};
+}
+
+void ExpectSameResults(const std::string& shapefile, const std::string& expectedShapefile) {
+  auto units = ReadResults(shapefile);
+  auto expected = ReadResults(expectedShapefile);
+  ASSERT_EQ(units.size(), expected.size());
+  for (const auto& [key, unit] : expected) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(units[key].totHects && unit.totHects && units[key].pctIS && unit.pctIS);
+    EXPECT_NEAR(*units[key].totHects, *unit.totHects, 1e-6);
+    EXPECT_NEAR(*units[key].pctIS, *unit.pctIS, 1e-6);
+  }
+}
+
+TEST_F(HostileInput, LayersInTheGridsSystemWordedTheEsriWayAreMeasuredAsTheSameDataInUtm) {
+  // Their .prj names the grid's "Albers Conical Equal Area" otherwise.
+  for (const char* layer : {"units_albers", "scenario_albers", "density_albers"}) {
+    EXPECT_EQ(ReadFile(Geodata() / (std::string(layer) + ".prj")).rfind("PROJCS[\"Albers_Conical_Equal_Area\"", 0), 0u)
+        << layer;
+  }
+  const std::string units = Geo("units_albers.shp"), grid = Geo("lc_albers.tif");
+  struct Case {
+    std::string what;
+    std::vector<std::string> albers, utm;
+  } cases[] = {
+      {"analysis layer", RunArgs(units, grid, {}, "albers.shp"),
+       RunArgs(Geo("units.shp"), Geo("lc.tif"), {}, "utm.shp")},
+      {"scenario", RunArgs(units, grid, {"--scenario", Geo("scenario_albers.shp") + "=23"}, "albers.shp"),
+       RunArgs(Geo("units.shp"), Geo("lc.tif"), {"--scenario", Geo("scenario.shp") + "=23"}, "utm.shp")},
+      // Density 5000 everywhere, high from 1000 on: every piece is high.
+      {"density layer", WithCoefficient(RunArgs(units, grid, {}, "albers.shp"), "Calculate",
+                                        AllHighDensity("density_albers.shp")),
+       WithCoefficient(RunArgs(Geo("units.shp"), Geo("lc.tif"), {}, "utm.shp"), "High", {})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QuaroResult albers = RunQuaro(c.albers);
+    ASSERT_EQ(albers.exitCode, 0) << albers.err;
+    EXPECT_FALSE(Contains(albers.err, "projection")) << albers.err;
+    const QuaroResult utm = RunQuaro(c.utm);
+    ASSERT_EQ(utm.exitCode, 0) << utm.err;
+    ExpectSameResults(Out("albers.shp").string(), Out("utm.shp").string());
+    EXPECT_EQ(TempLeftovers(), std::vector<std::string>{});
+  }
+  // The scenario took part: its unit's share differs from the plain run's.
+  ASSERT_EQ(RunQuaro(RunArgs(units, grid, {"--scenario", Geo("scenario_albers.shp") + "=23"}, "with.shp")).exitCode, 0);
+  ASSERT_EQ(RunQuaro(RunArgs(units, grid, {}, "without.shp")).exitCode, 0);
+  auto with = ReadResults(Out("with.shp").string());
+  auto without = ReadResults(Out("without.shp").string());
+  ASSERT_TRUE(with["1"].pctIS && without["1"].pctIS);
+  EXPECT_GT(std::abs(*with["1"].pctIS - *without["1"].pctIS), 0.1);
+}
+
+TEST_F(HostileInput, ScenarioOrDensityLayerInAnotherSystemIsToldNamingBothSystems) {
+  const QuaroResult scenario =
+      Run(Geo("units.shp"), Geo("lc.tif"), {"--scenario", Geo("scenario_mercator.shp") + "=23"}, "scenario.shp");
+  ASSERT_EQ(scenario.exitCode, 0) << scenario.err;  // --yes: on without the scenario
+  EXPECT_TRUE(Contains(scenario.err,
+                       "The Analysis Layer and the Development Scenario (scenario_mercator) are not in the same "
+                       "projection.\nAnalysis Layer: NAD83 / UTM zone 18N; Development Scenario: WGS 84 / "
+                       "Pseudo-Mercator\nWould you like to continue with the analysis without this scenario?"))
+      << scenario.err;
+  ASSERT_EQ(Run(Geo("units.shp"), Geo("lc.tif"), {}, "plain.shp").exitCode, 0);
+  ExpectSameResults(Out("scenario.shp").string(), Out("plain.shp").string());
+
+  const QuaroResult density = RunQuaro(WithCoefficient(RunArgs(Geo("units.shp"), Geo("lc.tif")), "Calculate",
+                                                       AllHighDensity("density_mercator.shp")));
+  EXPECT_TRUE(Contains(density.err,
+                       "Analysis Layer: NAD83 / UTM zone 18N; Population Density Layer: WGS 84 / Pseudo-Mercator"))
+      << density.err;
+  EXPECT_TRUE(Contains(density.err, "2) Check that the Analysis Layer and the Population Density Layer are in the "
+                                    "same projection."))
+      << density.err;
+  ExpectStoppedCleanly(density);
+  EXPECT_FALSE(fs::exists(Out()));
+}
+
+TEST_F(HostileInput, InputFileWhoseNameHoldsAHashIsFoundAndNamedWhole) {
+  const QuaroResult result = Run(Geo("my#units.shp"), Geo("lc.tif"));
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  auto units = ReadResults(Out().string());
+  ASSERT_EQ(units.size(), 2u);
+  for (const auto& [key, unit] : units) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(unit.totHects);
+    EXPECT_NEAR(*unit.totHects, kSquareHectares, 1e-6);
+  }
+  EXPECT_TRUE(Contains(ReadFile(OutFolder() / "result.prm"), "Analysis Layer: my#units\r\n"));
 }
 
 TEST_F(HostileInput, BrokenRingsAreRepairedOrClosedAndMeasured) {

@@ -21,9 +21,26 @@ X0, Y0, CELL, SIZE = 500000.0, 4500000.0, 30.0, 20
 CLASSES = (11, 21, 22, 23)
 
 
+# The Albers system national land-cover grids come in, named as they name
+# it. A shapefile's .prj words the same system the ESRI way
+# ("Albers_Conical_Equal_Area"), as after `ogr2ogr -t_srs` to the grid's.
+ALBERS = ('PROJCS["Albers Conical Equal Area",GEOGCS["NAD83",DATUM["North_American_Datum_1983",'
+          'SPHEROID["GRS 1980",6378137,298.257222101004,AUTHORITY["EPSG","7019"]],AUTHORITY["EPSG","6269"]],'
+          'PRIMEM["Greenwich",0],UNIT["degree",0.0174532925199433,AUTHORITY["EPSG","9122"]]],'
+          'PROJECTION["Albers_Conic_Equal_Area"],PARAMETER["latitude_of_center",23],'
+          'PARAMETER["longitude_of_center",-96],PARAMETER["standard_parallel_1",29.5],'
+          'PARAMETER["standard_parallel_2",45.5],PARAMETER["false_easting",0],PARAMETER["false_northing",0],'
+          'UNIT["metre",1,AUTHORITY["EPSG","9001"]],AXIS["Easting",EAST],AXIS["Northing",NORTH]]')
+AX0, AY0 = 1600020.0, 2000010.0
+
+
 def srs(epsg):
+    """An EPSG code, or a WKT definition."""
     ref = osr.SpatialReference()
-    ref.ImportFromEPSG(epsg)
+    if isinstance(epsg, str):
+        ref.ImportFromWkt(epsg)
+    else:
+        ref.ImportFromEPSG(epsg)
     ref.SetAxisMappingStrategy(osr.OAMS_TRADITIONAL_GIS_ORDER)
     return ref
 
@@ -51,7 +68,7 @@ def square(x, y, side):
         x, y, x + side, y, x + side, y - side, x, y - side, x, y)
 
 
-def units(path, features, epsg=26918, driver="ESRI Shapefile", key_type=ogr.OFTInteger, layer_name=None):
+def units(path, features, epsg=26918, driver="ESRI Shapefile", key_type=ogr.OFTInteger, layer_name=None, key="UID"):
     """features: (key, WKT or None) pairs; the key goes to field UID."""
     drv = ogr.GetDriverByName(driver)
     if os.path.exists(path):
@@ -60,13 +77,13 @@ def units(path, features, epsg=26918, driver="ESRI Shapefile", key_type=ogr.OFTI
     options = ["ENCODING=UTF-8"] if driver == "ESRI Shapefile" else []
     layer = ds.CreateLayer(layer_name or os.path.splitext(os.path.basename(path))[0], srs(epsg),
                            ogr.wkbPolygon if driver == "ESRI Shapefile" else ogr.wkbUnknown, options)
-    field = ogr.FieldDefn("UID", key_type)
+    field = ogr.FieldDefn(key, key_type)
     if key_type == ogr.OFTString:
         field.SetWidth(20)
     layer.CreateField(field)
-    for key, wkt in features:
+    for value, wkt in features:
         feature = ogr.Feature(layer.GetLayerDefn())
-        feature.SetField("UID", key)
+        feature.SetField(key, value)
         if wkt is not None:
             feature.SetGeometryDirectly(ogr.CreateGeometryFromWkt(wkt))
         layer.CreateFeature(feature)
@@ -110,6 +127,19 @@ def main(folder):
                                                                          square(X0 + 540, Y0 - 30, 60))],
           key_type=ogr.OFTString)
     units(p("scenario.shp"), [(1, square(X0 + 60, Y0 - 60, 90))])
+    units(p("my#units.shp"), [(1, a), (2, b)])
+
+    # The same grid, units and scenario in the Albers system, and a density
+    # layer (all high) over the whole grid; the scenario and density layer
+    # also in web Mercator, over the UTM data.
+    grid(p("lc_albers.tif"), epsg=ALBERS, origin=(AX0, AY0))
+    shift = lambda x, y: (x - X0 + AX0, y - Y0 + AY0)
+    units(p("units_albers.shp"), [(1, square(*shift(X0 + 30, Y0 - 30), side)),
+                                  (2, square(*shift(X0 + 300, Y0 - 300), side))], epsg=ALBERS)
+    units(p("scenario_albers.shp"), [(1, square(*shift(X0 + 60, Y0 - 60), 90))], epsg=ALBERS)
+    units(p("density_albers.shp"), [(5000, square(AX0, AY0, CELL * SIZE))], epsg=ALBERS, key="DENS")
+    units(p("scenario_mercator.shp"), [(1, moved(square(X0 + 60, Y0 - 60, 90), 3857))], epsg=3857)
+    units(p("density_mercator.shp"), [(5000, moved(square(X0, Y0, CELL * SIZE), 3857))], epsg=3857, key="DENS")
 
     x1, y1 = X0 + 30, Y0 - 30
     x2, y2 = X0 + 300, Y0 - 300

@@ -76,6 +76,12 @@ class SetupTest : public ::testing::Test {
                        {"CODE", host::FieldType::Integer}});
     map->AddLayer(watersheds);
     landcover = host::MakeRasterLayer("landcover", 4, 4, {0, 0, 40, 40});
+    host::SpatialReference metres;
+    metres.name = "NAD83 / UTM zone 18N";
+    metres.units = host::MapUnits::Meters;
+    metres.linearUnitMetres = 1;
+    metres.linearUnitName = "metre";
+    std::dynamic_pointer_cast<host::MemoryRaster>(landcover->Raster())->SetSpatialReference(metres);
     map->AddLayer(landcover);
   }
 

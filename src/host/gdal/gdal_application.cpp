@@ -6,6 +6,7 @@
 #include "host/gdal/gdal_host.h"
 #include "host/gdal/ogr_handles.h"
 #include "host/gdal/raster/gdal_raster.h"
+#include "host/gdal/spatial_reference_match.h"
 #include "util/error.h"
 
 namespace quaro::host::gdal {
@@ -83,6 +84,10 @@ FeatureLayerPtr GdalApplication::CreateFeatureLayer(FeatureClassPtr featureClass
 
 RasterLayerPtr GdalApplication::CreateRasterLayer(RasterPtr raster) {
   return std::make_shared<GdalRasterLayer>(std::move(raster));
+}
+
+bool GdalApplication::IsSameSpatialReference(const SpatialReference& a, const SpatialReference& b) const {
+  return SameSpatialReference(a, b);
 }
 
 std::shared_ptr<GdalApplication> MakeGdalApplication() {

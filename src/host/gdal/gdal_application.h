@@ -81,6 +81,7 @@ class GdalApplication : public IApplication {
 
   FeatureLayerPtr CreateFeatureLayer(FeatureClassPtr featureClass) override;
   RasterLayerPtr CreateRasterLayer(RasterPtr raster) override;
+  bool IsSameSpatialReference(const SpatialReference& a, const SpatialReference& b) const override;
 
   // The focus map of the document.
   GdalMap& Map() { return *document_.Map(); }

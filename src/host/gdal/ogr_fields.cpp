@@ -1,25 +1,8 @@
 #include "host/gdal/ogr_store.h"
 
-#include <cmath>
+#include "host/gdal/raster/raster_spatial_reference.h"
 
 namespace quaro::host::gdal {
-
-namespace {
-
-MapUnits UnitsOf(OGRSpatialReferenceH srs) {
-  if (OSRIsGeographic(srs)) return MapUnits::DecimalDegrees;
-  char* name = nullptr;
-  double metres = OSRGetLinearUnits(srs, &name);
-  auto near = [metres](double value) { return std::fabs(metres - value) < 1e-6 * value; };
-  if (near(1.0)) return MapUnits::Meters;
-  if (near(0.3048) || near(1200.0 / 3937.0)) return MapUnits::Feet;
-  if (near(1000.0)) return MapUnits::Kilometers;
-  if (near(0.9144)) return MapUnits::Yards;
-  if (near(1609.344)) return MapUnits::Miles;
-  return MapUnits::Unknown;
-}
-
-}  // namespace
 
 FieldDef FieldFromOgr(OGRFieldDefnH field) {
   FieldDef def;
@@ -99,11 +82,10 @@ OgrFieldDefnPtr FieldToOgr(const FieldDef& field, const std::string& storedName)
 SpatialReference SpatialReferenceFromOgr(OGRSpatialReferenceH srs) {
   SpatialReference reference;
   if (!srs) return reference;
-  if (const char* name = OSRGetName(srs)) reference.name = name;
   char* wkt = nullptr;
   if (OSRExportToWkt(srs, &wkt) == OGRERR_NONE && wkt) reference.wkt = wkt;
   CPLFree(wkt);
-  reference.units = UnitsOf(srs);
+  DescribeSpatialReference(srs, reference);
   return reference;
 }
 

@@ -42,4 +42,10 @@ RasterLayerPtr MemoryApplication::CreateRasterLayer(RasterPtr raster) {
   return std::make_shared<MemoryRasterLayer>(std::move(raster));
 }
 
+bool MemoryApplication::IsSameSpatialReference(const SpatialReference& a, const SpatialReference& b) const {
+  if (a.IsUnknown() || b.IsUnknown()) return a.IsUnknown() && b.IsUnknown();
+  if (!a.wkt.empty() && !b.wkt.empty()) return a.wkt == b.wkt;
+  return a.name == b.name;
+}
+
 }  // namespace quaro::host

@@ -37,6 +37,10 @@ class MemoryApplication final : public IApplication {
   FeatureLayerPtr CreateFeatureLayer(FeatureClassPtr featureClass) override;
   RasterLayerPtr CreateRasterLayer(RasterPtr raster) override;
 
+  // Without a CRS library: the definitions when both have one, the names
+  // otherwise.
+  bool IsSameSpatialReference(const SpatialReference& a, const SpatialReference& b) const override;
+
  private:
   std::shared_ptr<MemoryDocument> document_;
   MemoryExtensionManager extensions_;

@@ -3,6 +3,9 @@
 // The keys of the analysis parameter file, shared by its writer and its
 // reader. A line is a key, "#", and one or more values separated by "#".
 
+#include <string>
+#include <string_view>
+
 namespace quaro::param_file {
 
 inline constexpr char kSeparator = '#';
@@ -27,5 +30,12 @@ inline constexpr const char* kLandClass = "CLASS";
 // The file's name in the work folder's "temp" subfolder.
 inline constexpr const char* kFileName = "model_params.txt";
 inline constexpr const char* kTempFolder = "temp";
+
+// A value as it stands in a line: "#" written as "%23" and "%" as "%25",
+// so that a name holding the separator can't shift the fields after it.
+std::string EncodeValue(std::string_view value);
+// The value back from a field split off a line. Only "%23" and "%25" are
+// turned back; any other "%" stays as it is.
+std::string DecodeValue(std::string_view field);
 
 }  // namespace quaro::param_file

@@ -14,6 +14,8 @@ namespace {
 
 constexpr const char* kModule = "clsReadParams";
 
+// The key and the decoded values: a "#" that belongs to a value was
+// written encoded, so every "#" left in the line is a separator.
 std::vector<std::string> SplitFields(const std::string& line) {
   std::vector<std::string> fields;
   std::string::size_type start = 0;
@@ -24,6 +26,7 @@ std::vector<std::string> SplitFields(const std::string& line) {
     start = hash + 1;
   }
   fields.push_back(line.substr(start));
+  for (std::size_t i = 1; i < fields.size(); ++i) fields[i] = param_file::DecodeValue(fields[i]);
   return fields;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Reads the analysis parameter file back for the run driver. Every value
-// stays text; the run driver and the engine convert what they need.
+// stays text, decoded as the writer encoded it (param_file::DecodeValue);
+// the run driver and the engine convert what they need.
 
 #include <memory>
 #include <string>

@@ -15,7 +15,8 @@ namespace {
 
 constexpr const char* kModule = "basISModelUtil";
 
-// One line: the key, then each value after a "#".
+// One line: the key, then each value after a "#", encoded so that a "#"
+// inside a value stays inside it.
 class LineWriter {
  public:
   explicit LineWriter(std::string& text) : text_(text) {}
@@ -38,7 +39,7 @@ class LineWriter {
                   std::string("The value for ") + key + " holds a line break and cannot be written");
     }
     if (!first) text_ += param_file::kSeparator;
-    text_ += value;
+    text_ += param_file::EncodeValue(value);
     first = false;
   }
 

@@ -57,8 +57,9 @@ struct AnalysisParameters {
   std::vector<ClassCoefficients> classes;
 };
 
-// The file's whole text, CR LF after every line. A value holding CR or LF
-// raises quaro::Error (number 5): it would turn into lines of its own.
+// The file's whole text, CR LF after every line, each value encoded with
+// param_file::EncodeValue. A value holding CR or LF raises quaro::Error
+// (number 5): it would turn into lines of its own.
 std::string ParamFileText(const AnalysisParameters& parameters);
 
 // Writes folder/fileName anew. A missing folder shows its message and

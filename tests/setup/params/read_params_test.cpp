@@ -98,17 +98,58 @@ TEST_F(ReadParamsTest, FixedOptionRunHasNoDensityValuesScenariosOrClasses) {
   EXPECT_EQ(reader.DevScenarios()->Count(), 0u);
 }
 
-TEST_F(ReadParamsTest, NameHoldingHashIsCutAndShiftsListFields) {
+TEST_F(ReadParamsTest, NamesHoldingHashOrPercentReadBackWholeWithTheirOwnFields) {
   AnalysisParameters p = DensityRun();
+  p.lcTheme = "my#landcover";
   p.analysisTheme = "sheds#2024";
-  p.scenarios = {{1, "new#parcels", "Developed", 2}};
-  p.classes = {{2, "Dev#eloped", 90, 70, 50}};
+  p.analysisUnit = "ID#";
+  p.density.layer = "#tracts%";
+  p.density.field = "POP#SQMI";
+  p.outputTheme = "/data/run #3/100%/result.shp";
+  p.outputThemeName = "result%23";  // looks encoded already: must come back as typed
+  p.scenarios = {{1, "new#parcels", "Dev#eloped", 2}};
+  p.classes = {{2, "Intensity#100#100#100", 90, 70, 50}, {5, "50%#Grass", 2, 3, 4}};
   WriteRun(p);
   clsReadParams reader(prompts_);
   EXPECT_TRUE(Read(reader).empty());
+  EXPECT_EQ(reader.lcTheme(), "my#landcover");
+  EXPECT_EQ(reader.AnalysisTheme(), "sheds#2024");
+  EXPECT_EQ(reader.AnalysisFieldName(), "ID#");
+  EXPECT_EQ(reader.PopDensityTheme(), "#tracts%");
+  EXPECT_EQ(reader.PopDensityFldName(), "POP#SQMI");
+  EXPECT_EQ(reader.SimpleValue("OUTTHEME"), "/data/run #3/100%/result.shp");
+  EXPECT_EQ(reader.OutThemeName(), "result%23");
+  EXPECT_EQ(reader.DevScenarios()->Item("1"), (Fields{"new#parcels", "Dev#eloped", "2"}));
+  // The coefficients stay in their own columns, not taken from the name.
+  EXPECT_EQ(reader.LandClasses()->Item("2"), (Fields{"Intensity#100#100#100", "90", "70", "50"}));
+  EXPECT_EQ(reader.LandClasses()->Item("5"), (Fields{"50%#Grass", "2", "3", "4"}));
+}
+
+TEST_F(ReadParamsTest, OnlyTheTwoEscapesAreDecodedAfterSplitting) {
+  struct Case {
+    const char* field;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"a%23b", "a#b"}, {"100%25", "100%"},     {"%2523", "%23"}, {"%25%23", "%#"},      {"%%23", "%#"},
+      {"50%", "50%"},   {"%2", "%2"},           {"%41%2B", "%41%2B"}, {"%23%23%23", "###"}, {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    WriteRaw(std::string("OUTTHEMENAME#") + c.field + "\r\nCLASS#7#" + c.field + "#1#2#3\r\nDS#4#x#" + c.field +
+             "#7\r\n");
+    clsReadParams reader(prompts_);
+    EXPECT_TRUE(Read(reader).empty());
+    EXPECT_EQ(reader.OutThemeName(), c.value);
+    EXPECT_EQ(reader.LandClasses()->Item("7"), (Fields{c.value, "1", "2", "3"}));
+    EXPECT_EQ(reader.DevScenarios()->Item("4"), (Fields{"x", c.value, "7"}));
+  }
+  // A raw "#" still separates: the file's other rules are unchanged.
+  WriteRaw("ANALYSISTHEME#sheds#2024\r\nCLASS#2#Dev#eloped#90\r\n");
+  clsReadParams reader(prompts_);
+  EXPECT_TRUE(Read(reader).empty());
   EXPECT_EQ(reader.AnalysisTheme(), "sheds");
-  EXPECT_EQ(reader.DevScenarios()->Item("1"), (Fields{"new", "parcels", "Developed", "2"}));
-  EXPECT_EQ(reader.LandClasses()->Item("2"), (Fields{"Dev", "eloped", "90", "70", "50"}));
+  EXPECT_EQ(reader.LandClasses()->Item("2"), (Fields{"Dev", "eloped", "90"}));
 }
 
 TEST_F(ReadParamsTest, LineEndsAndBytesAreReadAsTheyStand) {

@@ -79,6 +79,35 @@ TEST(WriteParamsToFileTest, CalculateWritesTheDensityLinesAsTyped) {
             "CLASS#-1#Unknown#0.1#0.001#7\r\n");
 }
 
+TEST(WriteParamsToFileTest, HashAndPercentInAnyValueAreWrittenEncoded) {
+  AnalysisParameters p = ExampleRun();
+  p.lcTheme = "land#cover";
+  p.analysisTheme = "50%";
+  p.analysisUnit = "#ID";
+  p.popDensity = PopDensityOption::Calculate;
+  p.density = {"tr#acts", "P%#", "5#", "1%", "2#", "%"};
+  p.outputTheme = "/w/#1/r.shp";
+  p.outputThemeName = "r%23";
+  p.scenarios = {{2, "new#parcels", "Dev%eloped", 2}};
+  p.classes = {{2, "Intensity#100#100#100", 90, 70, 50}};
+  EXPECT_EQ(ParamFileText(p),
+            "VIEW#\r\n"
+            "LCTHEME#land%23cover\r\n"
+            "LCUNITS#Meters\r\n"
+            "ANALYSISTHEME#50%25\r\n"
+            "ANALYSISUNIT#%23ID\r\n"
+            "POPDENSITY#3\r\n"
+            "POPDENSITYTHEME#tr%23acts\r\n"
+            "POPDENSITYFLD#P%25%23\r\n"
+            "POPDENSITYHIGH#5%23\r\n"
+            "POPDENSITYMED#1%25#2%23\r\n"
+            "POPDENSITYLOW#%25\r\n"
+            "OUTTHEME#/w/%231/r.shp\r\n"
+            "OUTTHEMENAME#r%2523\r\n"
+            "DS#2#new%23parcels#Dev%25eloped#2\r\n"
+            "CLASS#2#Intensity%23100%23100%23100#90#70#50\r\n");
+}
+
 TEST(WriteParamsToFileTest, FixedOptionsWriteNoDensityLines) {
   for (auto option : {PopDensityOption::High, PopDensityOption::Medium, PopDensityOption::Low}) {
     AnalysisParameters p = ExampleRun();

@@ -1,8 +1,7 @@
 #include "host/gdal/raster/raster_spatial_reference.h"
 
+#include <cmath>
 #include <memory>
-
-#include <ogr_srs_api.h>
 
 namespace quaro::host::gdal {
 namespace {
@@ -12,16 +11,30 @@ struct SrsDestroyer {
 };
 using SrsHandle = std::unique_ptr<std::remove_pointer_t<OGRSpatialReferenceH>, SrsDestroyer>;
 
-MapUnits LinearUnits(OGRSpatialReferenceH srs) {
+MapUnits UnitsOf(OGRSpatialReferenceH srs, double metres) {
   if (OSRIsGeographic(srs)) return MapUnits::DecimalDegrees;
-  double toMetres = OSRGetLinearUnits(srs, nullptr);
-  if (toMetres == 1.0) return MapUnits::Meters;
-  if (toMetres > 0.3047 && toMetres < 0.3049) return MapUnits::Feet;  // international and US survey foot
-  if (toMetres == 1000.0) return MapUnits::Kilometers;
+  auto near = [metres](double value) { return std::fabs(metres - value) < 1e-6 * value; };
+  if (near(1.0)) return MapUnits::Meters;
+  if (near(0.3048) || near(1200.0 / 3937.0)) return MapUnits::Feet;
+  if (near(1000.0)) return MapUnits::Kilometers;
+  if (near(0.9144)) return MapUnits::Yards;
+  if (near(1609.344)) return MapUnits::Miles;
   return MapUnits::Unknown;
 }
 
 }  // namespace
+
+void DescribeSpatialReference(OGRSpatialReferenceH srs, SpatialReference& reference) {
+  if (const char* name = OSRGetName(srs)) reference.name = name;
+  // OGR answers "metre" for a geographic system too; only a projected (or
+  // local) one lays its cells out in a length.
+  if (OSRIsProjected(srs) || OSRIsLocal(srs)) {
+    char* unitName = nullptr;  // owned by the CRS
+    reference.linearUnitMetres = OSRGetLinearUnits(srs, &unitName);
+    if (unitName) reference.linearUnitName = unitName;
+  }
+  reference.units = UnitsOf(srs, reference.linearUnitMetres);
+}
 
 SpatialReference SpatialReferenceFromWkt(const std::string& wkt) {
   SpatialReference result;
@@ -29,8 +42,7 @@ SpatialReference SpatialReferenceFromWkt(const std::string& wkt) {
   result.wkt = wkt;
   SrsHandle srs(OSRNewSpatialReference(nullptr));
   if (OSRSetFromUserInput(srs.get(), wkt.c_str()) != OGRERR_NONE) return result;
-  if (const char* name = OSRGetName(srs.get())) result.name = name;
-  result.units = LinearUnits(srs.get());
+  DescribeSpatialReference(srs.get(), result);
   return result;
 }
 
