@@ -14,6 +14,7 @@
 #include "engine/execute_model_state.h"
 #include "engine/run_lock.h"
 #include "engine/temp_folder.h"
+#include "engine/unit_feature_check.h"
 #include "errors/trap.h"
 #include "ui/prompts.h"
 #include "util/error.h"
@@ -117,6 +118,8 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   if (!run.analysisLayer || !run.analysisLayer->FeatureClass()) LayerNotFound(run.analysisThemeName);
   if (!run.lcLayer) LayerNotFound(run.lcThemeName);
   if (!CheckLandCoverProjection(prompts_, *run.analysisLayer, *run.lcLayer)) throw RunStopped{};
+  if (!CheckUnitFeatures(*run.analysisLayer, run.analysisFieldName, prompts_)) throw RunStopped{};
+  if (!CheckOverlayFeatures(reader, map, prompts_)) throw RunStopped{};
 
   // A joined layer is copied to a plain shapefile, its selection carried
   // over unit by unit.
