@@ -74,6 +74,8 @@ std::uint16_t LittleEndian16(const unsigned char* bytes) {
 
 std::string Name(const fs::path& file) { return file.filename().string(); }
 
+std::string Records(std::uint64_t count) { return std::to_string(count) + (count == 1 ? " record" : " records"); }
+
 // The number of records the index's header counts (GDAL reads as many).
 std::optional<std::uint64_t> CheckIndex(const fs::path& shx) {
   std::optional<std::uint64_t> size = SizeOf(shx);
@@ -90,8 +92,7 @@ std::optional<std::uint64_t> CheckIndex(const fs::path& shx) {
                 std::to_string(promised));
   if (held > counted)
     Damaged(shx, counted + 1,
-            "is not counted: the header counts " + std::to_string(counted) + " records, the file holds " +
-                std::to_string(held));
+            "is not counted: the header counts " + Records(counted) + ", the file holds " + std::to_string(held));
   return counted;
 }
 
@@ -126,7 +127,7 @@ void CheckShapes(const fs::path& shp, const fs::path& shx, std::uint64_t records
   }
   if (end < std::min(promised, *size))
     Damaged(shx, records + 1,
-            "is missing: " + Name(shx) + " places " + std::to_string(records) + " records up to byte " +
+            "is missing: " + Name(shx) + " places " + Records(records) + " up to byte " +
                 std::to_string(end) + ", " + Name(shp) + " goes on to byte " + std::to_string(std::min(promised, *size)));
 }
 
@@ -153,7 +154,7 @@ std::optional<DbaseHeader> CheckDbaseLength(const fs::path& dbf) {
         header.size > header.headerBytes ? (header.size - header.headerBytes) / header.recordBytes : 0;
     Damaged(dbf, whole + 1,
             "is cut short: the file ends at byte " + std::to_string(header.size) + ", its header counts " +
-                std::to_string(header.records) + " records up to byte " + std::to_string(header.DataEnd()));
+                Records(header.records) + " up to byte " + std::to_string(header.DataEnd()));
   }
   return header;
 }
@@ -170,7 +171,7 @@ void CheckDbaseRecords(const fs::path& dbf) {
   std::optional<std::vector<unsigned char>> mark = ReadAt(dbf, header->DataEnd(), 1);
   if (mark && !mark->empty() && mark->front() != kDbaseEnd)
     Damaged(dbf, header->records + 1,
-            "is not counted: the header counts " + std::to_string(header->records) + " records, the file holds " +
+            "is not counted: the header counts " + Records(header->records) + ", the file holds " +
                 std::to_string(held));
 }
 
@@ -187,8 +188,8 @@ void CheckShapefileRecords(const fs::path& base) {
   }
   std::optional<DbaseHeader> header = CheckDbaseLength(*dbf);
   if (!header || header->records == *records) return;
-  const std::string counts = "the header of " + Name(*dbf) + " counts " + std::to_string(header->records) +
-                             " records, " + Name(*shx) + " " + std::to_string(*records);
+  const std::string counts = "the header of " + Name(*dbf) + " counts " + Records(header->records) + ", " +
+                             Name(*shx) + " " + std::to_string(*records);
   if (header->records < *records) Damaged(*dbf, header->records + 1, "has no attributes: " + counts);
   Damaged(*shx, *records + 1, "has no shape: " + counts);
 }
