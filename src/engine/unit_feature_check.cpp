@@ -53,7 +53,8 @@ bool CheckUnitFeatures(host::IFeatureLayer& layer, const std::string& keyField, 
   std::string named;
   for (auto cursor = FeaturesOf(layer, *featureClass); const host::Row* row = cursor->Next();) {
     if (row->Shape().IsEmpty()) {
-      if (static_cast<std::size_t>(withoutGeometry++) < kNamedUnits) named += (named.empty() ? "" : ", ") + unitName(*row);
+      if (static_cast<std::size_t>(withoutGeometry++) < kNamedUnits)
+        named += (named.empty() ? "" : ", ") + unitName(*row);
       continue;
     }
     if (std::optional<std::string> fault = CoordinateFault(row->Shape().GetEnvelope())) {
@@ -80,8 +81,8 @@ bool CheckLayerCoordinates(host::IFeatureLayer& layer, ui::Prompts& prompts) {
   for (auto cursor = featureClass->Search(); const host::Row* row = cursor->Next();) {
     if (row->Shape().IsEmpty()) continue;
     if (std::optional<std::string> fault = CoordinateFault(row->Shape().GetEnvelope())) {
-      prompts.Message("The feature with id " + std::to_string(row->Oid()) + " of the layer " + layer.Name() +
-                          " has " + *fault + kCorrectIt,
+      prompts.Message("The feature with id " + std::to_string(row->Oid()) + " of the layer " + layer.Name() + " has " +
+                          *fault + kCorrectIt,
                       16, kCoordinatesTitle);
       return false;
     }

@@ -26,8 +26,8 @@ class DamagedInput : public RunFixture {
  protected:
   // A run of the analysis file with the density pieces of `density`.
   QuaroResult RunWithDensity(const std::string& analysis, const std::string& density) const {
-    std::vector<std::string> args =
-        RunArgs(analysis, Geo("lc.tif"), {"--density", density, "--density-field", "DENS", "--high", "400", "--low", "100"});
+    std::vector<std::string> args = RunArgs(
+        analysis, Geo("lc.tif"), {"--density", density, "--density-field", "DENS", "--high", "400", "--low", "100"});
     *std::find(args.begin(), args.end(), "Medium") = "Calculate";
     return RunQuaro(args);
   }
@@ -37,36 +37,36 @@ TEST_F(DamagedInput, DamagedFilesStopTheRunNamingTheFileAndTheFirstBadRecord) {
   // Each damaged copy of the four units of units4.shp (made by
   // make_fixtures.py) goes wrong at record 3.
   struct Case {
-    std::string what, analysis, landcover;
+    std::string what, analysis;
     std::vector<std::string> extra;
     int exitCode;
     std::string message;
   } cases[] = {
-      {".shp cut inside record 3", "cut_shp.shp", "lc.tif", {}, 1,
+      {".shp cut inside record 3", "cut_shp.shp", {}, 1,
        Geo("cut_shp.shp") + ": record 3 (FID 2) is cut short: the file ends at byte 440, cut_shp.shx places the "
                             "record up to byte 508"},
-      {".dbf cut inside record 3", "cut_dbf.shp", "lc.tif", {}, 1,
+      {".dbf cut inside record 3", "cut_dbf.shp", {}, 1,
        Geo("cut_dbf.dbf") + ": record 3 (FID 2) is cut short: the file ends at byte 90"},
-      {".dbf header counting 2 of its 4 records", "short_dbf_header.shp", "lc.tif", {}, 1,
+      {".dbf header counting 2 of its 4 records", "short_dbf_header.shp", {}, 1,
        Geo("short_dbf_header.dbf") + ": record 3 (FID 2) has no attributes: the header of short_dbf_header.dbf "
                                      "counts 2 records, short_dbf_header.shx 4"},
-      {".shx indexing 2 of the 4 shapes", "short_shx.shp", "lc.tif", {}, 1,
+      {".shx indexing 2 of the 4 shapes", "short_shx.shp", {}, 1,
        Geo("short_shx.shx") + ": record 3 (FID 2) is missing"},
-      {"record 3 with an impossible point count", "corrupt_record.shp", "lc.tif", {}, 1,
+      {"record 3 with an impossible point count", "corrupt_record.shp", {}, 1,
        Geo("corrupt_record.shp") + ": record 3 (FID 2): Corrupted .shp file : shape 2, nPoints=1000000"},
       // GDAL refuses to open it; the command line takes what can't be opened
       // for a wrong argument.
-      {".shx cut inside record 3", "cut_shx.shp", "lc.tif", {}, 2,
+      {".shx cut inside record 3", "cut_shx.shp", {}, 2,
        "--analysis " + Geo("cut_shx.shp") + ": Cannot read " + Geo("cut_shx.shx") +
            ": record 3 (FID 2) is cut short: the file ends at byte 116, its header says 132"},
       // Read before the overlay, whose errors would pass for "no overlap".
-      {"scenario layer whose .dbf header counts 1 of 2", "units4.shp", "lc.tif",
+      {"scenario layer whose .dbf header counts 1 of 2", "units4.shp",
        {"--scenario", Geo("short_dbf_scenario.shp") + "=22"}, 1,
        Geo("short_dbf_scenario.dbf") + ": record 2 (FID 1) has no attributes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const QuaroResult result = Run(Geo(c.analysis), Geo(c.landcover), c.extra);
+    const QuaroResult result = Run(Geo(c.analysis), Geo("lc.tif"), c.extra);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     EXPECT_TRUE(Contains(result.err, c.message)) << result.err;
     ExpectStoppedCleanly(result);

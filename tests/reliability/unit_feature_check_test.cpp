@@ -23,10 +23,11 @@ TEST(UnitFeatureCheck, NamesTheFirstFiveUnitsWithoutGeometryOfWhatIsSelected) {
   host::FeatureLayerPtr layer = Layer("many_without_geometry.shp");
   ui::ScriptedPrompts prompts;
   EXPECT_TRUE(CheckUnitFeatures(*layer, "UID", prompts));
-  EXPECT_EQ(prompts.Messages(), (std::vector<ui::ShownMessage>{
-                                    {"7 features of many_without_geometry have no geometry and take no part in the "
-                                     "analysis (UID 10, 11, 12, 13, 14, ...).",
-                                     64, "No Geometry"}}));
+  EXPECT_EQ(
+      prompts.Messages(),
+      (std::vector<ui::ShownMessage>{{"7 features of many_without_geometry have no geometry and take no part in the "
+                                      "analysis (UID 10, 11, 12, 13, 14, ...).",
+                                      64, "No Geometry"}}));
 
   prompts.Clear();
   layer->SetSelection({0, 1, 3});

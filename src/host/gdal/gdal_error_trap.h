@@ -5,10 +5,10 @@
 // without its geometry) or looks like the end of the data; only the
 // reported error tells it apart.
 
+#include <cpl_error.h>
+
 #include <optional>
 #include <string>
-
-#include <cpl_error.h>
 
 namespace quaro::host::gdal {
 

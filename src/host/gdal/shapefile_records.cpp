@@ -127,8 +127,8 @@ void CheckShapes(const fs::path& shp, const fs::path& shx, std::uint64_t records
   }
   if (end < std::min(promised, *size))
     Damaged(shx, records + 1,
-            "is missing: " + Name(shx) + " places " + Records(records) + " up to byte " +
-                std::to_string(end) + ", " + Name(shp) + " goes on to byte " + std::to_string(std::min(promised, *size)));
+            "is missing: " + Name(shx) + " places " + Records(records) + " up to byte " + std::to_string(end) + ", " +
+                Name(shp) + " goes on to byte " + std::to_string(std::min(promised, *size)));
 }
 
 struct DbaseHeader {
@@ -170,9 +170,9 @@ void CheckDbaseRecords(const fs::path& dbf) {
   if (held <= header->records) return;
   std::optional<std::vector<unsigned char>> mark = ReadAt(dbf, header->DataEnd(), 1);
   if (mark && !mark->empty() && mark->front() != kDbaseEnd)
-    Damaged(dbf, header->records + 1,
-            "is not counted: the header counts " + Records(header->records) + ", the file holds " +
-                std::to_string(held));
+    Damaged(
+        dbf, header->records + 1,
+        "is not counted: the header counts " + Records(header->records) + ", the file holds " + std::to_string(held));
 }
 
 void CheckShapefileRecords(const fs::path& base) {
@@ -188,8 +188,8 @@ void CheckShapefileRecords(const fs::path& base) {
   }
   std::optional<DbaseHeader> header = CheckDbaseLength(*dbf);
   if (!header || header->records == *records) return;
-  const std::string counts = "the header of " + Name(*dbf) + " counts " + Records(header->records) + ", " +
-                             Name(*shx) + " " + std::to_string(*records);
+  const std::string counts = "the header of " + Name(*dbf) + " counts " + Records(header->records) + ", " + Name(*shx) +
+                             " " + std::to_string(*records);
   if (header->records < *records) Damaged(*dbf, header->records + 1, "has no attributes: " + counts);
   Damaged(*shx, *records + 1, "has no shape: " + counts);
 }

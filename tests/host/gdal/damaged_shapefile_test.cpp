@@ -48,7 +48,8 @@ std::vector<test::OgrFeatureSpec> FourSquares() {
 }
 
 void WriteUnits(const fs::path& shp) {
-  for (const char* extension : {".shp", ".shx", ".dbf", ".prj", ".cpg"}) fs::remove(fs::path(shp).replace_extension(extension));
+  for (const char* extension : {".shp", ".shx", ".dbf", ".prj", ".cpg"})
+    fs::remove(fs::path(shp).replace_extension(extension));
   test::WriteOgrLayer(shp, "ESRI Shapefile", shp.stem().string(), wkbPolygon, 26918, {{"UID", OFTInteger, 9}},
                       FourSquares());
 }
@@ -120,9 +121,11 @@ TEST_F(DamagedShapefile, EveryReadStopsNamingTheFileAndTheFirstBadRecord) {
        ": record 3 (FID 2) is cut short: the file ends at byte 400, units.shx places the record up to byte 508"},
       {".dbf cut inside record 3", [](const fs::path& dir) { fs::resize_file(dir / "units.dbf", 90); }, ".dbf",
        ": record 3 (FID 2) is cut short: the file ends at byte 90, its header counts 4 records up to byte 105"},
-      {".dbf header counts 2 of its 4 records", [](const fs::path& dir) { PatchLittleEndian32(dir / "units.dbf", 4, 2); }, ".dbf",
+      {".dbf header counts 2 of its 4 records",
+       [](const fs::path& dir) { PatchLittleEndian32(dir / "units.dbf", 4, 2); }, ".dbf",
        ": record 3 (FID 2) has no attributes: the header of units.dbf counts 2 records, units.shx 4"},
-      {".dbf header counts 6 of its 4 records", [](const fs::path& dir) { PatchLittleEndian32(dir / "units.dbf", 4, 6); }, ".dbf",
+      {".dbf header counts 6 of its 4 records",
+       [](const fs::path& dir) { PatchLittleEndian32(dir / "units.dbf", 4, 6); }, ".dbf",
        ": record 5 (FID 4) is cut short: the file ends at byte 106, its header counts 6 records up to byte 125"},
       {".shx indexes 2 of the 4 shapes", [](const fs::path& dir) { IndexOnlyTwoRecords(dir / "units.shx"); }, ".shx",
        ": record 3 (FID 2) is missing: units.shx places 2 records up to byte 372, units.shp goes on to byte 644"},
@@ -178,8 +181,8 @@ TEST_F(DamagedShapefile, TableWhoseHeaderUnderCountsItsRecordsStops) {
   PatchLittleEndian32(dbf, 4, 1);
   TablePtr table = OpenTable(dbf.string());
   EXPECT_EQ(ReadFailure([&] { table->Search()->Next(); }),
-            "Cannot read " + dbf.string() + ": record 2 (FID 1) is not counted: the header counts 1 record, the file "
-                                            "holds 3");
+            "Cannot read " + dbf.string() +
+                ": record 2 (FID 1) is not counted: the header counts 1 record, the file holds 3");
 }
 
 TEST_F(DamagedShapefile, AttributeSelectionStopsAtARecordItCannotRead) {
