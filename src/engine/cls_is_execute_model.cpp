@@ -15,6 +15,7 @@
 #include "engine/output_staging.h"
 #include "engine/run_lock.h"
 #include "engine/temp_folder.h"
+#include "engine/unit_feature_check.h"
 #include "errors/trap.h"
 #include "ui/prompts.h"
 #include "util/error.h"
@@ -122,6 +123,8 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   if (!run.analysisLayer || !run.analysisLayer->FeatureClass()) LayerNotFound(run.analysisThemeName);
   if (!run.lcLayer) LayerNotFound(run.lcThemeName);
   if (!CheckLandCoverProjection(prompts_, application, *run.analysisLayer, *run.lcLayer)) throw RunStopped{};
+  if (!CheckUnitFeatures(*run.analysisLayer, run.analysisFieldName, prompts_)) throw RunStopped{};
+  if (!CheckOverlayFeatures(reader, map, prompts_)) throw RunStopped{};
   // Made before the long steps, so that an output folder the run can't
   // write in stops it at once.
   run.staging.emplace(shpPath, shpName, LayerName);

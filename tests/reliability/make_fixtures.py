@@ -10,6 +10,8 @@ broken and unusual variants the suite feeds to `quaro run`.
 """
 import json
 import os
+import shutil
+import struct
 import sys
 
 from osgeo import gdal, ogr, osr
@@ -152,6 +154,98 @@ def main(folder):
     # The last point is not the first.
     geojson(p("unclosed.geojson"),
             [{"type": "Polygon", "coordinates": [[[x1, y1], [x2, y1], [x2, y2], [x1, y2]]]}])
+    damaged(folder)
+
+
+def copy_shapefile(src, dst):
+    for extension in (".shp", ".shx", ".dbf", ".prj", ".cpg"):
+        shutil.copyfile(os.path.splitext(src)[0] + extension, os.path.splitext(dst)[0] + extension)
+
+
+def shx_entry(shp, record):
+    """(offset, length) in bytes of a .shp record (1 for the first), from the .shx."""
+    with open(os.path.splitext(shp)[0] + ".shx", "rb") as index:
+        index.seek(100 + 8 * (record - 1))
+        offset, words = struct.unpack(">ii", index.read(8))
+    return 2 * offset, 8 + 2 * words
+
+
+def patch(path, offset, fmt, value):
+    with open(path, "r+b") as f:
+        f.seek(offset)
+        f.write(struct.pack(fmt, value))
+
+
+def replace_double(path, old, new):
+    """Every copy of the double `old` in the file becomes `new` (GDAL writes no NaN itself)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    with open(path, "wb") as f:
+        f.write(data.replace(struct.pack("<d", old), struct.pack("<d", new)))
+
+
+def with_vertex(wkt_square_corner, side, x):
+    """A square whose second vertex lies at x."""
+    x0, y0 = wkt_square_corner
+    return "POLYGON ((%r %r, %r %r, %r %r, %r %r, %r %r))" % (
+        x0, y0, x, y0, x0 + side, y0 - side, x0, y0 - side, x0, y0)
+
+
+def damaged(folder):
+    """Four units, and copies of them damaged on disk, record 3 first."""
+    p = lambda name: os.path.join(folder, name)
+    side = CELL * 8
+    corners = [(X0 + 30, Y0 - 30), (X0 + 300, Y0 - 30), (X0 + 30, Y0 - 300), (X0 + 300, Y0 - 300)]
+    units(p("units4.shp"), [(i + 1, square(x, y, side)) for i, (x, y) in enumerate(corners)])
+
+    copy_shapefile(p("units4.shp"), p("cut_shp.shp"))
+    offset, length = shx_entry(p("cut_shp.shp"), 3)
+    os.truncate(p("cut_shp.shp"), offset + length // 2)
+
+    copy_shapefile(p("units4.shp"), p("cut_dbf.shp"))
+    with open(p("cut_dbf.dbf"), "rb") as f:
+        header = f.read(12)
+    header_bytes, record_bytes = struct.unpack("<HH", header[8:12])
+    os.truncate(p("cut_dbf.dbf"), header_bytes + 2 * record_bytes + record_bytes // 2)
+
+    copy_shapefile(p("units4.shp"), p("short_dbf_header.shp"))
+    patch(p("short_dbf_header.dbf"), 4, "<I", 2)
+
+    # An index of the first two records whose header agrees with it.
+    copy_shapefile(p("units4.shp"), p("short_shx.shp"))
+    os.truncate(p("short_shx.shx"), 100 + 2 * 8)
+    patch(p("short_shx.shx"), 24, ">i", (100 + 2 * 8) // 2)
+
+    copy_shapefile(p("units4.shp"), p("cut_shx.shp"))
+    os.truncate(p("cut_shx.shx"), 100 + 2 * 8)
+
+    # Record 3's point count (after its type, box and part count) made impossible.
+    copy_shapefile(p("units4.shp"), p("corrupt_record.shp"))
+    offset, _ = shx_entry(p("corrupt_record.shp"), 3)
+    patch(p("corrupt_record.shp"), offset + 8 + 4 + 32 + 4, "<i", 1000000)
+
+    units(p("without_geometry.shp"), [(1, square(*corners[0], side)), (2, None), (3, "POLYGON EMPTY"),
+                                      (4, square(*corners[3], side))])
+    units(p("many_without_geometry.shp"), [(1, square(*corners[0], side))] + [(key, None) for key in range(10, 17)])
+    units(p("far_vertex.shp"), [(1, square(*corners[0], side)), (2, with_vertex(corners[1], side, 1e300))])
+    marker = 123456789.5
+    units(p("nan_vertex.shp"), [(1, square(*corners[0], side)), (2, with_vertex(corners[1], side, marker))])
+    replace_double(p("nan_vertex.shp"), marker, float("nan"))
+    units(p("far_scenario.shp"), [(1, with_vertex((X0 + 60, Y0 - 60), 90, 1e300))])
+
+    density = ogr.GetDriverByName("ESRI Shapefile").CreateDataSource(p("far_density.shp"))
+    layer = density.CreateLayer("far_density", srs(26918), ogr.wkbPolygon)
+    layer.CreateField(ogr.FieldDefn("DENS", ogr.OFTReal))
+    for dens, wkt in ((500.0, square(X0, Y0, 300)), (50.0, with_vertex((X0 + 300, Y0), 300, -1e300))):
+        feature = ogr.Feature(layer.GetLayerDefn())
+        feature.SetField("DENS", dens)
+        feature.SetGeometryDirectly(ogr.CreateGeometryFromWkt(wkt))
+        layer.CreateFeature(feature)
+    density = None
+
+    # A scenario layer of two polygons whose table counts one.
+    units(p("short_dbf_scenario.shp"), [(1, square(X0 + 60, Y0 - 60, 90)), (2, square(X0 + 330, Y0 - 60, 90))])
+    patch(p("short_dbf_scenario.dbf"), 4, "<I", 1)
 
 
 def large(folder):

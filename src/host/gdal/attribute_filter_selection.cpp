@@ -1,6 +1,7 @@
 #include "host/gdal/attribute_filter_selection.h"
 
 #include "host/gdal/gdal_data_source.h"
+#include "host/gdal/gdal_error_trap.h"
 #include "host/gdal/ogr_handles.h"
 #include "util/error.h"
 
@@ -17,8 +18,19 @@ std::vector<std::int64_t> SelectByAttributeFilter(const std::string& source, con
     throw Error(errc::kInvalidProcedureCall, kErrorSource, std::string("Invalid filter: ") + CPLGetLastErrorMsg());
   }
   std::vector<std::int64_t> oids;
+  GdalErrorTrap trap;
   OGR_L_ResetReading(layer);
-  while (OgrFeaturePtr feature{OGR_L_GetNextFeature(layer)}) oids.push_back(OGR_F_GetFID(feature.get()));
+  // A record OGR can't read ends its reading as the last one would.
+  std::optional<std::string> failure;
+  while (OgrFeaturePtr feature{OGR_L_GetNextFeature(layer)}) {
+    if ((failure = trap.TakeFailure())) break;
+    oids.push_back(OGR_F_GetFID(feature.get()));
+  }
+  if (!failure) failure = trap.TakeFailure();
+  if (failure) {
+    const std::string after = oids.empty() ? "" : " after FID " + std::to_string(oids.back());
+    throw Error(errc::kHost, kErrorSource, "Cannot read " + source + after + ": " + *failure);
+  }
   return oids;
 }
 

@@ -1,10 +1,28 @@
 #include "host/gdal/ogr_handles.h"
 
+#include <cmath>
+#include <limits>
+
 #include <cpl_error.h>
 
 #include "util/error.h"
 
 namespace quaro::host::gdal {
+
+namespace {
+
+// OGR's envelope passes over a NaN anywhere but at the first point.
+bool HasNaN(OGRGeometryH geometry) {
+  const int parts = OGR_G_GetGeometryCount(geometry);
+  for (int i = 0; i < parts; ++i)
+    if (HasNaN(OGR_G_GetGeometryRef(geometry, i))) return true;
+  const int points = OGR_G_GetPointCount(geometry);
+  for (int i = 0; i < points; ++i)
+    if (std::isnan(OGR_G_GetX(geometry, i)) || std::isnan(OGR_G_GetY(geometry, i))) return true;
+  return false;
+}
+
+}  // namespace
 
 void EnsureGdalRegistered() {
   if (GDALGetDriverCount() == 0 || !GDALGetDriverByName("ESRI Shapefile")) GDALAllRegister();
@@ -40,6 +58,12 @@ Geometry GeometryFromOgr(OGRGeometryH geometry) {
   CheckOgr(OGR_G_ExportToWkb(geometry, wkbNDR, wkb.data()), "Cannot export a geometry");
   OGREnvelope ogr;
   OGR_G_GetEnvelope(geometry, &ogr);
+  // A coordinate that is not a number makes the whole envelope none, so
+  // that whoever checks the envelope sees it.
+  if (HasNaN(geometry)) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return Geometry(std::move(wkb), Envelope{nan, nan, nan, nan});
+  }
   return Geometry(std::move(wkb), Envelope{ogr.MinX, ogr.MinY, ogr.MaxX, ogr.MaxY});
 }
 

@@ -8,8 +8,10 @@
 #include <cpl_error.h>
 
 #include "host/gdal/raster/dataset_files.h"
+#include "host/gdal/gdal_error_trap.h"
 #include "host/gdal/geos_handles.h"
 #include "host/gdal/shapefile_field_names.h"
+#include "host/gdal/shapefile_records.h"
 #include "host/query_match.h"
 #include "util/error.h"
 
@@ -30,6 +32,10 @@ OGRLayerH FindLayer(GDALDatasetH dataset, const std::string& layerName, const st
     throw Error(errc::kHost, kErrorSource,
                 layerName.empty() ? "No layer in " + path : "No layer " + layerName + " in " + path);
   return layer;
+}
+
+bool HasExtension(const std::string& path, std::string_view extension) {
+  return SameText(std::filesystem::path(path).extension().string(), extension);
 }
 
 GeometryType ContractType(OGRwkbGeometryType type) {
@@ -54,13 +60,22 @@ GeometryType ContractType(OGRwkbGeometryType type) {
 }  // namespace
 
 std::shared_ptr<OgrStore> OgrStore::Open(const std::string& path, const std::string& layerName, bool update) {
-  OgrDatasetPtr dataset = OpenVectorDataset(path, update);
+  OgrDatasetPtr dataset;
+  try {
+    dataset = OpenVectorDataset(path, update);
+  } catch (const Error&) {
+    // GDAL refuses an index cut short without naming the record.
+    if (HasExtension(path, ".shp")) CheckShapefileRecords(std::filesystem::path(path).replace_extension());
+    throw;
+  }
   OGRLayerH layer = FindLayer(dataset.get(), layerName, path);
   return std::make_shared<OgrStore>(ConstructionKey{}, std::move(dataset), layer, path, layerName, update);
 }
 
 std::shared_ptr<OgrStore> OgrStore::Adopt(OgrDatasetPtr dataset, OGRLayerH layer, const std::string& path) {
-  return std::make_shared<OgrStore>(ConstructionKey{}, std::move(dataset), layer, path, "", true);
+  auto store = std::make_shared<OgrStore>(ConstructionKey{}, std::move(dataset), layer, path, "", true);
+  store->recordsChecked_ = true;  // made by us, and written by us only
+  return store;
 }
 
 OgrStore::OgrStore(ConstructionKey, OgrDatasetPtr dataset, OGRLayerH layer, std::string path, std::string layerName,
@@ -157,6 +172,7 @@ void OgrStore::AddField(const FieldDef& field) {
 }
 
 OGRLayerH OgrStore::WritableLayer() {
+  CheckRecordsOnce();  // as the files were found, before rows of ours change them
   if (update_) return layer_;
   std::string name = OGR_L_GetName(layer_);
   OgrDatasetPtr dataset = OpenVectorDataset(path_, true);
@@ -217,6 +233,7 @@ void OgrStore::FillFeature(OGRFeatureH feature, const Row& row) const {
 }
 
 std::vector<std::int64_t> OgrStore::MatchingOids(const QueryFilter& filter) {
+  CheckRecordsOnce();
   std::vector<std::pair<int, const AttributeCondition*>> conditions;
   for (const AttributeCondition& condition : filter.attributes) {
     int position = FindField(condition.field);
@@ -246,9 +263,22 @@ std::vector<std::int64_t> OgrStore::MatchingOids(const QueryFilter& filter) {
   std::optional<GeometrySkip> skip;
   if (!filter.spatial) skip.emplace(layer_);
   std::vector<std::int64_t> oids;
+  GdalErrorTrap trap;
   OGR_L_ResetReading(layer_);
   try {
-    while (OgrFeaturePtr feature{OGR_L_GetNextFeature(layer_)}) {
+    // OGR ends the reading at a record it can't read, or hands it over
+    // without its geometry: only the error tells either from the data.
+    for (std::int64_t record = 1;; ++record) {
+      OgrFeaturePtr feature{OGR_L_GetNextFeature(layer_)};
+      if (std::optional<std::string> failure = trap.TakeFailure()) {
+        // Behind a spatial filter the count of records read is no position.
+        std::optional<std::int64_t> position = filter.spatial ? std::nullopt : std::optional(record);
+        std::optional<std::int64_t> fid;
+        if (feature) fid = OGR_F_GetFID(feature.get());
+        else if (isShapefile_ && position) fid = record - 1;
+        ThrowReadError(position, fid, *failure);
+      }
+      if (!feature) break;
       Row row = ToRow(feature.get());
       bool passes = std::all_of(conditions.begin(), conditions.end(), [&](const auto& condition) {
         return MatchesCondition(row.Get(condition.first), condition.second->op, condition.second->value);
@@ -270,10 +300,49 @@ std::vector<std::int64_t> OgrStore::MatchingOids(const QueryFilter& filter) {
   return oids;
 }
 
-OgrFeaturePtr OgrStore::Fetch(std::int64_t oid) const {
-  QuietGdalErrors quiet;
-  CPLErrorReset();
-  return OgrFeaturePtr(OGR_L_GetFeature(layer_, oid));
+OgrFeaturePtr OgrStore::Fetch(std::int64_t oid) {
+  CheckRecordsOnce();
+  GdalErrorTrap trap;
+  OgrFeaturePtr feature(OGR_L_GetFeature(layer_, oid));
+  std::optional<std::string> failure = trap.TakeFailure();
+  // Without a feature the id is not (or no longer) in the layer, whatever
+  // GDAL says about it; a feature that comes with an error was read in part.
+  if (feature && failure) {
+    ThrowReadError(isShapefile_ ? std::optional<std::int64_t>(oid + 1) : std::nullopt, oid, *failure);
+  }
+  return feature;
+}
+
+std::int64_t OgrStore::FeatureCount() {
+  CheckRecordsOnce();
+  GdalErrorTrap trap;
+  const GIntBig count = OGR_L_GetFeatureCount(layer_, TRUE);
+  if (std::optional<std::string> failure = trap.TakeFailure()) ThrowReadError(std::nullopt, std::nullopt, *failure);
+  return count;
+}
+
+void OgrStore::CheckRecordsOnce() {
+  if (recordsChecked_) return;
+  if (isShapefile_) {
+    std::filesystem::path source(path_);
+    std::error_code error;
+    if (std::filesystem::is_directory(source, error)) {
+      CheckShapefileRecords(source / Name());
+    } else if (HasExtension(path_, ".dbf")) {
+      CheckDbaseRecords(source);
+    } else {
+      CheckShapefileRecords(source.replace_extension());
+    }
+  }
+  recordsChecked_ = true;
+}
+
+void OgrStore::ThrowReadError(std::optional<std::int64_t> record, std::optional<std::int64_t> fid,
+                              const std::string& message) const {
+  std::string text = "Cannot read " + path_ + (layerName_.empty() ? "" : ":" + layerName_);
+  if (record) text += ": record " + std::to_string(*record);
+  if (fid) text += record ? " (FID " + std::to_string(*fid) + ")" : ": FID " + std::to_string(*fid);
+  throw Error(errc::kHost, kErrorSource, text + ": " + message);
 }
 
 GeometryType OgrStore::ShapeType() const {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,9 +53,15 @@ class OgrStore {
   // Writes positions 1.. of the row (shape and attributes) into the feature.
   void FillFeature(OGRFeatureH feature, const Row& row) const;
   // Object ids of the rows that pass the filter, in the layer's order.
+  // Raises quaro::Error naming the file and the record when GDAL reports
+  // an error while reading, or (first read of a shapefile) when its files
+  // disagree on its records.
   std::vector<std::int64_t> MatchingOids(const QueryFilter& filter);
-  // nullptr when there is no feature with this id.
-  OgrFeaturePtr Fetch(std::int64_t oid) const;
+  // nullptr when there is no feature with this id; raises as above for a
+  // feature GDAL could read only in part.
+  OgrFeaturePtr Fetch(std::int64_t oid);
+  // The number of features, once the files are known to agree on it.
+  std::int64_t FeatureCount();
 
   GeometryType ShapeType() const;
   SpatialReference GetSpatialReference() const;
@@ -72,6 +79,12 @@ class OgrStore {
  private:
   void LoadFields();
   int OgrIndex(int position) const;
+  // Compares a shapefile's .shp, .shx and .dbf before the first read and
+  // the first write; passes once, raises every time until then.
+  void CheckRecordsOnce();
+  // "Cannot read FILE[:LAYER]: record N (FID F): GDAL's message".
+  [[noreturn]] void ThrowReadError(std::optional<std::int64_t> record, std::optional<std::int64_t> fid,
+                                   const std::string& message) const;
 
   OgrDatasetPtr dataset_;
   OGRLayerH layer_;
@@ -80,6 +93,7 @@ class OgrStore {
   bool update_;
   bool hasGeometry_ = false;
   bool isShapefile_ = false;
+  bool recordsChecked_ = false;
   int firstAttribute_ = 1;
   std::vector<FieldDef> fields_;
   std::map<std::string, std::string> aliases_;   // stored name -> alias

@@ -7,7 +7,7 @@ namespace quaro::host::gdal {
 
 template <class Interface>
 std::int64_t OgrTableBase<Interface>::RowCount(const QueryFilter& filter) const {
-  if (filter.IsEmpty()) return OGR_L_GetFeatureCount(store_->Layer(), TRUE);
+  if (filter.IsEmpty()) return store_->FeatureCount();
   return static_cast<std::int64_t>(store_->MatchingOids(filter).size());
 }
 

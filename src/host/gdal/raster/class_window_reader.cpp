@@ -7,6 +7,15 @@
 
 namespace quaro::host::gdal {
 
+namespace {
+
+// GDAL's message names no file ("TIFFReadEncodedStrip() failed.").
+std::string ReadFailure(GDALDatasetH dataset) {
+  return LastGdalMessage("Reading the class raster failed") + " (" + GDALGetDescription(dataset) + ")";
+}
+
+}  // namespace
+
 ClassWindowReader::ClassWindowReader(const std::string& path) : dataset_(OpenRasterReadOnly(path)) {
   band_ = GDALGetRasterBand(dataset_.get(), 1);
   type_ = GDALGetRasterDataType(band_);
@@ -29,7 +38,7 @@ const T* ClassWindowReader::Read(const Window& window, GDALDataType type, std::v
   if (!IsBlockAligned(window)) {
     if (GDALRasterIO(band_, GF_Read, window.column0, window.row0, window.columns, window.rows, out.data(),
                      window.columns, window.rows, type, 0, 0) != CE_None)
-      throw Error(errc::kHost, kErrorSource, LastGdalMessage("Reading the class raster failed"));
+      throw Error(errc::kHost, kErrorSource, ReadFailure(dataset_.get()));
     return out.data();
   }
   const int typeSize = GDALGetDataTypeSizeBytes(type_);
@@ -37,7 +46,7 @@ const T* ClassWindowReader::Read(const Window& window, GDALDataType type, std::v
   for (int by = window.row0 / blockHeight_; by * blockHeight_ < window.row0 + window.rows; ++by)
     for (int bx = window.column0 / blockWidth_; bx * blockWidth_ < window.column0 + window.columns; ++bx) {
       if (GDALReadBlock(band_, bx, by, block_.data()) != CE_None)
-        throw Error(errc::kHost, kErrorSource, LastGdalMessage("Reading the class raster failed"));
+        throw Error(errc::kHost, kErrorSource, ReadFailure(dataset_.get()));
       const int x0 = bx * blockWidth_, y0 = by * blockHeight_;
       const int width = std::min(blockWidth_, columns_ - x0);
       const int height = std::min(blockHeight_, rows_ - y0);
@@ -62,7 +71,7 @@ void ClassWindowReader::ReadByteTiles(const Window& window, const std::function<
   for (int by = window.row0 / blockHeight_; by * blockHeight_ < window.row0 + window.rows; ++by)
     for (int bx = window.column0 / blockWidth_; bx * blockWidth_ < window.column0 + window.columns; ++bx) {
       if (GDALReadBlock(band_, bx, by, block_.data()) != CE_None)
-        throw Error(errc::kHost, kErrorSource, LastGdalMessage("Reading the class raster failed"));
+        throw Error(errc::kHost, kErrorSource, ReadFailure(dataset_.get()));
       const int x0 = bx * blockWidth_, y0 = by * blockHeight_;
       use({y0 - window.row0, x0 - window.column0, std::min(blockHeight_, rows_ - y0), std::min(blockWidth_, columns_ - x0),
            block_.data(), static_cast<std::size_t>(blockWidth_)});

@@ -1,0 +1,112 @@
+#include "engine/unit_feature_check.h"
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "engine/bas_util.h"
+#include "host/table.h"
+#include "setup/params/read_params.h"
+#include "ui/prompts.h"
+#include "util/number_text.h"
+
+namespace quaro::engine {
+
+namespace {
+
+// Beyond any coordinate system's plausible range, in any unit.
+constexpr double kCoordinateLimit = 1e10;
+// Units named in the notice at most.
+constexpr std::size_t kNamedUnits = 5;
+
+constexpr const char* kCoordinatesTitle = "Coordinates";
+constexpr const char* kCorrectIt = ".\rCorrect its geometry, then run the analysis again.";
+
+// What is wrong with the coordinates inside the envelope, if anything.
+std::optional<std::string> CoordinateFault(const host::Envelope& box) {
+  const std::pair<const char*, double> sides[] = {{"x", box.xmin}, {"x", box.xmax}, {"y", box.ymin}, {"y", box.ymax}};
+  for (const auto& [axis, value] : sides)
+    if (!std::isfinite(value)) return std::string("a coordinate that is not a finite number");
+  for (const auto& [axis, value] : sides)
+    if (std::abs(value) > kCoordinateLimit)
+      return "a coordinate beyond the range of any coordinate system (" + std::string(axis) + " = " +
+             FormatDouble(value) + ")";
+  return std::nullopt;
+}
+
+std::unique_ptr<host::ICursor> FeaturesOf(host::IFeatureLayer& layer, host::IFeatureClass& featureClass) {
+  return layer.SelectionCount() > 0 ? layer.SearchSelection() : featureClass.Search();
+}
+
+}  // namespace
+
+bool CheckUnitFeatures(host::IFeatureLayer& layer, const std::string& keyField, ui::Prompts& prompts) {
+  const host::FeatureClassPtr featureClass = layer.FeatureClass();
+  if (!featureClass) return true;  // the steps that use it say what is missing
+  const int key = featureClass->FindField(keyField);
+  auto unitName = [&](const host::Row& row) {
+    const std::string text = key >= 0 ? host::ValueToText(row.Get(key)) : std::string();
+    return text.empty() ? "FID " + std::to_string(row.Oid()) : text;
+  };
+
+  std::int64_t withoutGeometry = 0;
+  std::string named;
+  for (auto cursor = FeaturesOf(layer, *featureClass); const host::Row* row = cursor->Next();) {
+    if (row->Shape().IsEmpty()) {
+      if (static_cast<std::size_t>(withoutGeometry++) < kNamedUnits)
+        named += (named.empty() ? "" : ", ") + unitName(*row);
+      continue;
+    }
+    if (std::optional<std::string> fault = CoordinateFault(row->Shape().GetEnvelope())) {
+      const std::string unit = key >= 0 ? keyField + " " + unitName(*row) : unitName(*row);
+      prompts.Message("The unit " + unit + " of the Analysis Layer (" + layer.Name() + ") has " + *fault + kCorrectIt,
+                      16, kCoordinatesTitle);
+      return false;
+    }
+  }
+  if (withoutGeometry > 0) {
+    if (static_cast<std::size_t>(withoutGeometry) > kNamedUnits) named += ", ...";
+    const bool one = withoutGeometry == 1;
+    prompts.Notice(std::to_string(withoutGeometry) + (one ? " feature of " : " features of ") + layer.Name() +
+                       (one ? " has no geometry and takes" : " have no geometry and take") +
+                       " no part in the analysis (" + (key >= 0 ? keyField + " " : "") + named + ").",
+                   "No Geometry");
+  }
+  return true;
+}
+
+bool CheckLayerCoordinates(host::IFeatureLayer& layer, ui::Prompts& prompts) {
+  const host::FeatureClassPtr featureClass = layer.FeatureClass();
+  if (!featureClass) return true;
+  for (auto cursor = featureClass->Search(); const host::Row* row = cursor->Next();) {
+    if (row->Shape().IsEmpty()) continue;
+    if (std::optional<std::string> fault = CoordinateFault(row->Shape().GetEnvelope())) {
+      prompts.Message("The feature with id " + std::to_string(row->Oid()) + " of the layer " + layer.Name() + " has " +
+                          *fault + kCorrectIt,
+                      16, kCoordinatesTitle);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<host::FeatureLayerPtr> OverlayLayers(const clsReadParams& reader, const host::IMap& map) {
+  std::vector<std::string> names;
+  if (reader.PopulationDensity() == "3") names.push_back(reader.PopDensityTheme());
+  if (const auto scenarios = reader.DevScenarios()) {
+    for (const auto& [row, fields] : *scenarios)
+      if (!fields.empty()) names.push_back(fields.front());
+  }
+  std::vector<host::FeatureLayerPtr> layers;
+  for (const std::string& name : names)
+    if (host::FeatureLayerPtr layer = host::AsFeatureLayer(FindLayer(name, map))) layers.push_back(layer);
+  return layers;
+}
+
+bool CheckOverlayFeatures(const clsReadParams& reader, const host::IMap& map, ui::Prompts& prompts) {
+  for (const host::FeatureLayerPtr& layer : OverlayLayers(reader, map))
+    if (!CheckLayerCoordinates(*layer, prompts)) return false;
+  return true;
+}
+
+}  // namespace quaro::engine
