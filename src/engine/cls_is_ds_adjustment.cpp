@@ -28,6 +28,24 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 
 double NumberOrZero(const host::Value& value) { return host::IsNull(value) ? 0 : host::ValueToDouble(value); }
 
+// The polygons of the later scenarios that will take part: one in another
+// projection than the analysis layer is left out of the run (or stops it),
+// so it claims no cell.
+std::vector<host::FeatureClassPtr> ClaimedLater(const host::IApplication& application,
+                                                const host::IFeatureLayer& analysis,
+                                                const std::vector<host::FeatureLayerPtr>& later) {
+  std::vector<host::FeatureClassPtr> claimed;
+  host::FeatureClassPtr analysisClass = analysis.FeatureClass();
+  for (const host::FeatureLayerPtr& layer : later) {
+    host::FeatureClassPtr featureClass = layer ? layer->FeatureClass() : nullptr;
+    if (!featureClass || !analysisClass) continue;
+    if (SourceIdentity(*layer) == SourceIdentity(analysis) || SameProjection(application, featureClass->GetSpatialReference(),
+                                                                     analysisClass->GetSpatialReference()))
+      claimed.push_back(featureClass);
+  }
+  return claimed;
+}
+
 // A row of the scenario tabulation: its area fields by name.
 struct ScenarioPart {
   std::vector<std::pair<std::string, double>> fields;
@@ -47,13 +65,13 @@ host::TablePtr clsISDSAdjustment::isDSAdjustment(
     const std::string& analysisFldName, const std::string& dcID, const std::string& tZoneName,
     const std::string& aTemp, const std::string& dsInt, host::IMap& /*pMap*/, const std::string& pWKSP,
     const host::RasterLayerPtr& lcTheme, const ParamDictionary& dictClasses, const std::string& popDS,
-    const std::string& LCUnits) {
+    const std::string& LCUnits, const std::vector<host::FeatureLayerPtr>& laterScenarios) {
   classes_ = &dictClasses;
   popDS_ = popDS;
   host::TablePtr result;
   try {
     result = Adjust(pTable, DSTheme, AnalysisTheme, analysisFldName, dcID, tZoneName, aTemp, dsInt, pWKSP, lcTheme,
-                    LCUnits);
+                    LCUnits, laterScenarios);
   } catch (...) {
     Reporting({"isDSAdjustment", kDSAdjustmentModule}, [] { std::rethrow_exception(std::current_exception()); });
     prompts_.Message("Error occurred while adjusting area calculations for selected 'Development Scenarios'.", 16,
@@ -69,7 +87,8 @@ host::TablePtr clsISDSAdjustment::Adjust(const host::TablePtr& pTable, const hos
                                          const std::string& analysisFldName, const std::string& dcID,
                                          const std::string& tZoneName, const std::string& aTemp,
                                          const std::string& dsInt, const std::string& pWKSP,
-                                         const host::RasterLayerPtr& lcTheme, const std::string& LCUnits) {
+                                         const host::RasterLayerPtr& lcTheme, const std::string& LCUnits,
+                                         const std::vector<host::FeatureLayerPtr>& laterScenarios) {
   if (!pTable || !DSTheme || !AnalysisTheme) {
     throw Error(errc::kObjectNotSet, kErrorSource, "Object variable or With block variable not set");
   }
@@ -103,6 +122,7 @@ host::TablePtr clsISDSAdjustment::Adjust(const host::TablePtr& pTable, const hos
 
   clsISGetLCArea tabulator(prompts_, host::ScaledProgress(0.3, 1, progress_));
   tabulator.Application(application_);
+  tabulator.ExcludeCellsIn(ClaimedLater(application_, *AnalysisTheme, laterScenarios));
   host::TablePtr scenario = tabulator.isGetLCArea(pWKSP, working, lcTheme, "Value", analysisFldName, popDS_, LCUnits,
                                                   *classes_, tZoneName, aTemp);
   // The tabulator has shown why it found nothing; the run stops there.
@@ -121,6 +141,8 @@ host::TablePtr clsISDSAdjustment::Adjust(const host::TablePtr& pTable, const hos
     std::string key = host::ValueToText(row->Get(1));
     parts.emplace(key, std::move(part));
   }
+  // Later scenarios claim every cell of this one: nothing to move.
+  if (parts.empty()) return pTable;
 
   // Removal: every class inside the scenario part leaves the unit.
   for (auto cursor = pTable->Update(); const host::Row* current = cursor->Next();) {

@@ -185,15 +185,20 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   run.devScenarios = reader.DevScenarios();
   int n = 2;
   const double scenarioShare = run.devScenarios->Count() ? (kScenariosEnd - kTabulationEnd) / run.devScenarios->Count() : 0;
+  // Each scenario knows the ones after it: where they overlap, the later wins.
+  std::vector<host::FeatureLayerPtr> scenarioLayers;
+  for (const auto& [row, fields] : *run.devScenarios)
+    scenarioLayers.push_back(host::AsFeatureLayer(FindLayer(fields.at(0), map)));
   for (const auto& [row, fields] : *run.devScenarios) {
     const double from = kTabulationEnd + scenarioShare * (n - 2);
-    host::FeatureLayerPtr scenarioLayer = host::AsFeatureLayer(FindLayer(fields.at(0), map));
+    host::FeatureLayerPtr scenarioLayer = scenarioLayers[n - 2];
+    const std::vector<host::FeatureLayerPtr> later(scenarioLayers.begin() + (n - 1), scenarioLayers.end());
     clsISDSAdjustment adjustment(application, prompts_, host::ScaledProgress(from, from + scenarioShare, progress_));
     const std::string suffix = std::to_string(n);
     run.areaTable = adjustment.isDSAdjustment(run.areaTable, scenarioLayer, run.analysisLayer, run.analysisFieldName,
                                               fields.at(2), "dsZone" + suffix, "dsarea" + suffix, "dsInt" + suffix,
                                               map, run.workFolder, run.lcLayer, *run.landClasses, run.popDensity,
-                                              run.lcUnits);
+                                              run.lcUnits, later);
     if (!run.areaTable) throw RunStopped{};
     ++n;
   }

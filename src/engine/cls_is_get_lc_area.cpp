@@ -182,6 +182,7 @@ host::RasterLayerPtr clsISGetLCArea::ConvertShapeToRaster(host::IFeatureLayer& a
     features.valueField = keyField;
     features.selectedOnly = analysis.SelectionCount() >= 1;
     if (features.selectedOnly) features.selection = analysis.SelectedOids();
+    features.excluded = excluded_;
 
     // The grid's own extent and cells; the host reads only the blocks that
     // the features cover.

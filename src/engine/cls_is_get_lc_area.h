@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/application.h"
 #include "host/layer.h"
@@ -33,6 +34,8 @@ class clsISGetLCArea {
   explicit clsISGetLCArea(ui::Prompts& prompts, host::Progress progress = host::NoProgress());
 
   void Application(host::IApplication& application) { application_ = &application; }
+  // Cells whose centre lies in these polygons count for no unit.
+  void ExcludeCellsIn(std::vector<host::FeatureClassPtr> featureClasses) { excluded_ = std::move(featureClasses); }
 
   // The filled area table, or nullptr after a failure already shown.
   host::TablePtr isGetLCArea(const std::string& pWorkspace, const host::FeatureLayerPtr& AnalysisTheme,
@@ -55,6 +58,7 @@ class clsISGetLCArea {
   ui::Prompts& prompts_;
   host::Progress progress_;
   host::IApplication* application_ = nullptr;
+  std::vector<host::FeatureClassPtr> excluded_;
 
   std::string workFolder_;
   host::FeatureLayerPtr analysisLayer_;

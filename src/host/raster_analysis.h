@@ -38,6 +38,9 @@ struct FeatureDescription {
   std::string valueField;
   bool selectedOnly = false;
   std::vector<std::int64_t> selection;
+  // Cells whose centre lies in a polygon of these classes (all their
+  // features, by the rule that burns the zones) belong to no zone.
+  std::vector<FeatureClassPtr> excluded;
 };
 
 class IRasterAnalysis {
@@ -59,7 +62,9 @@ class IRasterAnalysis {
   // Zones against classes: one row per zone that holds at least one
   // classified cell (row id = the zone's row id, field 1 the zone value),
   // one field per class value found ("VALUE_" and the value) holding
-  // count x cell area. nullptr when zones and classes do not overlap.
+  // count x cell area. nullptr when zones and classes do not overlap; a
+  // table without rows when they do but the zones' excluded cells are all
+  // the classified cells they share.
   virtual TablePtr TabulateArea(IRaster& zones, const std::string& zoneField, IRaster& classes,
                                 const Progress& progress) = 0;
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -44,6 +45,22 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// Per unit key, the land area and percent impervious of an output, as
+// ogrinfo prints its features; units without figures are left out.
+std::map<std::string, std::pair<double, double>> UnitFigures(const fs::path& shapefile, const fs::path& log) {
+  const auto [status, text] = Shell("ogrinfo -al -q " + Quoted(shapefile.string()), log);
+  EXPECT_EQ(status, 0) << text;
+  std::map<std::string, std::pair<double, double>> figures;
+  std::string key;
+  auto valueOf = [](const std::string& line) { return line.substr(line.find(" = ") + 3); };
+  for (const std::string& line : Lines(text)) {
+    if (line.rfind("  UID (", 0) == 0) key = valueOf(line);
+    if (line.rfind("  TotHects (", 0) == 0 && valueOf(line) != "(null)") figures[key].first = std::stod(valueOf(line));
+    if (line.rfind("  pctIS (", 0) == 0 && figures.count(key)) figures[key].second = std::stod(valueOf(line));
+  }
+  return figures;
+}
+
 // Fixtures, an installation folder with the test's coefficient sets, and
 // an output folder; shared by the suite because making them takes time.
 class RunAnalysis : public ::testing::Test {
@@ -57,7 +74,8 @@ class RunAnalysis : public ::testing::Test {
                                    Root() / "make.log");
     ASSERT_EQ(made, 0) << log;
     fs::copy_file(SourceDir() / "data" / "etc" / "isprops.xml", Install() / "etc" / "isprops.xml");
-    for (const auto& [file, name] : {std::pair{"coef.csv", "Test"}, std::pair{"coef_no82.csv", "Test without 82"}}) {
+    for (const auto& [file, name] : {std::pair{"coef.csv", "Test"}, std::pair{"coef_no82.csv", "Test without 82"},
+                                     std::pair{"coef_tens.csv", "Tens"}}) {
       ProcessResult imported = RunQuaro({"coefficients", "--store", (Install() / "etc" / "isprops.xml").string(),
                                          "import", (Fixtures() / file).string(), "--name", name});
       ASSERT_EQ(imported.exitCode, 0) << imported.err;
@@ -177,6 +195,86 @@ TEST_F(RunAnalysis, ScenariosMoveTheirAreaToTheTargetClass) {
     ExpectMatchesOracle("--scenario " + c.oracle);
     ExpectTempEmpty();
   }
+}
+
+TEST_F(RunAnalysis, OverlappingScenariosGiveEachCellToTheLaterOne) {
+  ProcessResult plain = Run("plain.shp", {});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  const auto before = UnitFigures(out_, Root() / "plain.log");
+  ASSERT_EQ(before.size(), 6u);  // unit 5 lies outside the grid
+
+  struct Case {
+    std::string name;
+    std::vector<std::string> rows;  // layer=class value, in row order
+    std::string oracle;
+  };
+  for (const Case& c : {
+           Case{"later_wins.shp", {"dev=23", "devb=11"}, "--scenario dev=23 --scenario devb=11"},
+           // devb's cells on its borders: dev keeps those on the west one.
+           Case{"earlier_wins_nothing.shp", {"devb=23", "dev=11"}, "--scenario devb=23 --scenario dev=11"},
+           Case{"three.shp", {"devc=23", "devb=11", "devd=22"},
+                "--scenario devc=23 --scenario devb=11 --scenario devd=22"},
+           // A row given twice is applied once.
+           Case{"repeated.shp", {"dev=23", "dev=23"}, "--scenario dev=23"},
+           // devc covers dev whole: dev changes nothing.
+           Case{"covered.shp", {"dev=23", "devc=22"}, "--scenario devc=22"},
+           Case{"apart.shp", {"dev=23", "devd=22"}, "--scenario dev=23 --scenario devd=22"},
+       }) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> extra;
+    for (const std::string& row : c.rows) {
+      const std::size_t sign = row.find('=');
+      extra.insert(extra.end(), {"--scenario", Fixture(row.substr(0, sign) + ".shp") + row.substr(sign)});
+    }
+    ProcessResult r = Run(c.name, extra);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ExpectMatchesOracle(c.oracle);
+    ExpectTempEmpty();
+    const auto after = UnitFigures(out_, Root() / (c.name + ".log"));
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [unit, figures] : after) {
+      // Scenarios change what the land is, never how much of it there is.
+      EXPECT_NEAR(figures.first, before.at(unit).first, 1e-9) << "unit " << unit;
+      EXPECT_GE(figures.second, 0) << "unit " << unit;
+      EXPECT_LE(figures.second, 100) << "unit " << unit;
+    }
+  }
+}
+
+TEST_F(RunAnalysis, ScenarioOfTheWholeAnalysisLayerYieldsToALaterOneAndAnEarlierOneToIt) {
+  // In the set "Tens" class 23 is 70 % impervious and class 11 not at all;
+  // unit 1 holds 100 cells, dev 16 of them.
+  ProcessResult whole =
+      Run("whole_then_dev.shp", {"--scenario", Fixture("units.shp") + "=23", "--scenario", Fixture("dev.shp") + "=11"},
+          "UID", "Meters", "Medium", "Tens");
+  ASSERT_EQ(whole.exitCode, 0) << whole.err;
+  ExpectMatchesOracle("--coefficients " + Quoted(Fixture("coef_tens.csv")) +
+                      " --scenario units=23 --scenario dev=11");
+  const auto wholeFirst = UnitFigures(out_, Root() / "whole_then_dev.log");
+  EXPECT_EQ(wholeFirst.size(), 6u);
+  for (const auto& [unit, figures] : wholeFirst) {
+    EXPECT_NEAR(figures.second, unit == "1" ? 58.8 : 70, 1e-9) << "unit " << unit;
+  }
+
+  ProcessResult dev =
+      Run("dev_then_whole.shp", {"--scenario", Fixture("dev.shp") + "=11", "--scenario", Fixture("units.shp") + "=23"},
+          "UID", "Meters", "Medium", "Tens");
+  ASSERT_EQ(dev.exitCode, 0) << dev.err;
+  const auto devFirst = UnitFigures(out_, Root() / "dev_then_whole.log");
+  EXPECT_EQ(devFirst.size(), 6u);
+  for (const auto& [unit, figures] : devFirst) EXPECT_NEAR(figures.second, 70, 1e-9) << "unit " << unit;
+  ExpectTempEmpty();
+}
+
+TEST_F(RunAnalysis, OverlappingScenariosInADensityRunGiveEachFragmentTheLaterClass) {
+  // devc and devd overlap across the border of two density bands.
+  ProcessResult r = Run("density_scenarios.shp",
+                        {"--density", Fixture("dens.shp"), "--density-field", "DENS", "--high", "1000", "--low", "200",
+                         "--scenario", Fixture("devc.shp") + "=22", "--scenario", Fixture("devd.shp") + "=11"},
+                        "UID", "Meters", "Calculate");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ExpectMatchesOracle("--option Calculate --selected 1,2,3,4,6,7 --scenario devc=22 --scenario devd=11");
+  ExpectTempEmpty();
 }
 
 TEST_F(RunAnalysis, MissingCoefficientStopsTheRunWithoutOutput) {

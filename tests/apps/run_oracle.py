@@ -5,7 +5,7 @@
   run_oracle.py check DIR OUT.shp   compares a run's output with what
                                     gdal_rasterize and plain counting give
       --field UID|UNAME --units Meters|Feet --option High|Medium|Low|Calculate
-      [--selected ID,...] [--scenario FILE=CLASSVALUE]... [--coefficients CSV]
+      [--selected ID,...] [--scenario NAME=CLASSVALUE]... [--coefficients CSV]
 
 Expected areas: the units burnt with gdal_rasterize onto the land-cover
 grid's cells (cell-centre rule), cells counted per unit and class, times
@@ -60,10 +60,26 @@ COEFFICIENTS = [  # Value, ClassName, High, Medium, Low
     (41, "Forest", 1, 0.5, 0.25),
     (82, "Crops", 2, 1, 0.5),
 ]
+# Whole tens: every cell's impervious area has three decimals (hectares),
+# so that the scenario step's rounding leaves no remainder.
+TENS = [(11, "Water", 0), (21, "Open Space", 10), (22, "Low Intensity", 40), (23, "Medium Intensity", 70),
+        (41, "Forest", 0), (82, "Crops", 10)]
 # A table joined to the units: the basin of each unit.
 BASINS = {1: "north", 2: "north", 3: "south", 4: "south", 5: "east", 6: "west", 7: "west"}
 DENSITY_BANDS = [(1000, 1150, 1000.0), (1150, 1250, 500.0), (1250, 1460, 200.0)]
 SCENARIO = cells(4, 4, 8, 8)  # inside unit 1
+# Scenario layers by file name (dev.shp holds SCENARIO).
+SCENARIOS = {
+    "dev": [SCENARIO],
+    # Overlaps dev; its edges run along the centres of columns 6 and 9 and
+    # rows 5 and 9.
+    "devb": [cells(6.5, 5.5, 9.5, 9.5)],
+    # Covers dev whole; a second square inside unit 3.
+    "devc": [cells(3, 3, 9, 9), cells(21, 11, 26, 16)],
+    # Apart from dev and devb; across the density bands' borders in units 2
+    # and 3, where it overlaps devc.
+    "devd": [cells(13, 1, 17, 5), cells(24, 13, 27, 17)],
+}
 
 
 def srs(epsg):
@@ -120,7 +136,9 @@ def make(folder):
     write_polygons(os.path.join(folder, "units_ft.shp"), unit_fields, features, epsg=FEET_EPSG)
     write_polygons(os.path.join(folder, "dens.shp"), [("DENS", ogr.OFTReal, 12)],
                    [({"DENS": d}, [[(x0, 2010), (x1, 2010), (x1, 1690), (x0, 1690)]]) for x0, x1, d in DENSITY_BANDS])
-    write_polygons(os.path.join(folder, "dev.shp"), [("PLAN", ogr.OFTString, 8)], [({"PLAN": "new"}, [SCENARIO])])
+    for name, polygons in SCENARIOS.items():
+        write_polygons(os.path.join(folder, name + ".shp"), [("PLAN", ogr.OFTString, 8)],
+                       [({"PLAN": "new"}, [polygon]) for polygon in polygons])
     write_polygons(os.path.join(folder, "devll.shp"), [("PLAN", ogr.OFTString, 8)], [({"PLAN": "new"}, [SCENARIO])],
                    epsg=32618)
     driver = ogr.GetDriverByName("ESRI Shapefile")
@@ -141,6 +159,11 @@ def make(folder):
         writer.writerow(["Value", "ClassName", "High", "Medium", "Low"])
         for row in COEFFICIENTS:
             writer.writerow(row)
+    with open(os.path.join(folder, "coef_tens.csv"), "w", newline="") as out:
+        writer = csv.writer(out)
+        writer.writerow(["Value", "ClassName", "High", "Medium", "Low"])
+        for value, name, percent in TENS:
+            writer.writerow([value, name, percent, percent, percent])
     with open(os.path.join(folder, "coef_no82.csv"), "w", newline="") as out:
         writer = csv.writer(out)
         writer.writerow(["Value", "ClassName", "High", "Medium", "Low"])
@@ -187,46 +210,71 @@ def expected(folder, args):
     for x0, x1, d in DENSITY_BANDS:
         band[(xs > x0) & (xs < x1)] = 1 if d >= HIGH else (2 if d > LOW else 3)
     def tabulate(mask):
-        """Land and impervious area per class, as the area table stores them
-        (18 digits, 6 decimals), one fragment per density digit summed."""
+        """Per fragment (the density digit, 0 without density): land and
+        impervious area per class, as the area table stores them (18
+        digits, 6 decimals)."""
         counts = {}
         for row, col in zip(*np.nonzero(mask)):
             digit = band[col] if args.option == "Calculate" else 0
-            key = (int(grid[row, col]), digit)
+            key = (digit, int(grid[row, col]))
             counts[key] = counts.get(key, 0) + 1
-        land, imp = {}, {}
-        for (c, digit), count in counts.items():
-            column = COLUMN_OF_OPTION[args.option] if args.option != "Calculate" else digit + 1
+        fragments = {}
+        for (digit, c), count in counts.items():
+            land, imp = fragments.setdefault(digit, ({}, {}))
             value = count * CELL * CELL
-            land[c] = land.get(c, 0) + round(value * factor, 6)
-            imp[c] = imp.get(c, 0) + round(value * coefficients[c][column - 1] / 100 * factor, 6)
-        return land, imp
+            land[c] = round(value * factor, 6)
+            imp[c] = round(value * coefficients[c][column_of(digit) - 1] / 100 * factor, 6)
+        return fragments
 
-    result = {}
+    def column_of(digit):
+        return digit + 1 if args.option == "Calculate" else COLUMN_OF_OPTION[args.option]
+
+    def scenario_cells(target):
+        """The cells inside a scenario's polygons: the units' own for the
+        analysis layer itself."""
+        name = target.split("=")[0]
+        return zones != 0 if name == "units" else burn(folder, {1: SCENARIOS[name]}) == 1
+
+    fragments = {}
     for uid, name, _, parts in units:
         mask = (zones == uid) & (grid != NODATA)
-        result[uid] = list(tabulate(mask)) if mask.any() else None
-    for target in args.scenario:
-        same_layer = target.startswith("units=")
+        fragments[uid] = tabulate(mask) if mask.any() else None
+    # Each cell takes the class of the last scenario holding it: a
+    # scenario's piece is its cells less those of the scenarios after it.
+    claimed = [scenario_cells(target) for target in args.scenario]
+    for k, target in enumerate(args.scenario):
         target_class = int(target.split("=")[1])
-        if same_layer:
-            pieces = zones
-        else:
-            # The scenario square lies inside unit 1 only.
-            pieces = burn(folder, {1: [SCENARIO]}) if any(u[0] == 1 for u in units) else zones * 0
-        for uid in list(result):
-            mask = (pieces == uid) & (grid != NODATA)
-            if result[uid] is None or not mask.any():
+        piece = claimed[k].copy()
+        for later in claimed[k + 1:]:
+            piece &= ~later
+        # The scenario's area table has a field for every class of the
+        # whole piece; each touched fragment gets all of them rounded.
+        piece_classes = [int(c) for c in np.unique(grid[(zones != 0) & (grid != NODATA) & piece])]
+        for uid in fragments:
+            mask = (zones == uid) & (grid != NODATA) & piece
+            if fragments[uid] is None or not mask.any():
                 continue
-            land, imp = result[uid]
-            s_land, s_imp = tabulate(mask)
-            part = sum(s_land.values())
-            for c in s_land:
-                land[c] = round3(land[c]) - round3(s_land[c])
-                imp[c] = round3(imp[c]) - round3(s_imp[c])
-            column = COLUMN_OF_OPTION[args.option]
-            land[target_class] = round(land.get(target_class, 0) + part, 6)
-            imp[target_class] = round(land[target_class] * coefficients[target_class][column - 1] / 100, 6)
+            for digit, (s_land, s_imp) in tabulate(mask).items():
+                land, imp = fragments[uid][digit]
+                for c in piece_classes:
+                    land[c] = round3(land.get(c, 0)) - round3(s_land.get(c, 0))
+                    imp[c] = round3(imp.get(c, 0)) - round3(s_imp.get(c, 0))
+                land[target_class] = round(land.get(target_class, 0) + sum(s_land.values()), 6)
+                imp[target_class] = round(land[target_class] * coefficients[target_class][column_of(digit) - 1] / 100,
+                                          6)
+    # Density fragments summed back to units.
+    result = {}
+    for uid, pieces in fragments.items():
+        if pieces is None:
+            result[uid] = None
+            continue
+        land, imp = {}, {}
+        for piece_land, piece_imp in pieces.values():
+            for c, value in piece_land.items():
+                land[c] = land.get(c, 0) + value
+            for c, value in piece_imp.items():
+                imp[c] = imp.get(c, 0) + value
+        result[uid] = [land, imp]
     complete = {}
     squares = [ogr.CreateGeometryFromWkt("POLYGON(" + ring_wkt(cells(c, r, c + 1, r + 1)) + ")")
                for c, r in NODATA_CELLS]

@@ -6,7 +6,6 @@
 #include "host/gdal/raster/is_null_raster.h"
 #include "host/gdal/raster/nodata_touch.h"
 #include "host/gdal/raster/raster_polygons.h"
-#include "host/gdal/raster/tabulation_table.h"
 #include "host/gdal/raster/zone_raster.h"
 #include "host/gdal/raster/zone_raster_writer.h"
 #include "util/error.h"
@@ -77,11 +76,7 @@ class GdalRasterAnalysis final : public IRasterAnalysis {
     auto dataset = ClassDataset(classes);
     ClassRasterInfo info{dataset->Path(), dataset->GetGrid(), dataset->BlockWidth(), dataset->BlockHeight(),
                          dataset->NoDataValue()};
-    const ZoneLayer& layer = zoneRaster.Layer();
-    ZoneClassCounts counts = CountZoneClasses(layer.polygons, layer.keys.Count(), info, options_, progress);
-    TabulationResult result = BuildTabulationTable(counts, layer.keys, zoneField, info.grid.CellArea(), options_.threads);
-    zoneRaster.SetZoneCells(std::move(counts.zoneCells));
-    return result;
+    return zoneRaster.Tabulate(info, zoneField, progress);
   }
 
   std::vector<std::int64_t> FeaturesTouchingNoData(IFeatureClass& features, IRaster& classes,

@@ -25,6 +25,49 @@ std::int64_t WholeNumberKey(const Value& value) {
   return static_cast<std::int64_t>(real);
 }
 
+// Where the zones' polygons can burn cell centres, in pixels.
+struct PixelBox {
+  double minX, minY, maxX, maxY;
+};
+
+PixelBox BoxOf(const std::vector<ZonePolygon>& polygons) {
+  PixelBox box{polygons.front().minX, polygons.front().minY, polygons.front().maxX, polygons.front().maxY};
+  for (const ZonePolygon& p : polygons) {
+    box.minX = std::min(box.minX, p.minX);
+    box.minY = std::min(box.minY, p.minY);
+    box.maxX = std::max(box.maxX, p.maxX);
+    box.maxY = std::max(box.maxY, p.maxY);
+  }
+  return box;
+}
+
+// Either polygon burns only centres within half a cell of its envelope.
+bool CanMeet(const ZonePolygon& p, const PixelBox& box) {
+  return p.maxX + 1 >= box.minX && p.minX - 1 <= box.maxX && p.maxY + 1 >= box.minY && p.minY - 1 <= box.maxY;
+}
+
+// The polygons of the excluded cells, burning the zone past the keys'.
+template <class Tick>
+void AppendExcluded(const std::vector<FeatureClassPtr>& excluded, const PixelTransform& toPixels, ZoneLayer& layer,
+                    Tick& tick) {
+  if (layer.polygons.polygons.empty()) return;
+  const PixelBox box = BoxOf(layer.polygons.polygons);
+  const auto excludedZone = static_cast<std::uint32_t>(layer.keys.Count());
+  std::vector<ZonePolygon> parts;
+  for (const FeatureClassPtr& featureClass : excluded) {
+    auto cursor = featureClass->Search();
+    for (const Row* row = cursor->Next(); row; row = cursor->Next()) {
+      tick();
+      if (row->Shape().IsEmpty()) continue;
+      parts.clear();
+      AppendWkbPolygons(row->Shape().Wkb(), toPixels, excludedZone, parts);
+      // Polygons far from every zone would only make the tabulation read cells.
+      for (ZonePolygon& part : parts)
+        if (CanMeet(part, box)) layer.polygons.polygons.push_back(std::move(part));
+    }
+  }
+}
+
 }  // namespace
 
 std::string ShapefileFieldName(const std::string& name, const ITable& table) {
@@ -55,6 +98,16 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
   std::vector<std::int64_t> selection = features.selection;
   std::sort(selection.begin(), selection.end());
   const PixelTransform toPixels(grid);
+  double total = static_cast<double>(featureClass.FeatureCount());
+  for (const FeatureClassPtr& excluded : features.excluded) {
+    if (!excluded) throw Error(errc::kObjectNotSet, kErrorSource, "No features to exclude");
+    total += static_cast<double>(excluded->FeatureCount());
+  }
+  total = std::max(1.0, total);
+  std::int64_t read = 0;
+  auto tick = [&] {
+    if (++read % 1024 == 0) CheckProgress(progress, std::min(1.0, read / total), kMessage);
+  };
 
   ZoneLayer layer;
   layer.polygons.grid = grid;
@@ -65,11 +118,9 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
   // Keys first as found; zone numbers are given once all keys are known.
   std::map<std::int64_t, std::uint32_t> numberKeys;
   std::map<std::string, std::uint32_t> textKeys;
-  const double total = std::max<double>(1, static_cast<double>(featureClass.FeatureCount()));
   auto cursor = featureClass.Search();
-  std::int64_t read = 0;
   for (const Row* row = cursor->Next(); row; row = cursor->Next()) {
-    if (++read % 1024 == 0) CheckProgress(progress, std::min(1.0, read / total), kMessage);
+    tick();
     if (features.selectedOnly && !std::binary_search(selection.begin(), selection.end(), row->Oid())) continue;
     const Value& key = row->Get(position);
     if (IsNull(key) || row->Shape().IsEmpty()) continue;  // a feature without key or shape burns nothing
@@ -98,6 +149,9 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
     }
   }
   for (ZonePolygon& polygon : layer.polygons.polygons) polygon.zone = zoneOfKey[polygon.zone];
+
+  layer.zonePolygons = layer.polygons.polygons.size();
+  AppendExcluded(features.excluded, toPixels, layer, tick);
   CheckProgress(progress, 1.0, kMessage);
   return layer;
 }

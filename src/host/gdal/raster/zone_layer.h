@@ -4,7 +4,8 @@
 // coordinates and one zone per distinct key value. Zones are numbered in
 // ascending key order; zone i has row id i + 1 in the zone raster's
 // attribute table. An integer key is the zone's value itself; a text key
-// gives the zone its row id as value and keeps the text.
+// gives the zone its row id as value and keeps the text. The polygons of
+// the cells the description excludes are read too (see ZoneLayer).
 
 #include <cstdint>
 #include <string>
@@ -24,9 +25,18 @@ struct ZoneKeys {
   std::size_t Count() const { return values.size(); }
 };
 
+// The polygons of excluded cells come after the zones' own, so that they
+// win wherever they cover a zone, and burn one zone past the keys' zones,
+// which no table reports.
 struct ZoneLayer {
   ZonePolygons polygons;
   ZoneKeys keys;
+  std::size_t zonePolygons = 0;  // the first ones of polygons; the rest exclude cells
+
+  bool Excludes() const { return polygons.polygons.size() > zonePolygons; }
+  // The zones the polygons burn: the keys' and the excluded cells' zone.
+  std::size_t BurnedZones() const { return keys.Count() + (Excludes() ? 1 : 0); }
+  bool IsExcludedZone(std::size_t zone) const { return zone >= keys.Count(); }
 };
 
 ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, const Progress& progress);

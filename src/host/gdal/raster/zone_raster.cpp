@@ -3,9 +3,44 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "host/gdal/raster/keyed_table.h"
+#include "host/gdal/raster/tabulation_table.h"
 #include "host/memory/memory_table.h"
 
 namespace quaro::host::gdal {
+namespace {
+
+// The counts as if the excluded cells lay outside every zone: without the
+// excluded cells' zone, and without the classes that only it held.
+void ForgetExcludedZone(ZoneClassCounts& counts, std::size_t zones) {
+  if (counts.counts.size() <= zones) return;
+  counts.counts.resize(zones);
+  counts.noDataCells.resize(zones);
+  counts.zoneCells.resize(zones);
+  std::vector<bool> held(counts.classValues.size(), false);
+  for (const auto& row : counts.counts)
+    for (std::size_t k = 0; k < row.size(); ++k) held[k] = held[k] || row[k] > 0;
+  if (std::find(held.begin(), held.end(), false) == held.end()) return;
+  std::vector<std::int64_t> values;
+  for (std::size_t k = 0; k < held.size(); ++k)
+    if (held[k]) values.push_back(counts.classValues[k]);
+  for (auto& row : counts.counts) {
+    std::vector<std::uint64_t> kept;
+    for (std::size_t k = 0; k < row.size(); ++k)
+      if (held[k]) kept.push_back(row[k]);
+    row = std::move(kept);
+  }
+  counts.classValues = std::move(values);
+}
+
+// A table with the fields of another and no rows.
+TablePtr EmptyLike(const ITable& table) {
+  std::vector<FieldDef> fields;
+  for (int i = 0; i < table.FieldCount(); ++i) fields.push_back(table.Field(i));
+  return std::make_shared<KeyedTable>(table.Name(), std::move(fields));
+}
+
+}  // namespace
 
 ZoneRaster::ZoneRaster(ZoneLayer layer, std::string folder, std::string name, SpatialReference spatialReference,
                        TabulationOptions options)
@@ -19,8 +54,30 @@ std::string ZoneRaster::TargetPath() const { return (std::filesystem::path(folde
 
 std::string ZoneRaster::Path() const { return written_ ? TargetPath() : std::string(); }
 
+TabulationResult ZoneRaster::Tabulate(const ClassRasterInfo& classes, const std::string& zoneField,
+                                      const Progress& progress) {
+  ZoneClassCounts counts = CountZoneClasses(layer_.polygons, layer_.BurnedZones(), classes, options_, progress);
+  ForgetExcludedZone(counts, layer_.keys.Count());
+  const double cellArea = classes.grid.CellArea();
+  TabulationResult result = BuildTabulationTable(counts, layer_.keys, zoneField, cellArea, options_.threads);
+  if (!result.table && layer_.Excludes()) {
+    // Rare (a piece that later polygons cover): whether the zones met
+    // classified cells at all tells "nothing left" from "no overlap".
+    ZonePolygons zonesOnly{layer_.polygons.grid,
+                           {layer_.polygons.polygons.begin(), layer_.polygons.polygons.begin() + layer_.zonePolygons}};
+    ZoneClassCounts whole = CountZoneClasses(zonesOnly, layer_.keys.Count(), classes, options_, NoProgress());
+    TablePtr met = BuildTabulationTable(whole, layer_.keys, zoneField, cellArea, options_.threads).table;
+    if (met) result.table = EmptyLike(*met);
+  }
+  SetZoneCells(std::move(counts.zoneCells));
+  return result;
+}
+
 const std::vector<std::uint64_t>& ZoneRaster::ZoneCells() {
-  if (!zoneCells_) zoneCells_ = CountZoneCells(layer_.polygons, layer_.keys.Count(), options_, NoProgress());
+  if (!zoneCells_) {
+    zoneCells_ = CountZoneCells(layer_.polygons, layer_.BurnedZones(), options_, NoProgress());
+    zoneCells_->resize(layer_.keys.Count());
+  }
   return *zoneCells_;
 }
 

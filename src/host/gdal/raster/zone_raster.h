@@ -13,6 +13,7 @@
 #include "host/gdal/raster/zone_layer.h"
 #include "host/gdal/raster/zone_tabulator.h"
 #include "host/raster.h"
+#include "host/raster_analysis.h"
 
 namespace quaro::host::gdal {
 
@@ -40,6 +41,9 @@ class ZoneRaster : public IRaster {
   TablePtr AttributeTable() override;
 
   const ZoneLayer& Layer() const { return layer_; }
+  // Class areas per zone against the class raster, with each zone's
+  // no-data cells (the host's TabulateAreaWithNoData).
+  TabulationResult Tabulate(const ClassRasterInfo& classes, const std::string& zoneField, const Progress& progress);
   // Cells per zone; counted by a rasterizing pass when no tabulation has.
   const std::vector<std::uint64_t>& ZoneCells();
   void SetZoneCells(std::vector<std::uint64_t> cells);

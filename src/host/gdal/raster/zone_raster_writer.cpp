@@ -39,7 +39,7 @@ DatasetHandle CreateTiff(const std::string& path, const Grid& grid, const Spatia
 
 void WriteCells(GDALRasterBandH band, const ZoneLayer& layer, const Progress& progress) {
   WindowPlan plan(layer.polygons, WindowSizeForBlocks(kTile, kTile, layer.polygons.grid.columns));
-  ZoneWindow zoneWindow(layer.keys.Count());
+  ZoneWindow zoneWindow(layer.BurnedZones());
   std::vector<std::uint32_t> values;
   for (int item = 0; item < plan.WindowCount(); ++item) {
     CheckProgress(progress, static_cast<double>(item) / plan.WindowCount(), kMessage);
@@ -47,10 +47,12 @@ void WriteCells(GDALRasterBandH band, const ZoneLayer& layer, const Progress& pr
                  [&](const Window& window, const std::vector<Slot>& slots, const ZoneWindow& burned) {
                    const auto& zonesOfSlot = burned.ZonesOfSlot();
                    values.resize(slots.size());
-                   for (std::size_t i = 0; i < slots.size(); ++i)
-                     values[i] = slots[i] == 0
+                   for (std::size_t i = 0; i < slots.size(); ++i) {
+                     const std::uint32_t zone = slots[i] == 0 ? 0 : zonesOfSlot[slots[i] - 1];
+                     values[i] = slots[i] == 0 || layer.IsExcludedZone(zone)
                                      ? kZoneNoData
-                                     : static_cast<std::uint32_t>(layer.keys.values[zonesOfSlot[slots[i] - 1]]);
+                                     : static_cast<std::uint32_t>(layer.keys.values[zone]);
+                   }
                    if (GDALRasterIO(band, GF_Write, window.column0, window.row0, window.columns, window.rows,
                                     values.data(), window.columns, window.rows, GDT_UInt32, 0, 0) != CE_None)
                      throw Error(errc::kDiskFull, kErrorSource, LastGdalMessage("Writing the zone raster failed"));

@@ -200,7 +200,7 @@ TEST_F(ZoneRasterTest, BadInputIsRefusedWithAnError) {
   auto zones = Convert(polygons, "UNIT");
   auto coarse = host::gdal::MakeGdalRasterAnalysis(workspaces_);
   coarse->SetEnvironment({classes_->Extent(), 4.0, classes_->GetSpatialReference()});
-  host::FeatureDescription features{polygons, "UNIT", false, {}};
+  host::FeatureDescription features{polygons, "UNIT", false, {}, {}};
   auto coarseZones = coarse->FeaturesToRaster(features, dir_.path().string(), "coarse", host::NoProgress());
   EXPECT_THROW(coarse->TabulateArea(*coarseZones, "Value", *classes_, host::NoProgress()), Error);
 
