@@ -44,6 +44,15 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The "Attribute_Label" values of a metadata report, in order.
+std::vector<std::string> AttributeLabels(const std::string& met) {
+  const std::string label = "      Attribute_Label: ";
+  std::vector<std::string> labels;
+  for (const std::string& line : Lines(met))
+    if (line.rfind(label, 0) == 0) labels.push_back(line.substr(label.size()));
+  return labels;
+}
+
 // Fixtures, an installation folder with the test's coefficient sets, and
 // an output folder; shared by the suite because making them takes time.
 class RunAnalysis : public ::testing::Test {
@@ -118,6 +127,11 @@ TEST_F(RunAnalysis, EveryFieldMatchesAnIndependentCountForIntegerAndTextKeysInMe
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(Contains(r.err, "NODATA Cells!")) << r.err;
     ExpectMatchesOracle("--field " + c.field + " --units " + c.units + " --option " + c.coefficient);
+    // The labels are the names the shapefile stores (those the oracle read).
+    const bool feet = c.units == "Feet";
+    EXPECT_EQ(AttributeLabels(ReadFile(fs::path(out_).replace_extension(".met"))),
+              (std::vector<std::string>{c.field, feet ? "TotAcres" : "TotHects", feet ? "TotISAcr" : "TotISHec",
+                                        "pctIS", "Complete"}));
     ExpectTempEmpty();
   }
 }
@@ -268,6 +282,7 @@ TEST_F(RunAnalysis, ReportsFollowTheRunLineForLine) {
     if (line.rfind("          Enumerated_Domain_Value: ", 0) == 0) ++enumerated;
   }
   EXPECT_EQ(attributes, 5);       // key, two areas, percent, completeness
+  EXPECT_EQ(AttributeLabels(met), (std::vector<std::string>{"UID", "TotHects", "TotISHec", "pctIS", "Complete"}));
   EXPECT_EQ(enumerated, 7 + 2);   // one per unit, then Y and N
   EXPECT_TRUE(Contains(met, "      -changed land cover class within dev theme to Low Intensity.\r\n"));
   EXPECT_TRUE(Contains(met, "    Planar:\r\n"));

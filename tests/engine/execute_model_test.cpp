@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "engine/cls_is_execute_model.h"
 #include "engine/run_lock.h"
@@ -120,6 +121,28 @@ TEST_F(ExecuteModelTest, FillsResultFieldsFromTheAreaTable) {
   EXPECT_TRUE(fs::exists(output_ / "result.met"));
   EXPECT_TRUE(TempEmpty());
   EXPECT_TRUE(reports_.Reports().empty()) << reports_.Reports().front();
+}
+
+// The output's fields carry aliases in the table (TotalHectares, ...); a
+// shapefile keeps none, so the metadata labels are the stored names.
+TEST_F(ExecuteModelTest, MetadataLabelsTheAttributesByTheirShapefileNames) {
+  raster_.areas["1"] = {{21, 100}};
+  for (const auto& [units, labels] :
+       {std::pair<std::string, std::vector<std::string>>{"Meters", {"SHED_ID", "TotHects", "TotISHec", "pctIS", "Complete"}},
+        std::pair<std::string, std::vector<std::string>>{"Feet", {"SHED_ID", "TotAcres", "TotISAcr", "pctIS", "Complete"}}}) {
+    SCOPED_TRACE(units);
+    parameters_.lcUnits = units;
+    ASSERT_TRUE(Run()) << prompts_.Describe();
+    std::vector<std::string> found;
+    std::istringstream met(ReadFile(output_ / "result.met"));
+    const std::string label = "      Attribute_Label: ";
+    for (std::string line; std::getline(met, line);) {
+      if (line.rfind(label, 0) != 0) continue;
+      if (line.back() == '\r') line.pop_back();
+      found.push_back(line.substr(label.size()));
+    }
+    EXPECT_EQ(found, labels);
+  }
 }
 
 TEST_F(ExecuteModelTest, UnitsMeetingNoDataAreMarkedAndTheUserIsTold) {
