@@ -168,8 +168,13 @@ TEST_F(RunAnalysis, DensityPiecesTakeTheirOwnCoefficientAndSumBackToUnits) {
                                         "--low", "200"},
                         "UID", "Meters", "Calculate");
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  // Unit 5 lies outside every density polygon and so outside the output.
+  // Unit 5 lies outside every density polygon and so outside the output;
+  // the user is told which unit that is.
   ExpectMatchesOracle("--option Calculate --selected 1,2,3,4,6,7");
+  EXPECT_TRUE(Contains(r.err, "Units Outside the Population Density Layer\n"
+                              "1 unit of the Analysis Layer (units) lies outside every polygon of the Population "
+                              "Density Layer (dens) and is left out of the output:\n  5\n"))
+      << r.err;
   ExpectTempEmpty();
 }
 

@@ -28,7 +28,8 @@ def srs(epsg):
     return ref
 
 
-def grid(path, data_type=gdal.GDT_Byte, nodata=255, epsg=26918, origin=(X0, Y0), cell=CELL):
+def grid(path, data_type=gdal.GDT_Byte, nodata=255, epsg=26918, origin=(X0, Y0), cell=CELL, background=None):
+    """background: the value of the two westernmost columns, when given."""
     ds = gdal.GetDriverByName("GTiff").Create(path, SIZE, SIZE, 1, data_type)
     ds.SetGeoTransform((origin[0], cell, 0, origin[1], 0, -cell))
     ds.SetProjection(srs(epsg).ExportToWkt())
@@ -37,10 +38,11 @@ def grid(path, data_type=gdal.GDT_Byte, nodata=255, epsg=26918, origin=(X0, Y0),
         band.SetNoDataValue(nodata)
     rows = []
     for r in range(SIZE):
-        rows.append([CLASSES[(r // 5 + c // 5) % 4] + (0.25 if data_type == gdal.GDT_Float32 else 0)
+        rows.append([background if background is not None and c < 2 else
+                     CLASSES[(r // 5 + c // 5) % 4] + (0.25 if data_type == gdal.GDT_Float32 else 0)
                      for c in range(SIZE)])
     import struct
-    fmt = {gdal.GDT_Byte: "B", gdal.GDT_Float32: "f"}[data_type]
+    fmt = {gdal.GDT_Byte: "B", gdal.GDT_UInt16: "H", gdal.GDT_Float32: "f"}[data_type]
     for r, row in enumerate(rows):
         band.WriteRaster(0, r, SIZE, 1, struct.pack("<%d%s" % (SIZE, fmt), *row))
     ds = None
@@ -51,8 +53,8 @@ def square(x, y, side):
         x, y, x + side, y, x + side, y - side, x, y - side, x, y)
 
 
-def units(path, features, epsg=26918, driver="ESRI Shapefile", key_type=ogr.OFTInteger, layer_name=None):
-    """features: (key, WKT or None) pairs; the key goes to field UID."""
+def units(path, features, epsg=26918, driver="ESRI Shapefile", key_type=ogr.OFTInteger, layer_name=None, key="UID"):
+    """features: (key, WKT or None) pairs; the key goes to field `key`."""
     drv = ogr.GetDriverByName(driver)
     if os.path.exists(path):
         drv.DeleteDataSource(path)
@@ -60,15 +62,36 @@ def units(path, features, epsg=26918, driver="ESRI Shapefile", key_type=ogr.OFTI
     options = ["ENCODING=UTF-8"] if driver == "ESRI Shapefile" else []
     layer = ds.CreateLayer(layer_name or os.path.splitext(os.path.basename(path))[0], srs(epsg),
                            ogr.wkbPolygon if driver == "ESRI Shapefile" else ogr.wkbUnknown, options)
-    field = ogr.FieldDefn("UID", key_type)
+    field = ogr.FieldDefn(key, key_type)
     if key_type == ogr.OFTString:
         field.SetWidth(20)
     layer.CreateField(field)
-    for key, wkt in features:
+    for value, wkt in features:
         feature = ogr.Feature(layer.GetLayerDefn())
-        feature.SetField("UID", key)
+        feature.SetField(key, value)
         if wkt is not None:
             feature.SetGeometryDirectly(ogr.CreateGeometryFromWkt(wkt))
+        layer.CreateFeature(feature)
+    ds = None
+
+
+def long_keys(path, features, driver):
+    """features: (code, name, WKT); keys in WATERSHED_CODE (integer) and
+    WATERSHED_NAME (text), 14 characters each."""
+    drv = ogr.GetDriverByName(driver)
+    if os.path.exists(path):
+        drv.DeleteDataSource(path)
+    ds = drv.CreateDataSource(path)
+    layer = ds.CreateLayer(os.path.splitext(os.path.basename(path))[0], srs(26918), ogr.wkbPolygon)
+    layer.CreateField(ogr.FieldDefn("WATERSHED_CODE", ogr.OFTInteger))
+    name = ogr.FieldDefn("WATERSHED_NAME", ogr.OFTString)
+    name.SetWidth(20)
+    layer.CreateField(name)
+    for code, text, wkt in features:
+        feature = ogr.Feature(layer.GetLayerDefn())
+        feature.SetField(0, code)
+        feature.SetField(1, text)
+        feature.SetGeometryDirectly(ogr.CreateGeometryFromWkt(wkt))
         layer.CreateFeature(feature)
     ds = None
 
@@ -100,6 +123,10 @@ def main(folder):
     grid(p("lc_no_nodata.tif"), nodata=None)
     lon, lat, _ = osr.CoordinateTransformation(srs(26918), srs(4326)).TransformPoint(X0, Y0)
     grid(p("lc_geographic.tif"), epsg=4326, origin=(lon, lat), cell=0.0003)
+    # Backgrounds without a declared no-data value, as some downloads come.
+    grid(p("lc_background_0.tif"), nodata=None, background=0)
+    grid(p("lc_background_255.tif"), nodata=None, background=255)
+    grid(p("lc_background_65535.tif"), data_type=gdal.GDT_UInt16, nodata=None, background=65535)
 
     units(p("units.shp"), [(1, a), (2, b)])
     units(p("units_mercator.shp"), [(1, moved(a, 3857)), (2, moved(b, 3857))], epsg=3857)
@@ -110,6 +137,12 @@ def main(folder):
                                                                          square(X0 + 540, Y0 - 30, 60))],
           key_type=ogr.OFTString)
     units(p("scenario.shp"), [(1, square(X0 + 60, Y0 - 60, 90))])
+    # The units of units.shp keyed by 14-character fields, in a GeoPackage
+    # and as a shapefile (whose dBASE table keeps 10 characters of a name).
+    for name, driver in (("long_keys.gpkg", "GPKG"), ("long_keys.shp", "ESRI Shapefile")):
+        long_keys(p(name), [(1, "north", a), (2, "south", b)], driver)
+    # One density polygon (DENS 500) over the first unit only.
+    units(p("density.shp"), [(500, square(X0, Y0, 300))], key="DENS")
 
     x1, y1 = X0 + 30, Y0 - 30
     x2, y2 = X0 + 300, Y0 - 300
