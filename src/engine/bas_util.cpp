@@ -14,8 +14,9 @@ namespace quaro::engine {
 namespace {
 
 constexpr int kCopyFlushInterval = 100;
+constexpr std::size_t kDbaseNameLength = 10;
 
-std::string StemOf(const std::string& name) { return name.substr(0, 10); }
+std::string StemOf(const std::string& name) { return name.substr(0, kDbaseNameLength); }
 
 // Runs one statement of a copy; a failure shows its description and the
 // copy goes on with the next statement. The error ends here, so the next
@@ -103,7 +104,7 @@ host::FieldDef CreateFields(const std::string& name, const std::string& aliasNam
 
 std::string SetFieldName(const std::string& fieldName, const host::ITable& table, ui::Prompts& /*prompts*/) {
   return Reporting({"SetFieldName", kBasUtilModule}, std::string(), [&]() -> std::string {
-    if (fieldName.size() <= 10) return fieldName;
+    if (fieldName.size() <= kDbaseNameLength) return fieldName;
     const std::string stem = StemOf(fieldName);
     int count = 0;
     for (int i = 0; i < table.FieldCount(); ++i) {
@@ -114,6 +115,16 @@ std::string SetFieldName(const std::string& fieldName, const host::ITable& table
     }
     return {};
   });
+}
+
+std::string StoredFieldName(const std::string& fieldName, const host::ITable& table) {
+  if (const int position = table.FindField(fieldName); position >= 0) return table.Field(position).name;
+  if (fieldName.size() <= kDbaseNameLength) return {};
+  for (int i = 0; i < table.FieldCount(); ++i) {
+    const host::FieldDef& field = table.Field(i);
+    if (field.name.size() <= kDbaseNameLength && field.alias == fieldName) return field.name;
+  }
+  return {};
 }
 
 host::FeatureLayerPtr CreateShapefile(host::IApplication& application, const std::string& workFolder,

@@ -45,6 +45,13 @@ host::FieldDef CreateFields(const std::string& name, const std::string& aliasNam
 // first eight, "_" and k. Empty text when the table lacks the field.
 std::string SetFieldName(const std::string& fieldName, const host::ITable& table, ui::Prompts& prompts);
 
+// The name under which `table` holds the field given as `fieldName`: the
+// table's own spelling of it, or, where a dBASE table (a shapefile the run
+// made) had to shorten a long name to ten characters, the shortened name,
+// which keeps the given one as its alias. A GeoPackage (or any other) layer
+// holds its fields under their own names. Empty text when there is none.
+std::string StoredFieldName(const std::string& fieldName, const host::ITable& table);
+
 // Copies the source's polygons and its grouping field (as "analyfld") into
 // "tempAnalysis"; nullptr after a reported failure.
 host::FeatureLayerPtr CreateShapefile(host::IApplication& application, const std::string& workFolder,

@@ -1,6 +1,11 @@
 #include "engine/cls_is_get_lc_area.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include "engine/bas_util.h"
@@ -9,6 +14,7 @@
 #include "errors/trap.h"
 #include "ui/prompts.h"
 #include "util/error.h"
+#include "util/number_text.h"
 
 namespace quaro::engine {
 
@@ -20,6 +26,44 @@ constexpr std::size_t kClassPrefixLength = 6;
 
 [[noreturn]] void ObjectNotSet() {
   throw Error(errc::kObjectNotSet, kErrorSource, "Object variable or With block variable not set");
+}
+
+// A path as a POSIX shell takes it, quoted when it holds anything beyond
+// letters, digits and "/._-+:,".
+std::string ShellWord(const std::string& path) {
+  const bool plain = !path.empty() && std::all_of(path.begin(), path.end(), [](unsigned char c) {
+    return std::isalnum(c) || std::strchr("/._-+:,", c);
+  });
+  if (plain) return path;
+  std::string quoted = "'";
+  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The cells of one class inside the units: its tabulated areas added up,
+// over the cell area.
+std::int64_t CellsOfClass(host::ITable& tabulated, int field, double cellArea) {
+  double area = 0;
+  for (auto cursor = tabulated.Search(); const host::Row* row = cursor->Next();)
+    area += host::ValueToDouble(row->Get(field));
+  return cellArea > 0 ? std::llround(area / cellArea) : 0;
+}
+
+// The refusal of a class the set lacks, with how many cells it has and,
+// for a value that commonly marks cells without data (0, or the largest
+// value of the grid's type), how to declare it so.
+std::string MissingClassMessage(const std::string& classValue, std::int64_t cells, const host::IRaster& grid) {
+  std::string text =
+      "No coefficients defined in the selected Coefficient Set for the land cover class " + classValue + "!";
+  text += "\rThe land cover grid has " + std::to_string(cells) + (cells == 1 ? " cell" : " cells") +
+          " of this class inside the analysis units.";
+  const std::optional<double> value = ParseNumber(classValue);
+  if (value && (*value == 0 || *value == grid.LargestCellValue())) {
+    const std::string file = grid.Path().empty() ? grid.Name() : grid.Path();
+    text += "\rIf " + classValue + " marks cells without data, declare it as the grid's no-data value and run the "
+            "analysis again:\r  gdal_edit.py -a_nodata " + classValue + " " + ShellWord(file);
+  }
+  return text;
 }
 
 }  // namespace
@@ -77,13 +121,16 @@ host::TablePtr clsISGetLCArea::Tabulate(const host::RasterLayerPtr& lcTheme, con
   host::FeatureClassPtr analysisClass = analysisLayer_->FeatureClass();
   if (!analysisClass) ObjectNotSet();
 
-  std::string shortKey = ZoneField.size() < 11 ? ZoneField : SetFieldName(ZoneField, *analysisClass, prompts_);
-  int keyPosition = analysisClass->FindField(shortKey);
-  if (keyPosition < 0) throw Error(errc::kInvalidProcedureCall, kErrorSource, "Field not found: " + ZoneField);
-  const bool textKey = analysisClass->Field(keyPosition).type == host::FieldType::Text;
+  // The key as the analysis layer holds it (a GeoPackage keeps a long name,
+  // a shapefile the run made holds it shortened); the dBASE form of it names
+  // the key in the tables the run makes (the zone raster's, the area table).
+  const std::string keyName = StoredFieldName(ZoneField, *analysisClass);
+  if (keyName.empty()) throw Error(errc::kInvalidProcedureCall, kErrorSource, "Field not found: " + ZoneField);
+  const std::string shortKey = SetFieldName(keyName, *analysisClass, prompts_);
+  const bool textKey = analysisClass->Field(analysisClass->FindField(keyName)).type == host::FieldType::Text;
   const std::string zoneKeyField = textKey ? shortKey : kZoneValueField;
 
-  zoneLayer_ = ConvertShapeToRaster(*analysisLayer_, *lcTheme, ZoneField, tmpZone);
+  zoneLayer_ = ConvertShapeToRaster(*analysisLayer_, *lcTheme, keyName, tmpZone);
   if (!zoneLayer_ || !zoneLayer_->Raster()) ObjectNotSet();
   host::RasterPtr classes = lcTheme->Raster();
   if (!classes) ObjectNotSet();
@@ -101,11 +148,11 @@ host::TablePtr clsISGetLCArea::Tabulate(const host::RasterLayerPtr& lcTheme, con
   clsISTableFunctions tables(*application_, prompts_);
   host::TablePtr areaTable = tables.createDBF(areaTemp, shortKey, 2 * fieldCount - 2, *tabulated, workFolder_);
   if (!areaTable) return nullptr;
-  return CalculateAreas(*areaTable, *tabulated, zoneKeyField, LCUnits) ? areaTable : nullptr;
+  return CalculateAreas(*areaTable, *tabulated, zoneKeyField, LCUnits, *classes) ? areaTable : nullptr;
 }
 
 bool clsISGetLCArea::CalculateAreas(host::ITable& areaTable, host::ITable& tabulated, const std::string& keyField,
-                                    const std::string& units) {
+                                    const std::string& units, const host::IRaster& landCover) {
   return Reporting({"CalculateAreas", kGetLCAreaModule}, false, [&] {
     const double factor = AreaFactor(units);
     auto insert = areaTable.Insert(true);
@@ -124,9 +171,8 @@ bool clsISGetLCArea::CalculateAreas(host::ITable& areaTable, host::ITable& tabul
         const std::string& classValue = classValues[j];
         const double coefficient = LookupCoefficient(classValue, key);
         if (coefficient == kMissingCoefficient) {
-          prompts_.Message(
-              "No coefficients defined in the selected Coefficient Set for the land cover class " + classValue + "!",
-              16, "Invalid Coefficient");
+          const std::int64_t cells = CellsOfClass(tabulated, i, landCover.CellSizeX() * landCover.CellSizeY());
+          prompts_.Message(MissingClassMessage(classValue, cells, landCover), 16, "Invalid Coefficient");
           return false;
         }
         const double value = host::ValueToDouble(row->Get(i));

@@ -48,7 +48,7 @@ class clsISGetLCArea {
   host::TablePtr Tabulate(const host::RasterLayerPtr& lcTheme, const std::string& ZoneField,
                           const std::string& LCUnits, const std::string& tmpZone, const std::string& areaTemp);
   bool CalculateAreas(host::ITable& areaTable, host::ITable& tabulated, const std::string& keyField,
-                      const std::string& units);
+                      const std::string& units, const host::IRaster& landCover);
   std::string AnalysisFieldValues(const std::string& keyField, std::int64_t rowId);
   double LookupCoefficient(const std::string& classValue, const std::string& key) const;
   host::RasterLayerPtr ConvertShapeToRaster(host::IFeatureLayer& analysis, const host::IRasterLayer& landCover,

@@ -1,5 +1,8 @@
 #include "engine/cls_population_density.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include "engine/bas_util.h"
 #include "engine/projection_check.h"
 #include "errors/trap.h"
@@ -9,10 +12,47 @@
 
 namespace quaro::engine {
 
+namespace {
+
+constexpr std::size_t kKeysNamed = 10;
+
+// The keys of the analysis units taking part (the selected ones when there
+// is a selection) that no fragment carries, in layer order, each once.
+std::vector<std::string> UnitsWithoutFragments(host::IFeatureLayer& analysis, const std::string& fieldName,
+                                               const std::unordered_set<std::string>& fragmentKeys) {
+  host::FeatureClassPtr units = analysis.FeatureClass();
+  const int position = units->FindField(StoredFieldName(fieldName, *units));
+  if (position < 0) throw Error(errc::kInvalidProcedureCall, kErrorSource, "Field not found: " + fieldName);
+  std::vector<std::string> missing;
+  std::unordered_set<std::string> named;
+  auto cursor = analysis.SelectionCount() > 0 ? analysis.SearchSelection() : units->Search();
+  while (const host::Row* unit = cursor->Next()) {
+    const host::Value& value = unit->Get(position);
+    if (host::IsNull(value)) continue;
+    std::string key = host::ValueToText(value);
+    if (!fragmentKeys.count(key) && named.insert(key).second) missing.push_back(std::move(key));
+  }
+  return missing;
+}
+
+}  // namespace
+
 char DensityClassDigit(double density, double high, double low) {
   if (density >= high) return '1';
   if (density > low) return '2';
   return '3';
+}
+
+std::string UnitsOutsideDensityNotice(const std::vector<std::string>& keys, const std::string& analysisLayer,
+                                      const std::string& densityLayer) {
+  const bool one = keys.size() == 1;
+  std::string text = std::to_string(keys.size()) + (one ? " unit" : " units") + " of the Analysis Layer (" +
+                     analysisLayer + (one ? ") lies" : ") lie") +
+                     " outside every polygon of the Population Density Layer (" + densityLayer + ")" +
+                     (one ? " and is" : " and are") + " left out of the output:";
+  for (std::size_t i = 0; i < keys.size() && i < kKeysNamed; ++i) text += "\r  " + keys[i];
+  if (keys.size() > kKeysNamed) text += "\r  and " + std::to_string(keys.size() - kKeysNamed) + " more";
+  return text;
 }
 
 clsPopulationDensity::clsPopulationDensity(host::IApplication& application, ui::Prompts& prompts,
@@ -52,7 +92,8 @@ bool clsPopulationDensity::DensityCalculation(const host::FeatureLayerPtr& PopDe
     }
     if (densityField < 0) throw Error(errc::kInvalidProcedureCall, kErrorSource, "Field not found: " + popDSFldName);
 
-    const int analysisField = table->FindField(Analysis_FieldName);
+    // The fragments are a shapefile: a long key name is stored shortened.
+    const int analysisField = table->FindField(StoredFieldName(Analysis_FieldName, *table));
     if (analysisField < 0) {
       throw Error(errc::kInvalidProcedureCall, kErrorSource, "Field not found: " + Analysis_FieldName);
     }
@@ -65,6 +106,7 @@ bool clsPopulationDensity::DensityCalculation(const host::FeatureLayerPtr& PopDe
 
     const double high = TextToDouble(popDHigh);
     const double low = TextToDouble(popDLow);
+    std::unordered_set<std::string> fragmentKeys;
     auto cursor = table->Update();
     while (const host::Row* fragment = cursor->Next()) {
       const int newPosition = table->FindField(newFieldName_);
@@ -72,10 +114,18 @@ bool clsPopulationDensity::DensityCalculation(const host::FeatureLayerPtr& PopDe
       host::Row row = *fragment;
       const double density = host::ValueToDouble(row.Get(densityField));
       std::string key = host::ValueToText(row.Get(analysisField));
+      fragmentKeys.insert(key);
       key += '#';
       key += DensityClassDigit(density, high, low);
       row.Set(newPosition, key);
       cursor->UpdateRow(row);
+    }
+    cursor.reset();
+    // Such units would be missing from the output without a word.
+    const std::vector<std::string> outside = UnitsWithoutFragments(*Analysis_Theme, Analysis_FieldName, fragmentKeys);
+    if (!outside.empty()) {
+      prompts_.Notice(UnitsOutsideDensityNotice(outside, Analysis_Theme->Name(), PopDensityTheme->Name()),
+                      kUnitsOutsideDensityTitle);
     }
     return true;
   });

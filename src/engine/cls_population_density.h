@@ -5,6 +5,7 @@
 // 1 (high), 2 (medium) or 3 (low).
 
 #include <string>
+#include <vector>
 
 #include "host/application.h"
 #include "host/layer.h"
@@ -24,6 +25,13 @@ inline constexpr const char* kPopIntersectName = "popIntersect";
 // The density digit of a fragment: '1' when density >= high, '2' when it
 // lies above low, '3' otherwise.
 char DensityClassDigit(double density, double high, double low);
+
+inline constexpr const char* kUnitsOutsideDensityTitle = "Units Outside the Population Density Layer";
+
+// The notice naming the analysis units that no density polygon covers:
+// their count and the first ten keys, one a line.
+std::string UnitsOutsideDensityNotice(const std::vector<std::string>& keys, const std::string& analysisLayer,
+                                      const std::string& densityLayer);
 
 class clsPopulationDensity {
  public:

@@ -101,13 +101,14 @@ host::FeatureLayerPtr clsISExecuteModel::DissolveAnalysisLayer(const host::Featu
       prompts_.Message("Table QI failed", 0);
       return nullptr;
     }
-    if (table->FindField(run.analysisFieldName) < 0) {
+    const std::string keyName = StoredFieldName(run.analysisFieldName, *table);
+    if (keyName.empty()) {
       prompts_.Message("Error reading analysis field name", 0);
       return nullptr;
     }
     auto workspace = run.application->ShapefileWorkspaceFactory().OpenFromFile(shpPath);
     host::FeatureClassPtr result = run.application->Geoprocessor().Dissolve(
-        *layer, run.analysisFieldName, selectedOnly, *workspace, ShapefileBaseName(shpName),
+        *layer, keyName, selectedOnly, *workspace, ShapefileBaseName(shpName),
         host::ScaledProgress(kDissolveFrom, kDissolveTo, progress_));
     if (!result) {
       prompts_.Message("FeatureClass QI Failed", 0);
@@ -115,7 +116,7 @@ host::FeatureLayerPtr clsISExecuteModel::DissolveAnalysisLayer(const host::Featu
     }
     host::FeatureLayerPtr output = run.application->CreateFeatureLayer(result);
     output->SetName(LayerName);
-    output->SetFieldAlias(run.analysisFieldName, run.chosenFieldName);
+    output->SetFieldAlias(result->Field(2).name, run.chosenFieldName);
     if (result->FieldCount() <= 3) AddNewFields(output);
     // The layer joins the map once the result is in place (PublishOutput).
     return output;

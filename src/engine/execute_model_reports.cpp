@@ -44,10 +44,8 @@ void clsISExecuteModel::isWriteMetadata(const std::string& shpPath, const std::s
     data.extent = run.analysisLayer->Extent();
     data.geographic = run.map->Units() == host::MapUnits::DecimalDegrees;
     host::IFeatureClass& output = *run.outputLayer->FeatureClass();
-    for (int i = 2; i < output.FieldCount(); ++i) {
-      const host::FieldDef& field = output.Field(i);
-      data.fields.push_back({i, field.alias.empty() ? field.name : field.alias});
-    }
+    // A shapefile keeps no aliases: the labels are the names it stores.
+    for (int i = 2; i < output.FieldCount(); ++i) data.fields.push_back({i, output.Field(i).name});
     for (auto cursor = output.Search(); const host::Row* feature = cursor->Next();) {
       data.keyValues.push_back(host::ValueToText(feature->Get(2)));
     }

@@ -22,7 +22,8 @@ struct RunTimes {
 
 RunTimes FormatRunTimes(const std::tm& moment);
 
-// An output field from position 2 on, as the output's table reports it.
+// An output field from position 2 on, labelled by the name the output's
+// shapefile stores.
 struct ReportField {
   int position = 0;
   std::string label;

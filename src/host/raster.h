@@ -35,6 +35,9 @@ class IRaster {
   virtual SpatialReference GetSpatialReference() const = 0;
   virtual std::optional<double> NoDataValue() const = 0;
   virtual bool IsIntegerValued() const = 0;
+  // The largest value the cells' data type holds (255 for 8-bit unsigned
+  // cells, 65535 for 16-bit ones); nullopt when the host doesn't tell.
+  virtual std::optional<double> LargestCellValue() const { return std::nullopt; }
 
   // Row id, "Value", "Count", and a text key field for zones from a text
   // field; nullptr when the raster has none.

@@ -61,6 +61,15 @@ std::map<std::string, std::pair<double, double>> UnitFigures(const fs::path& sha
   return figures;
 }
 
+// The "Attribute_Label" values of a metadata report, in order.
+std::vector<std::string> AttributeLabels(const std::string& met) {
+  const std::string label = "      Attribute_Label: ";
+  std::vector<std::string> labels;
+  for (const std::string& line : Lines(met))
+    if (line.rfind(label, 0) == 0) labels.push_back(line.substr(label.size()));
+  return labels;
+}
+
 // Fixtures, an installation folder with the test's coefficient sets, and
 // an output folder; shared by the suite because making them takes time.
 class RunAnalysis : public ::testing::Test {
@@ -103,7 +112,8 @@ class RunAnalysis : public ::testing::Test {
                                   "--analysis",  Fixture(feet ? "units_ft.shp" : "units.shp"),
                                   "--field",     field,           "--landcover",      Fixture(feet ? "lc_ft.tif" : "lc.tif"),
                                   "--units",     units,           "--set",            set,
-                                  "--coefficient", coefficient,   "--out",            out_.string(), "--quiet"};
+                                  "--coefficient", coefficient,   "--out",            out_.string()};
+    if (quiet_) args.push_back("--quiet");
     args.insert(args.end(), extra.begin(), extra.end());
     return RunQuaro(args);
   }
@@ -123,6 +133,7 @@ class RunAnalysis : public ::testing::Test {
   }
 
   fs::path out_;
+  bool quiet_ = true;  // false where a test looks at the notices
   static std::unique_ptr<TempDir> root_;
 };
 
@@ -141,6 +152,11 @@ TEST_F(RunAnalysis, EveryFieldMatchesAnIndependentCountForIntegerAndTextKeysInMe
     EXPECT_FALSE(Contains(r.err, "NODATA Cells!")) << r.err;
     EXPECT_EQ(Lines(r.out), std::vector<std::string>{out_.string()});
     ExpectMatchesOracle("--field " + c.field + " --units " + c.units + " --option " + c.coefficient);
+    // The labels are the names the shapefile stores (those the oracle read).
+    const bool feet = c.units == "Feet";
+    EXPECT_EQ(AttributeLabels(ReadFile(fs::path(out_).replace_extension(".met"))),
+              (std::vector<std::string>{c.field, feet ? "TotAcres" : "TotHects", feet ? "TotISAcr" : "TotISHec",
+                                        "pctIS", "Complete"}));
     ExpectTempEmpty();
   }
 }
@@ -173,12 +189,18 @@ TEST_F(RunAnalysis, JoinedLayerIsCopiedAndItsSelectionCarriedUnitByUnit) {
 }
 
 TEST_F(RunAnalysis, DensityPiecesTakeTheirOwnCoefficientAndSumBackToUnits) {
+  quiet_ = false;
   ProcessResult r = Run("density.shp", {"--density", Fixture("dens.shp"), "--density-field", "DENS", "--high", "1000",
                                         "--low", "200"},
                         "UID", "Meters", "Calculate");
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  // Unit 5 lies outside every density polygon and so outside the output.
+  // Unit 5 lies outside every density polygon and so outside the output;
+  // the user is told which unit that is.
   ExpectMatchesOracle("--option Calculate --selected 1,2,3,4,6,7");
+  EXPECT_TRUE(Contains(r.err, "Units Outside the Population Density Layer\n"
+                              "1 unit of the Analysis Layer (units) lies outside every polygon of the Population "
+                              "Density Layer (dens) and is left out of the output:\n  5\n"))
+      << r.err;
   ExpectTempEmpty();
 }
 
@@ -371,6 +393,7 @@ TEST_F(RunAnalysis, ReportsFollowTheRunLineForLine) {
     if (line.rfind("          Enumerated_Domain_Value: ", 0) == 0) ++enumerated;
   }
   EXPECT_EQ(attributes, 5);       // key, two areas, percent, completeness
+  EXPECT_EQ(AttributeLabels(met), (std::vector<std::string>{"UID", "TotHects", "TotISHec", "pctIS", "Complete"}));
   EXPECT_EQ(enumerated, 7 + 2);   // one per unit, then Y and N
   EXPECT_TRUE(Contains(met, "      -changed land cover class within dev theme to Low Intensity.\r\n"));
   EXPECT_TRUE(Contains(met, "    Planar:\r\n"));

@@ -2,7 +2,9 @@
 
 #include "engine/bas_util.h"
 #include "engine_fakes.h"
+#include "host/gdal/gdal_workspace.h"
 #include "host/memory/memory_host.h"
+#include "support/temp_dir.h"
 #include "ui/scripted_prompts.h"
 
 namespace quaro::test {
@@ -42,6 +44,28 @@ TEST(SetFieldName, PredictsTheShapefileNameOfLongFields) {
                         Case{"WATERSHED_NAME", "WATERSHE_1"}, Case{"WATERSHED_AREA", "WATERSHE_2"},
                         Case{"WATERSHED_NONE", ""}}) {
     EXPECT_EQ(engine::SetFieldName(c.name, *table, prompts), c.expected) << c.name;
+  }
+}
+
+// A GeoPackage-like table keeps long names; a dBASE table the run makes
+// stores them in ten characters and keeps the given name as the alias.
+TEST(StoredFieldName, LongNamesAreFoundAsTheTableHoldsThem) {
+  TempDir dir;
+  auto dbase = host::gdal::GdalWorkspaceFactory().OpenFromFile(dir.path().string())->CreateTable(
+      "fragments", {engine::CreateFields("OID", "OID", FieldType::ObjectId, 4, 0, 0),
+                    engine::CreateFields("UID", "UID", FieldType::Integer, 9, 0, 0),
+                    engine::CreateFields("WATERSHED_CODE", "WATERSHED_CODE", FieldType::Integer, 9, 0, 0),
+                    engine::CreateFields("WATERSHED_NAME", "WATERSHED_NAME", FieldType::Text, 20, 0, 0)});
+  auto layer = host::MakeTable("sheds", {{"UID", FieldType::Integer}, {"WATERSHED_NAME", FieldType::Text}});
+  struct Case {
+    std::string name, inDbase, inLayer;
+  };
+  for (const Case& c : {Case{"UID", "UID", "UID"}, Case{"uid", "UID", "UID"}, Case{"WATERSHED_CODE", "WATERSHE_0", ""},
+                        Case{"WATERSHED_NAME", "WATERSHE_1", "WATERSHED_NAME"}, Case{"WATERSHED_AREA", "", ""},
+                        Case{"WATERSHE_1", "WATERSHE_1", ""}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(engine::StoredFieldName(c.name, *dbase), c.inDbase);
+    EXPECT_EQ(engine::StoredFieldName(c.name, *layer), c.inLayer);
   }
 }
 

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
+#include <sstream>
 
 #include "engine/cls_is_execute_model.h"
 #include "engine/run_lock.h"
@@ -41,7 +43,8 @@ class ExecuteModelTest : public ::testing::Test {
     sheds_->AddFeature(host::MakeRectangle(40, 0, 50, 10), {std::int64_t{3}});
     sheds_->AddFeature(host::MakeRectangle(60, 0, 70, 10), {std::int64_t{4}});
     map().AddLayer(sheds_);
-    map().AddLayer(host::MakeRasterLayer("lc", 10, 10, host::Envelope{0, 0, 100, 100}));
+    landCover_ = std::make_shared<host::MemoryRaster>("lc", 10, 10, host::Envelope{0, 0, 100, 100});
+    map().AddLayer(std::make_shared<host::MemoryRasterLayer>(landCover_));
 
     parameters_.lcTheme = "lc";
     parameters_.lcUnits = "Meters";
@@ -80,6 +83,7 @@ class ExecuteModelTest : public ::testing::Test {
   FakeRasterAnalysis raster_;
   host::MemoryApplication application_;
   host::MemoryFeatureLayerPtr sheds_;
+  host::MemoryRasterPtr landCover_;  // 10 x 10 cells of 10 x 10 map units
   AnalysisParameters parameters_;
   ui::ScriptedPrompts prompts_;
 };
@@ -124,6 +128,29 @@ TEST_F(ExecuteModelTest, FillsResultFieldsFromTheAreaTable) {
   EXPECT_TRUE(fs::exists(output_ / "result.met"));
   EXPECT_TRUE(TempEmpty());
   EXPECT_TRUE(reports_.Reports().empty()) << reports_.Reports().front();
+}
+
+// The output's fields carry aliases in the table (TotalHectares, ...); a
+// shapefile keeps none, so the metadata labels are the stored names.
+TEST_F(ExecuteModelTest, MetadataLabelsTheAttributesByTheirShapefileNames) {
+  raster_.areas["1"] = {{21, 100}};
+  using Labels = std::vector<std::string>;
+  for (const auto& [units, labels] :
+       {std::pair<std::string, Labels>{"Meters", {"SHED_ID", "TotHects", "TotISHec", "pctIS", "Complete"}},
+        std::pair<std::string, Labels>{"Feet", {"SHED_ID", "TotAcres", "TotISAcr", "pctIS", "Complete"}}}) {
+    SCOPED_TRACE(units);
+    parameters_.lcUnits = units;
+    ASSERT_TRUE(Run()) << prompts_.Describe();
+    std::vector<std::string> found;
+    std::istringstream met(ReadFile(output_ / "result.met"));
+    const std::string label = "      Attribute_Label: ";
+    for (std::string line; std::getline(met, line);) {
+      if (line.rfind(label, 0) != 0) continue;
+      if (line.back() == '\r') line.pop_back();
+      found.push_back(line.substr(label.size()));
+    }
+    EXPECT_EQ(found, labels);
+  }
 }
 
 TEST_F(ExecuteModelTest, UnitsMeetingNoDataAreMarkedAndTheUserIsTold) {
@@ -175,9 +202,43 @@ TEST_F(ExecuteModelTest, MissingClassCoefficientStopsBeforeAnyOutputAndEmptiesTe
   EXPECT_FALSE(OutputLayer());
   ASSERT_EQ(prompts_.Messages().size(), 1u) << prompts_.Describe();
   EXPECT_EQ(prompts_.Messages()[0],
-            (ui::ShownMessage{"No coefficients defined in the selected Coefficient Set for the land cover class 42!", 16,
-                              "Invalid Coefficient"}));
+            (ui::ShownMessage{"No coefficients defined in the selected Coefficient Set for the land cover class 42!\r"
+                              "The land cover grid has 1 cell of this class inside the analysis units.",
+                              16, "Invalid Coefficient"}));
   EXPECT_TRUE(TempEmpty());
+}
+
+// A missing class is counted over every unit (a cell is 100 square map
+// units); 0 and the largest value of the grid's type get the hint to
+// declare them as no data, with the grid's own file.
+TEST_F(ExecuteModelTest, MissingClassNamesItsCellsAndHintsAtNoDataForTypicalBackgroundValues) {
+  landCover_->SetLocation("/data/grids", "/data/grids/land cover.tif");
+  const std::string hint = " marks cells without data, declare it as the grid's no-data value and run the analysis "
+                           "again:\r  gdal_edit.py -a_nodata ";
+  struct Case {
+    int value;
+    std::optional<double> largest;
+    std::string tail;
+  } cases[] = {
+      {0, std::nullopt, "\rIf 0" + hint + "0 '/data/grids/land cover.tif'"},
+      {255, 255.0, "\rIf 255" + hint + "255 '/data/grids/land cover.tif'"},
+      {65535, 65535.0, "\rIf 65535" + hint + "65535 '/data/grids/land cover.tif'"},
+      {255, 65535.0, ""},
+      {42, 255.0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    landCover_->SetLargestCellValue(c.largest);
+    raster_.areas = {{"1", {{21, 100}, {c.value, 300}}}, {"2", {{21, 100}, {c.value, 200}}}};
+    prompts_.Clear();
+    EXPECT_FALSE(Run());
+    ASSERT_EQ(prompts_.Messages().size(), 1u) << prompts_.Describe();
+    EXPECT_EQ(prompts_.Messages()[0].text,
+              "No coefficients defined in the selected Coefficient Set for the land cover class " +
+                  std::to_string(c.value) +
+                  "!\rThe land cover grid has 5 cells of this class inside the analysis units." + c.tail);
+    EXPECT_TRUE(TempEmpty());
+  }
 }
 
 TEST_F(ExecuteModelTest, NoOverlapWithTheGridIsToldByName) {

@@ -47,7 +47,8 @@ def srs(epsg):
     return ref
 
 
-def grid(path, data_type=gdal.GDT_Byte, nodata=255, epsg=26918, origin=(X0, Y0), cell=CELL):
+def grid(path, data_type=gdal.GDT_Byte, nodata=255, epsg=26918, origin=(X0, Y0), cell=CELL, background=None):
+    """background: the value of the two westernmost columns, when given."""
     ds = gdal.GetDriverByName("GTiff").Create(path, SIZE, SIZE, 1, data_type)
     ds.SetGeoTransform((origin[0], cell, 0, origin[1], 0, -cell))
     ds.SetProjection(srs(epsg).ExportToWkt())
@@ -56,10 +57,11 @@ def grid(path, data_type=gdal.GDT_Byte, nodata=255, epsg=26918, origin=(X0, Y0),
         band.SetNoDataValue(nodata)
     rows = []
     for r in range(SIZE):
-        rows.append([CLASSES[(r // 5 + c // 5) % 4] + (0.25 if data_type == gdal.GDT_Float32 else 0)
+        rows.append([background if background is not None and c < 2 else
+                     CLASSES[(r // 5 + c // 5) % 4] + (0.25 if data_type == gdal.GDT_Float32 else 0)
                      for c in range(SIZE)])
     import struct
-    fmt = {gdal.GDT_Byte: "B", gdal.GDT_Float32: "f"}[data_type]
+    fmt = {gdal.GDT_Byte: "B", gdal.GDT_UInt16: "H", gdal.GDT_Float32: "f"}[data_type]
     for r, row in enumerate(rows):
         band.WriteRaster(0, r, SIZE, 1, struct.pack("<%d%s" % (SIZE, fmt), *row))
     ds = None
@@ -71,7 +73,7 @@ def square(x, y, side):
 
 
 def units(path, features, epsg=26918, driver="ESRI Shapefile", key_type=ogr.OFTInteger, layer_name=None, key="UID"):
-    """features: (key, WKT or None) pairs; the key goes to field UID."""
+    """features: (key, WKT or None) pairs; the key goes to field `key`."""
     drv = ogr.GetDriverByName(driver)
     if os.path.exists(path):
         drv.DeleteDataSource(path)
@@ -88,6 +90,27 @@ def units(path, features, epsg=26918, driver="ESRI Shapefile", key_type=ogr.OFTI
         feature.SetField(key, value)
         if wkt is not None:
             feature.SetGeometryDirectly(ogr.CreateGeometryFromWkt(wkt))
+        layer.CreateFeature(feature)
+    ds = None
+
+
+def long_keys(path, features, driver):
+    """features: (code, name, WKT); keys in WATERSHED_CODE (integer) and
+    WATERSHED_NAME (text), 14 characters each."""
+    drv = ogr.GetDriverByName(driver)
+    if os.path.exists(path):
+        drv.DeleteDataSource(path)
+    ds = drv.CreateDataSource(path)
+    layer = ds.CreateLayer(os.path.splitext(os.path.basename(path))[0], srs(26918), ogr.wkbPolygon)
+    layer.CreateField(ogr.FieldDefn("WATERSHED_CODE", ogr.OFTInteger))
+    name = ogr.FieldDefn("WATERSHED_NAME", ogr.OFTString)
+    name.SetWidth(20)
+    layer.CreateField(name)
+    for code, text, wkt in features:
+        feature = ogr.Feature(layer.GetLayerDefn())
+        feature.SetField(0, code)
+        feature.SetField(1, text)
+        feature.SetGeometryDirectly(ogr.CreateGeometryFromWkt(wkt))
         layer.CreateFeature(feature)
     ds = None
 
@@ -119,6 +142,10 @@ def main(folder):
     grid(p("lc_no_nodata.tif"), nodata=None)
     lon, lat, _ = osr.CoordinateTransformation(srs(26918), srs(4326)).TransformPoint(X0, Y0)
     grid(p("lc_geographic.tif"), epsg=4326, origin=(lon, lat), cell=0.0003)
+    # Backgrounds without a declared no-data value, as some downloads come.
+    grid(p("lc_background_0.tif"), nodata=None, background=0)
+    grid(p("lc_background_255.tif"), nodata=None, background=255)
+    grid(p("lc_background_65535.tif"), data_type=gdal.GDT_UInt16, nodata=None, background=65535)
 
     units(p("units.shp"), [(1, a), (2, b)])
     units(p("units_mercator.shp"), [(1, moved(a, 3857)), (2, moved(b, 3857))], epsg=3857)
@@ -142,6 +169,12 @@ def main(folder):
     units(p("density_albers.shp"), [(5000, square(AX0, AY0, CELL * SIZE))], epsg=ALBERS, key="DENS")
     units(p("scenario_mercator.shp"), [(1, moved(square(X0 + 60, Y0 - 60, 90), 3857))], epsg=3857)
     units(p("density_mercator.shp"), [(5000, moved(square(X0, Y0, CELL * SIZE), 3857))], epsg=3857, key="DENS")
+    # The units of units.shp keyed by 14-character fields, in a GeoPackage
+    # and as a shapefile (whose dBASE table keeps 10 characters of a name).
+    for name, driver in (("long_keys.gpkg", "GPKG"), ("long_keys.shp", "ESRI Shapefile")):
+        long_keys(p(name), [(1, "north", a), (2, "south", b)], driver)
+    # One density polygon (DENS 500) over the first unit only.
+    units(p("density.shp"), [(500, square(X0, Y0, 300))], key="DENS")
 
     x1, y1 = X0 + 30, Y0 - 30
     x2, y2 = X0 + 300, Y0 - 300

@@ -84,17 +84,17 @@ std::vector<std::string> RunFixture::OutputFiles() const {
 
 std::string RunFixture::StoreBytes() const { return ReadFile(Store()); }
 
-void RunFixture::ExpectStoppedCleanly(const QuaroResult& result, const std::string& out) const {
+void RunFixture::ExpectStoppedCleanly(const QuaroResult& result) const {
   EXPECT_NE(result.exitCode, 0) << result.err;
   EXPECT_FALSE(result.err.empty());
   EXPECT_EQ(TempLeftovers(), std::vector<std::string>{});
   EXPECT_EQ(StoreBytes(), shippedStore_);
+  // A stopped run's result never takes its place (the tests of each fault
+  // compare the folder with what was there before); nothing half-written
+  // of it may stay beside the output either.
   for (const std::string& file : OutputFiles()) {
     EXPECT_NE(fs::path(file).extension(), ".tmp") << "a half-written file was left: " << file;
-  }
-  if (fs::exists(Out(out))) {
-    EXPECT_TRUE(Contains(result.err, Out(out).string())) << "an output was left and the message doesn't name it:\n"
-                                                          << result.err;
+    EXPECT_NE(file.rfind(".quaro-partial-", 0), 0u) << "the staged result was left: " << file;
   }
 }
 

@@ -51,8 +51,8 @@ class RunFixture : public ::testing::Test {
   std::string StoreBytes() const;
 
   // After a run that stopped (non-zero status, a message): temp empty, the
-  // store as shipped, and no output shapefile unless the message names it.
-  void ExpectStoppedCleanly(const QuaroResult& result, const std::string& out = "result.shp") const;
+  // store as shipped, and nothing half-written beside the output.
+  void ExpectStoppedCleanly(const QuaroResult& result) const;
   // A following good run writes its output.
   void ExpectNextRunWorks() const;
 

@@ -34,6 +34,8 @@ class MemoryRaster final : public IRaster {
   void SetNoDataValue(std::optional<double> noData) { noData_ = noData; }
   bool IsIntegerValued() const override { return integerValued_; }
   void SetIntegerValued(bool integerValued) { integerValued_ = integerValued; }
+  std::optional<double> LargestCellValue() const override { return largestValue_; }
+  void SetLargestCellValue(std::optional<double> largest) { largestValue_ = largest; }
 
   TablePtr AttributeTable() override { return attributeTable_; }
   void SetAttributeTable(TablePtr table) { attributeTable_ = std::move(table); }
@@ -48,6 +50,7 @@ class MemoryRaster final : public IRaster {
   SpatialReference spatialReference_;
   std::optional<double> noData_;
   bool integerValued_ = true;
+  std::optional<double> largestValue_;
   TablePtr attributeTable_;
 };
 

@@ -1,7 +1,10 @@
 #include "host/gdal/raster/gdal_raster_dataset.h"
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <string>
 
 #include <gdal.h>
 
@@ -17,6 +20,32 @@ namespace {
 
 bool IsIntegerType(GDALDataType type) {
   return GDALDataTypeIsInteger(type) && !GDALDataTypeIsComplex(type);
+}
+
+// The largest value of the band's integer type; nullopt for real cells.
+std::optional<double> LargestValueOf(GDALRasterBandH band) {
+  switch (GDALGetRasterDataType(band)) {
+    case GDT_Byte: {
+      // GDAL before 3.7 marks signed bytes in the band's metadata.
+      const char* pixelType = GDALGetMetadataItem(band, "PIXELTYPE", "IMAGE_STRUCTURE");
+      if (pixelType && std::string(pixelType) == "SIGNEDBYTE") return std::numeric_limits<std::int8_t>::max();
+      return std::numeric_limits<std::uint8_t>::max();
+    }
+    case GDT_UInt16:
+      return std::numeric_limits<std::uint16_t>::max();
+    case GDT_Int16:
+      return std::numeric_limits<std::int16_t>::max();
+    case GDT_UInt32:
+      return std::numeric_limits<std::uint32_t>::max();
+    case GDT_Int32:
+      return std::numeric_limits<std::int32_t>::max();
+    case GDT_UInt64:
+      return static_cast<double>(std::numeric_limits<std::uint64_t>::max());
+    case GDT_Int64:
+      return static_cast<double>(std::numeric_limits<std::int64_t>::max());
+    default:
+      return std::nullopt;
+  }
 }
 
 // A GRID is a folder; a file-based raster is named without its extension.
@@ -53,6 +82,7 @@ GdalRasterDataset::GdalRasterDataset(std::string path) : path_(std::move(path)) 
   double noData = GDALGetRasterNoDataValue(band, &hasNoData);
   if (hasNoData) noData_ = noData;
   integerValued_ = IsIntegerType(GDALGetRasterDataType(band));
+  largestValue_ = LargestValueOf(band);
   GDALGetBlockSize(band, &blockWidth_, &blockHeight_);
 }
 

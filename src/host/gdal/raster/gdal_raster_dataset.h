@@ -28,6 +28,7 @@ class GdalRasterDataset : public IRaster {
   SpatialReference GetSpatialReference() const override { return spatialReference_; }
   std::optional<double> NoDataValue() const override { return noData_; }
   bool IsIntegerValued() const override { return integerValued_; }
+  std::optional<double> LargestCellValue() const override { return largestValue_; }
   TablePtr AttributeTable() override;
 
   const Grid& GetGrid() const { return grid_; }
@@ -42,6 +43,7 @@ class GdalRasterDataset : public IRaster {
   SpatialReference spatialReference_;
   std::optional<double> noData_;
   bool integerValued_ = false;
+  std::optional<double> largestValue_;
   int blockWidth_ = 0;
   int blockHeight_ = 0;
   std::vector<std::string> files_;
