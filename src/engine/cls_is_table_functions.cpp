@@ -91,7 +91,11 @@ host::TablePtr clsISTableFunctions::SumTable(host::ITable& pTable, const std::st
         sums.emplace_back(static_cast<std::size_t>(fieldCount), 0.0);
       }
       std::vector<double>& total = sums[found->second];
-      for (int j = 2; j < fieldCount; ++j) total[static_cast<std::size_t>(j)] += host::ValueToDouble(row->Get(j));
+      // A scenario's target fields hold nothing for the pieces it missed: no area.
+      for (int j = 2; j < fieldCount; ++j) {
+        const host::Value& area = row->Get(j);
+        if (!host::IsNull(area)) total[static_cast<std::size_t>(j)] += host::ValueToDouble(area);
+      }
     }
     cursor.reset();
 

@@ -297,6 +297,15 @@ TEST_F(RunAnalysis, OverlappingScenariosInADensityRunGiveEachFragmentTheLaterCla
   ASSERT_EQ(r.exitCode, 0) << r.err;
   ExpectMatchesOracle("--option Calculate --selected 1,2,3,4,6,7 --scenario devc=22 --scenario devd=11");
   ExpectTempEmpty();
+
+  // A target class the grid doesn't hold is new to every piece; those the
+  // scenario misses have no area of it.
+  r = Run("density_new_class.shp",
+          {"--density", Fixture("dens.shp"), "--density-field", "DENS", "--high", "1000", "--low", "200",
+           "--scenario", Fixture("dev.shp") + "=23"},
+          "UID", "Meters", "Calculate");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ExpectMatchesOracle("--option Calculate --selected 1,2,3,4,6,7 --scenario dev=23");
 }
 
 TEST_F(RunAnalysis, MissingCoefficientStopsTheRunWithoutOutput) {
