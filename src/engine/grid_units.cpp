@@ -14,21 +14,22 @@ std::string SystemOf(const host::SpatialReference& grid) {
 
 GridUnits DecideGridUnits(const std::string& chosen, const std::string& gridName,
                           const host::SpatialReference& grid) {
-  const std::string layer = "The Land Cover Layer (" + gridName + ")";
+  const std::string layer = "the Land Cover Layer (" + gridName + ")";
+  const std::string Layer = "The Land Cover Layer (" + gridName + ")";
   GridUnits decision{chosen, std::nullopt, std::nullopt};
   if (grid.units == host::MapUnits::DecimalDegrees) return decision;
   if (grid.linearUnitMetres <= 0) {
     if (chosen.empty()) {
-      decision.refusal = layer + " has no coordinate system to read its unit from.\rChoose the Land Cover Grid Units "
+      decision.refusal = Layer + " has no coordinate system to read its unit from.\rChoose the Land Cover Grid Units "
                                  "(Meters or Feet) that its cells are measured in.";
     } else {
-      decision.notice = layer + " has no coordinate system; its cells are taken to be in " + chosen + ".";
+      decision.notice = Layer + " has no coordinate system; its cells are taken to be in " + chosen + ".";
     }
     return decision;
   }
   const std::optional<std::string> own = host::UnitsTextOf(grid);
   if (!own) {
-    decision.refusal = layer + " is measured in " + grid.linearUnitName + SystemOf(grid) +
+    decision.refusal = Layer + " is measured in " + grid.linearUnitName + SystemOf(grid) +
                        ", but areas are computed in meters or feet only.\rProject the grid to a coordinate system in "
                        "meters or feet, then run the analysis again.";
   } else if (chosen.empty()) {

@@ -14,7 +14,9 @@
 #include <QVBoxLayout>
 
 #include "coefficients/coefficient_store.h"
+#include "engine/bas_util.h"
 #include "errors/trap.h"
+#include "host/units_text.h"
 #include "setup/frm_is_pdensity.h"
 #include "setup/layer_lists.h"
 #include "setup/scenario_rows.h"
@@ -161,6 +163,7 @@ void frmISParams::BuildControls() {
   setTabOrder(cmdISQuit_, cmdISHelp_);
 
   connect(cboAnalysisTheme_, &QComboBox::currentIndexChanged, this, [this] { cboAnalysisTheme_Click(); });
+  connect(cboLCTheme_, &QComboBox::currentIndexChanged, this, [this] { SelectGridUnits(); });
   connect(cmdOutputBrowse_, &QPushButton::clicked, this, [this] { cmdOutputBrowse_Click(); });
   connect(cmdISRun_, &QPushButton::clicked, this, [this] { cmdISRun_Click(); });
   connect(cmdISQuit_, &QPushButton::clicked, this, [this] { cmdISQuit_Click(); });
@@ -186,6 +189,7 @@ bool frmISParams::Form_Load() {
     lcUnits_.AddItem(texts::kMeters);
     lcUnits_.AddItem(texts::kFeet);
     SetDefaultLCUnits();
+    SelectGridUnits();
     return true;
   } catch (...) {
     // Loading ends quietly: the dialog is not shown.
@@ -217,6 +221,19 @@ void frmISParams::SetDefaultLCUnits() {
     if (!wanted) return;
     for (int i = 0; i < cboLCUnits_->count(); ++i) {
       if (cboLCUnits_->itemText(i).compare(wanted, Qt::CaseInsensitive) == 0) cboLCUnits_->setCurrentIndex(i);
+    }
+  });
+}
+
+void frmISParams::SelectGridUnits() {
+  Reporting({"SelectGridUnits", kModelUtilModule}, [&] {
+    if (!map_ || cboLCTheme_->currentIndex() < 0) return;
+    host::RasterLayerPtr grid = host::AsRasterLayer(engine::FindLayer(cboLCTheme_->currentText().toStdString(), *map_));
+    if (!grid || !grid->Raster()) return;
+    // A run in any other unit would be refused: its areas would be wrong.
+    if (std::optional<std::string> units = host::UnitsTextOf(grid->Raster()->GetSpatialReference())) {
+      const int position = cboLCUnits_->findText(QString::fromStdString(*units));
+      if (position >= 0) cboLCUnits_->setCurrentIndex(position);
     }
   });
 }

@@ -87,6 +87,8 @@ class frmISParams : public QWidget, private host::IActiveViewEvents, private hos
   void cmdISHelp_Click();
   void RefreshForm();
   void SetDefaultLCUnits();
+  // The unit of the chosen grid's coordinate system, when it has one.
+  void SelectGridUnits();
   void FillLayerLists();
   void ReloadAnalysisFields();
   AnalysisParameters GatherParameters(std::int16_t lastIndex, const coefficients::clsISModelProperties& document);

@@ -34,6 +34,14 @@ ALBERS = ('PROJCS["Albers Conical Equal Area",GEOGCS["NAD83",DATUM["North_Americ
           'PARAMETER["standard_parallel_2",45.5],PARAMETER["false_easting",0],PARAMETER["false_northing",0],'
           'UNIT["metre",1,AUTHORITY["EPSG","9001"]],AXIS["Easting",EAST],AXIS["Northing",NORTH]]')
 AX0, AY0 = 1600020.0, 2000010.0
+FEET_EPSG = 2263  # NAD83 / New York Long Island (ftUS)
+# UTM zone 18N measured in kilometres: a unit areas are not computed in.
+KILOMETRE_UTM = ('PROJCS["UTM 18N in kilometres",GEOGCS["NAD83",DATUM["North_American_Datum_1983",'
+                 'SPHEROID["GRS 1980",6378137,298.257222101]],PRIMEM["Greenwich",0],'
+                 'UNIT["degree",0.0174532925199433]],PROJECTION["Transverse_Mercator"],'
+                 'PARAMETER["latitude_of_origin",0],PARAMETER["central_meridian",-75],'
+                 'PARAMETER["scale_factor",0.9996],PARAMETER["false_easting",500],PARAMETER["false_northing",0],'
+                 'UNIT["kilometre",1000],AXIS["Easting",EAST],AXIS["Northing",NORTH]]')
 
 
 def srs(epsg):
@@ -51,7 +59,8 @@ def grid(path, data_type=gdal.GDT_Byte, nodata=255, epsg=26918, origin=(X0, Y0),
     """background: the value of the two westernmost columns, when given."""
     ds = gdal.GetDriverByName("GTiff").Create(path, SIZE, SIZE, 1, data_type)
     ds.SetGeoTransform((origin[0], cell, 0, origin[1], 0, -cell))
-    ds.SetProjection(srs(epsg).ExportToWkt())
+    if epsg is not None:
+        ds.SetProjection(srs(epsg).ExportToWkt())
     band = ds.GetRasterBand(1)
     if nodata is not None:
         band.SetNoDataValue(nodata)
@@ -148,6 +157,12 @@ def main(folder):
     grid(p("lc_background_65535.tif"), data_type=gdal.GDT_UInt16, nodata=None, background=65535)
 
     units(p("units.shp"), [(1, a), (2, b)])
+    # The same cells in other linear units, and without any system.
+    grid(p("lc_no_crs.tif"), epsg=None)
+    grid(p("lc_feet.tif"), epsg=FEET_EPSG)
+    units(p("units_feet.shp"), [(1, a), (2, b)], epsg=FEET_EPSG)
+    grid(p("lc_km.tif"), epsg=KILOMETRE_UTM)
+    units(p("units_km.shp"), [(1, a), (2, b)], epsg=KILOMETRE_UTM)
     units(p("units_mercator.shp"), [(1, moved(a, 3857)), (2, moved(b, 3857))], epsg=3857)
     units(p("zero_features.shp"), [])
     units(p("empty_geometries.shp"), [(1, None), (2, "POLYGON EMPTY")])

@@ -32,6 +32,7 @@ std::map<std::string, UnitResult> ReadResults(const std::string& shapefile, cons
   OGRFeatureDefnH definition = OGR_L_GetLayerDefn(layer);
   const int key = OGR_FD_GetFieldIndex(definition, keyField.c_str());
   const int hectares = OGR_FD_GetFieldIndex(definition, "TotHects");
+  const int acres = OGR_FD_GetFieldIndex(definition, "TotAcres");
   const int percent = OGR_FD_GetFieldIndex(definition, "pctIS");
   const int complete = OGR_FD_GetFieldIndex(definition, "Complete");
   if (key < 0) throw std::runtime_error(shapefile + " has no field " + keyField);
@@ -42,6 +43,7 @@ std::map<std::string, UnitResult> ReadResults(const std::string& shapefile, cons
         OGR_F_IsFieldSetAndNotNull(feature.get(), key) ? OGR_F_GetFieldAsString(feature.get(), key) : "<null>";
     UnitResult& result = results[keyText];
     result.totHects = RealField(feature.get(), hectares);
+    result.totAcres = RealField(feature.get(), acres);
     result.pctIS = RealField(feature.get(), percent);
     if (complete >= 0 && OGR_F_IsFieldSetAndNotNull(feature.get(), complete))
       result.complete = OGR_F_GetFieldAsString(feature.get(), complete);

@@ -11,6 +11,7 @@ namespace quaro::test {
 
 struct UnitResult {
   std::optional<double> totHects;
+  std::optional<double> totAcres;
   std::optional<double> pctIS;
   std::string complete;
 };

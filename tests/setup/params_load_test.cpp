@@ -38,12 +38,40 @@ TEST_F(ParamsLoadTest, LoadFillsTheListsFromTheMapAndTheStore) {
 
 TEST_F(ParamsLoadTest, MapUnitsPreselectTheGridUnits) {
   AddSampleLayers();
+  // A grid without a coordinate system leaves the choice to the map's units.
+  std::dynamic_pointer_cast<host::MemoryRaster>(landcover->Raster())->SetSpatialReference({});
   map->SetUnits(host::MapUnits::Feet);
   Open();
   EXPECT_EQ(Combo("cboLCUnits").currentText(), "Feet");
   map->SetUnits(host::MapUnits::DecimalDegrees);
   Open();
   EXPECT_EQ(Combo("cboLCUnits").currentIndex(), -1);
+}
+
+TEST_F(ParamsLoadTest, TheChosenGridsUnitIsPreselected) {
+  AddSampleLayers();  // landcover: a grid in metres
+  map->SetUnits(host::MapUnits::Feet);
+  auto feet = host::MakeRasterLayer("landcover_ft", 4, 4, {0, 0, 40, 40});
+  host::SpatialReference longIsland;
+  longIsland.name = "NAD83 / New York Long Island (ftUS)";
+  longIsland.linearUnitMetres = 1200.0 / 3937;
+  longIsland.linearUnitName = "US survey foot";
+  std::dynamic_pointer_cast<host::MemoryRaster>(feet->Raster())->SetSpatialReference(longIsland);
+  map->AddLayer(feet);
+  auto unknown = host::MakeRasterLayer("landcover_none", 4, 4, {0, 0, 40, 40});
+  map->AddLayer(unknown);
+  Open();
+  QComboBox& grids = Combo("cboLCTheme");
+  ASSERT_EQ(Items(grids), (std::vector<std::string>{"landcover_none", "landcover_ft", "landcover"}));
+  // The first grid has no system: the map's units stand.
+  EXPECT_EQ(Combo("cboLCUnits").currentText(), "Feet");
+  grids.setCurrentIndex(2);
+  EXPECT_EQ(Combo("cboLCUnits").currentText(), "Meters");
+  grids.setCurrentIndex(1);
+  EXPECT_EQ(Combo("cboLCUnits").currentText(), "Feet");
+  grids.setCurrentIndex(2);
+  grids.setCurrentIndex(0);
+  EXPECT_EQ(Combo("cboLCUnits").currentText(), "Meters") << "a grid without a system leaves the choice";
 }
 
 TEST_F(ParamsLoadTest, EveryControlHasItsCaptionAndName) {
