@@ -66,9 +66,9 @@ std::vector<std::string> GdalExtensionManager::LoadedProgIds() const {
   return ids;
 }
 
-GdalApplication::GdalApplication()
+GdalApplication::GdalApplication(const GdalHostOptions& options)
     : notices_(std::make_shared<NoticeLog>()), geoprocessor_(notices_),
-      rasterAnalysis_(MakeGdalRasterAnalysis(workspaces_)),
+      rasterAnalysis_(MakeGdalRasterAnalysis(workspaces_, RasterAnalysisOptions{options.threads, 0, 0})),
       rasterExtension_(std::make_shared<RasterAnalysisExtension>()),
       extensions_(std::make_unique<GdalExtensionManager>(*this)) {
   EnsureGdalRegistered();
@@ -85,9 +85,11 @@ RasterLayerPtr GdalApplication::CreateRasterLayer(RasterPtr raster) {
   return std::make_shared<GdalRasterLayer>(std::move(raster));
 }
 
-std::shared_ptr<GdalApplication> MakeGdalApplication() {
+std::shared_ptr<GdalApplication> MakeGdalApplication() { return MakeGdalApplication(GdalHostOptions{}); }
+
+std::shared_ptr<GdalApplication> MakeGdalApplication(const GdalHostOptions& options) {
   EnsureGdalRegistered();
-  return std::make_shared<GdalApplication>();
+  return std::make_shared<GdalApplication>(options);
 }
 
 }  // namespace quaro::host::gdal
