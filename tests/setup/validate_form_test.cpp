@@ -39,7 +39,12 @@ TEST_F(ValidateFormTest, ChecksRunInOrderAndTheFirstFailureDecidesMessageAndFocu
   const std::vector<Step> steps = {
       {[] {}, texts::kNoAnalysisTheme, "cboAnalysisTheme"},
       {[&] { Combo("cboAnalysisTheme").setCurrentIndex(0); }, texts::kNoLCTheme, "cboLCTheme"},
-      {[&] { Combo("cboLCTheme").setCurrentIndex(0); }, texts::kNoLCUnits, "cboLCUnits"},
+      // Choosing the grid picks its unit; the user can still clear it.
+      {[&] {
+         Combo("cboLCTheme").setCurrentIndex(0);
+         Combo("cboLCUnits").setCurrentIndex(-1);
+       },
+       texts::kNoLCUnits, "cboLCUnits"},
       {[&] { Combo("cboLCUnits").setCurrentIndex(1); }, texts::kNoLCType, "cboLCType"},
       {[&] { Combo("cboLCType").setCurrentIndex(0); }, texts::kNoAnalysisUnit, "cboAnalysisUnit"},
       {[&] { Combo("cboAnalysisUnit").setCurrentIndex(0); }, texts::kNoPopDensity, "optPopDensity_0"},

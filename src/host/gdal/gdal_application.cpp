@@ -67,9 +67,9 @@ std::vector<std::string> GdalExtensionManager::LoadedProgIds() const {
   return ids;
 }
 
-GdalApplication::GdalApplication()
+GdalApplication::GdalApplication(const GdalHostOptions& options)
     : notices_(std::make_shared<NoticeLog>()), geoprocessor_(notices_),
-      rasterAnalysis_(MakeGdalRasterAnalysis(workspaces_)),
+      rasterAnalysis_(MakeGdalRasterAnalysis(workspaces_, RasterAnalysisOptions{options.threads, 0, 0})),
       rasterExtension_(std::make_shared<RasterAnalysisExtension>()),
       extensions_(std::make_unique<GdalExtensionManager>(*this)) {
   EnsureGdalRegistered();
@@ -90,9 +90,11 @@ bool GdalApplication::IsSameSpatialReference(const SpatialReference& a, const Sp
   return SameSpatialReference(a, b);
 }
 
-std::shared_ptr<GdalApplication> MakeGdalApplication() {
+std::shared_ptr<GdalApplication> MakeGdalApplication() { return MakeGdalApplication(GdalHostOptions{}); }
+
+std::shared_ptr<GdalApplication> MakeGdalApplication(const GdalHostOptions& options) {
   EnsureGdalRegistered();
-  return std::make_shared<GdalApplication>();
+  return std::make_shared<GdalApplication>(options);
 }
 
 }  // namespace quaro::host::gdal

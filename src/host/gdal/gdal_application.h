@@ -66,9 +66,16 @@ class GdalExtensionManager : public IExtensionManager {
   std::vector<Loaded> loaded_;
 };
 
+// How the host uses the machine, chosen when it is made.
+struct GdalHostOptions {
+  // Threads of the raster operations; 0: one per CPU this process may run
+  // on. Below 0 or above kMaxThreads (gdal_raster.h) raises an error.
+  int threads = 0;
+};
+
 class GdalApplication : public IApplication {
  public:
-  GdalApplication();
+  explicit GdalApplication(const GdalHostOptions& options = {});
   ~GdalApplication() override;
   GdalApplication(const GdalApplication&) = delete;
   GdalApplication& operator=(const GdalApplication&) = delete;

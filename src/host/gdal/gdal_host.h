@@ -21,7 +21,9 @@
 namespace quaro::host::gdal {
 
 // A new application with an empty document and map. Registers GDAL's
-// drivers once.
+// drivers once. The options choose the raster operations' thread count
+// (the command line's --threads); without them, one thread per CPU.
 std::shared_ptr<GdalApplication> MakeGdalApplication();
+std::shared_ptr<GdalApplication> MakeGdalApplication(const GdalHostOptions& options);
 
 }  // namespace quaro::host::gdal

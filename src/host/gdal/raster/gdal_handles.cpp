@@ -11,8 +11,16 @@ std::string LastGdalMessage(const std::string& fallback) {
   return message && *message ? std::string(message) : fallback;
 }
 
+void RegisterGdalDrivers() {
+  static const bool registered = [] {
+    GDALAllRegister();
+    return true;
+  }();
+  (void)registered;
+}
+
 DatasetHandle OpenRasterReadOnly(const std::string& path) {
-  GDALAllRegister();  // cheap when already done
+  RegisterGdalDrivers();
   CPLErrorReset();
   DatasetHandle dataset(GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
   if (!dataset || GDALGetRasterCount(dataset.get()) < 1)

@@ -16,6 +16,13 @@ struct DatasetCloser {
 };
 using DatasetHandle = std::unique_ptr<std::remove_pointer_t<GDALDatasetH>, DatasetCloser>;
 
+// Registers GDAL's drivers once for the process, on whichever thread comes
+// first while any other waits. GDALAllRegister rewrites the driver
+// manager's state (its drivers.ini path, its driver order) without a lock,
+// so it must never run on two threads at once nor beside an open: the
+// raster code, whose workers open rasters in parallel, registers only here.
+void RegisterGdalDrivers();
+
 // Opens a raster read-only; raises an error naming the path when GDAL can't.
 DatasetHandle OpenRasterReadOnly(const std::string& path);
 

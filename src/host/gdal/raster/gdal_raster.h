@@ -15,16 +15,20 @@ namespace quaro::host::gdal {
 // Opens a raster dataset; raises an error when GDAL can't open it.
 RasterPtr OpenGdalRaster(const std::string& path);
 
+// The most threads a caller may ask for: beyond it a request is a mistake.
+inline constexpr int kMaxThreads = 1024;
+
 // How the raster operations use the machine. Windows of 0 x 0 cells follow
 // the class raster's blocks; tests give tiny windows to cross many edges.
 struct RasterAnalysisOptions {
-  int threads = 0;  // 0: one per hardware thread
+  int threads = 0;  // 0: one per CPU the process may run on; at most kMaxThreads
   int windowRows = 0;
   int windowColumns = 0;
 };
 
 // The raster extension's operations. Polygon outputs are written as
-// shapefiles and opened through the workspace factory given.
+// shapefiles and opened through the workspace factory given. A thread count
+// below 0 or above kMaxThreads raises an error.
 std::unique_ptr<IRasterAnalysis> MakeGdalRasterAnalysis(IWorkspaceFactory& workspaces);
 std::unique_ptr<IRasterAnalysis> MakeGdalRasterAnalysis(IWorkspaceFactory& workspaces,
                                                         const RasterAnalysisOptions& options);

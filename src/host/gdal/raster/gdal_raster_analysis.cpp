@@ -1,5 +1,6 @@
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "host/gdal/raster/gdal_raster.h"
 #include "host/gdal/raster/gdal_raster_dataset.h"
@@ -111,6 +112,10 @@ std::unique_ptr<IRasterAnalysis> MakeGdalRasterAnalysis(IWorkspaceFactory& works
 
 std::unique_ptr<IRasterAnalysis> MakeGdalRasterAnalysis(IWorkspaceFactory& workspaces,
                                                         const RasterAnalysisOptions& options) {
+  if (options.threads < 0 || options.threads > kMaxThreads)
+    throw Error(errc::kInvalidProcedureCall, kErrorSource,
+                "The number of threads must be 0 (one per CPU) to " + std::to_string(kMaxThreads) + ", not " +
+                    std::to_string(options.threads));
   return std::make_unique<GdalRasterAnalysis>(workspaces, options);
 }
 

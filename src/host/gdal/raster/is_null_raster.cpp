@@ -27,7 +27,7 @@ std::vector<Window> Windows(const Grid& grid, WindowSize size) {
 
 void IsNullRaster::Write(const std::string& path, int threads, const Progress& progress) const {
   const Grid& grid = source_->GetGrid();
-  GDALAllRegister();
+  RegisterGdalDrivers();
   const char* options[] = {"TILED=YES", "COMPRESS=DEFLATE", "BIGTIFF=IF_SAFER", nullptr};
   DatasetHandle target(GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), grid.columns, grid.rows, 1, GDT_Byte,
                                   const_cast<char**>(options)));

@@ -1,18 +1,44 @@
 #include "host/gdal/raster/parallel_windows.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace quaro::host::gdal {
+namespace {
+
+struct CpuSetFree {
+  void operator()(cpu_set_t* set) const { CPU_FREE(set); }
+};
+
+// The CPUs the calling thread may run on (taskset, cgroup cpusets, batch
+// schedulers), which can be far fewer than the machine has; a set sized
+// for more CPUs is tried when the kernel's is larger.
+int AllowedCpus() {
+  for (int cpus = 1024; cpus <= (1 << 20); cpus *= 4) {
+    std::unique_ptr<cpu_set_t, CpuSetFree> set(CPU_ALLOC(cpus));
+    if (!set) break;
+    const std::size_t size = CPU_ALLOC_SIZE(cpus);
+    CPU_ZERO_S(size, set.get());
+    if (sched_getaffinity(0, size, set.get()) == 0) return CPU_COUNT_S(size, set.get());
+    if (errno != EINVAL) break;
+  }
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
+
+}  // namespace
 
 int ThreadCount(int requested) {
   if (requested > 0) return requested;
-  return std::max(1u, std::thread::hardware_concurrency());
+  return std::max(1, AllowedCpus());
 }
 
 void RunParallel(int itemCount, int threads, const WorkerFactory& makeWorker, const Progress& progress,

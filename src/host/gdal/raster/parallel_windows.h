@@ -18,7 +18,7 @@ using ItemWorker = std::function<void(int item)>;
 // Makes a thread's worker (its own dataset handles and buffers) on that thread.
 using WorkerFactory = std::function<ItemWorker()>;
 
-// 0 threads means one per hardware thread.
+// 0 threads means one per CPU the calling thread may run on (its affinity).
 int ThreadCount(int requested);
 
 void RunParallel(int itemCount, int threads, const WorkerFactory& makeWorker, const Progress& progress,

@@ -88,7 +88,7 @@ FeatureClassPtr PolygonizeRaster(IRaster& input, const std::string& folder, cons
   if (!fs::is_directory(folder)) throw Error(errc::kPathNotFound, kErrorSource, "The folder \"" + folder + "\" does not exist");
   if (fs::exists(shapefile))
     throw Error(errc::kFileAlreadyExists, kErrorSource, "The shapefile \"" + shapefile + "\" already exists");
-  GDALAllRegister();
+  RegisterGdalDrivers();
   try {
     if (auto* isNull = dynamic_cast<IsNullRaster*>(&input)) {
       TemporaryRaster cells((fs::path(folder) / (name + "_cells.tif")).string());

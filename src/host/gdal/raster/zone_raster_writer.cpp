@@ -22,7 +22,7 @@ struct RatDestroyer {
 };
 
 DatasetHandle CreateTiff(const std::string& path, const Grid& grid, const SpatialReference& reference) {
-  GDALAllRegister();
+  RegisterGdalDrivers();
   GDALDriverH driver = GDALGetDriverByName("GTiff");
   const char* options[] = {"TILED=YES", "BLOCKXSIZE=256", "BLOCKYSIZE=256", "COMPRESS=DEFLATE", "BIGTIFF=IF_SAFER",
                            nullptr};

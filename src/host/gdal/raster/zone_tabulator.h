@@ -25,7 +25,7 @@ struct ClassRasterInfo {
 };
 
 struct TabulationOptions {
-  int threads = 0;      // 0: one per hardware thread
+  int threads = 0;      // 0: one per CPU the process may run on
   WindowSize window{};  // 0 x 0: whole blocks of the class raster
 };
 

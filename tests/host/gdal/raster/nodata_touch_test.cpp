@@ -146,6 +146,9 @@ const Config kConfigs[] = {
     {"BlockWindowsFourThreads", 4, 16, 16},
     {"TinyWindows", 3, 3, 5},
     {"SingleRowWindows", 2, 1, 7},
+    // More threads than most machines have CPUs, on windows of six cells:
+    // workers open, read and hand over counts at once, all the time.
+    {"SixteenThreadsTinyWindows", 16, 2, 3},
 };
 
 std::set<std::int64_t> Touching(const std::vector<std::string>& wkts, const std::string& raster, const Config& config) {
