@@ -108,7 +108,12 @@ int Run(const RunOptions& options, const GlobalOptions& globals, RunPrompts& pro
   for (const std::string& text : options.scenarios) scenarios.push_back(*ParseScenario(text));
 
   const auto openingStarted = std::chrono::steady_clock::now();
-  auto application = host::gdal::MakeGdalApplication();
+  std::shared_ptr<host::gdal::GdalApplication> application;
+  try {
+    application = host::gdal::MakeGdalApplication(host::gdal::GdalHostOptions{options.threads});
+  } catch (const Error& error) {
+    throw UsageError{"--threads " + std::to_string(options.threads) + ": " + error.description()};
+  }
   RunLayers layers;
   try {
     layers = BuildRunMap(*application, options, scenarios);

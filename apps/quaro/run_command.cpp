@@ -45,6 +45,10 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
                   "one beside the executable; temp and output are made when missing");
   run->add_flag("--yes", options->yes, "Answer OK to the run's questions (a projection mismatch of a scenario)");
   run->add_flag("--quiet", options->quiet, "Only errors and the output's path: no progress marks, no notices");
+  run->add_option("--threads", options->threads,
+                  "Threads of the raster passes (default: one per CPU this process may use)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1024));
   run->add_flag("--timings", options->timings, "Print the time each step of the run took, and its share");
   run->footer(
       "Exit status: 0 when the output was written, 1 when the run stopped, 2 for a usage error or a refused\n"

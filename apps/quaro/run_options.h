@@ -39,6 +39,7 @@ struct RunOptions {
   bool yes = false;
   bool quiet = false;
   bool timings = false;
+  int threads = 0;  // 0: one per CPU this process may use
 };
 
 // "FILE[:LAYER]=CLASSNAME" split at its last "="; nullopt when malformed.

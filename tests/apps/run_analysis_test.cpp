@@ -419,6 +419,8 @@ TEST_F(RunAnalysis, UsageErrorsNameTheOptionAndExitWithTwo) {
                         Case{{"--scenario", "nosign"}, "Medium", "--scenario"},
                         Case{{"--scenario", Fixture("dev.shp") + "=No Such Class"}, "Medium", "No Such Class"},
                         Case{{"--join", "table"}, "Medium", "--join"},
+                        Case{{"--threads", "0"}, "Medium", "--threads"},
+                        Case{{"--threads", "5000"}, "Medium", "--threads"},
                         Case{{"--density", Fixture("dens.shp"), "--density-field", "NOPE", "--high", "1", "--low", "0"},
                              "Calculate", "--density-field NOPE"}}) {
     ProcessResult r = Run("usage.shp", c.extra, "UID", "Meters", c.coefficient);
@@ -469,6 +471,19 @@ std::vector<std::string> HelpExampleWords(const std::string& help) {
     }
   }
   return words;
+}
+
+TEST_F(RunAnalysis, AnyThreadCountGivesTheSameResult) {
+  std::string first;
+  for (const char* threads : {"1", "3", "16"}) {
+    SCOPED_TRACE(threads);
+    ProcessResult r = Run(std::string("threads") + threads + ".shp", {"--threads", threads});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string table = ReadFile(fs::path(out_).replace_extension(".dbf"));
+    if (first.empty()) first = table;
+    EXPECT_EQ(table, first);
+  }
+  ExpectMatchesOracle("--field UID --units Meters --option Medium");
 }
 
 TEST_F(RunAnalysis, TheHelpExampleRunsOnTheSampleData) {
