@@ -173,6 +173,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
     }
     run.analysisLayer = density.NewAnalysisTheme();
     run.preDensityFieldName = run.analysisFieldName;
+    run.dissolveFieldName = density.FragmentKeyFieldName();
     run.analysisFieldName = density.NewAnalysisFieldName();
   }
 

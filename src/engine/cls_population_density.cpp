@@ -86,18 +86,25 @@ bool clsPopulationDensity::DensityCalculation(const host::FeatureLayerPtr& PopDe
     fragments_ = fragments;
     host::FeatureClassPtr table = fragments->FeatureClass();
 
-    int densityField = table->FindField(popDSFldName + "_1");
-    if (densityField < 0 || table->Field(densityField).name != popDSFldName + "_1") {
-      densityField = table->FindField(popDSFldName);
-    }
+    // The fragments hold the density layer's attributes, then the analysis
+    // layer's, each in its own order; a name both layers hold is renamed in
+    // the second group and shortened where the shapefile needs it. So each
+    // field is found by where it came from, never by a name the other
+    // layer may hold too.
+    const host::IFeatureClass& densityClass = *PopDensityTheme->FeatureClass();
+    const host::IFeatureClass& analysisClass = *Analysis_Theme->FeatureClass();
+    const int densityField = densityClass.FindField(popDSFldName);
+    const int analysisKey = analysisClass.FindField(StoredFieldName(Analysis_FieldName, analysisClass));
     if (densityField < 0) throw Error(errc::kInvalidProcedureCall, kErrorSource, "Field not found: " + popDSFldName);
-
-    // The fragments are a shapefile: a long key name is stored shortened.
-    const int analysisField = table->FindField(StoredFieldName(Analysis_FieldName, *table));
-    if (analysisField < 0) {
+    if (analysisKey < 0) {
+      throw Error(errc::kInvalidProcedureCall, kErrorSource, "Field not found: " + Analysis_FieldName);
+    }
+    const int analysisField = densityClass.FieldCount() + analysisKey - 2;
+    if (analysisField >= table->FieldCount()) {
       throw Error(errc::kInvalidProcedureCall, kErrorSource, "Field not found: " + Analysis_FieldName);
     }
     const host::FieldDef analysis = table->Field(analysisField);
+    fragmentKeyFieldName_ = analysis.name;
     const std::string alias = analysis.alias.empty() ? analysis.name : analysis.alias;
     newFieldName_ = "new_" + alias.substr(0, 6);
     newField_ = CreateFields(newFieldName_, newFieldName_, host::FieldType::Text, analysis.length + 8,

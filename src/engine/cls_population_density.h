@@ -46,6 +46,9 @@ class clsPopulationDensity {
   const host::FeatureLayerPtr& NewAnalysisTheme() const { return fragments_; }
   const std::string& NewAnalysisFieldName() const { return newFieldName_; }
   const host::FieldDef& NewAnalysisField() const { return newField_; }
+  // The name the analysis key has among the fragments' fields: its own, or
+  // its overlay form when the density layer holds a field of that name.
+  const std::string& FragmentKeyFieldName() const { return fragmentKeyFieldName_; }
 
  private:
   host::IApplication& application_;
@@ -55,6 +58,7 @@ class clsPopulationDensity {
   host::FeatureLayerPtr fragments_;
   std::string newFieldName_;
   host::FieldDef newField_;
+  std::string fragmentKeyFieldName_;
 };
 
 }  // namespace quaro::engine

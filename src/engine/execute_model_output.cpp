@@ -101,7 +101,8 @@ host::FeatureLayerPtr clsISExecuteModel::DissolveAnalysisLayer(const host::Featu
       prompts_.Message("Table QI failed", 0);
       return nullptr;
     }
-    const std::string keyName = StoredFieldName(run.analysisFieldName, *table);
+    const std::string& groupBy = run.dissolveFieldName.empty() ? run.analysisFieldName : run.dissolveFieldName;
+    const std::string keyName = StoredFieldName(groupBy, *table);
     if (keyName.empty()) {
       prompts_.Message("Error reading analysis field name", 0);
       return nullptr;

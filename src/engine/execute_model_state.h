@@ -36,6 +36,10 @@ struct clsISExecuteModel::RunState {
   std::string analysisFieldName;
   std::string chosenFieldName;
   std::string preDensityFieldName;
+  // The fragments' name of the unit key when it differs from the analysis
+  // field's (a density layer holding a field of that name); the dissolve
+  // groups by it.
+  std::string dissolveFieldName;
 
   host::RasterLayerPtr lcLayer;
   std::string lcUnits;

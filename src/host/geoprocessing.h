@@ -24,8 +24,9 @@ class IGeoprocessor {
                                    IWorkspace& output, const std::string& name, const Progress& progress) = 0;
 
   // The pieces where input and overlay polygons meet, with the attributes of
-  // both; a name of the overlay that clashes with one of the input gets a
-  // "_1" form. All input features take part; of the overlay only the
+  // both: the object id, the shape, the input's attributes in their order,
+  // then the overlay's; a name of the overlay that clashes with one of the
+  // input gets a "_1" form. All input features take part; of the overlay only the
   // selected ones when it has a selection.
   virtual FeatureClassPtr Intersect(IFeatureLayer& input, IFeatureLayer& overlay, IWorkspace& output,
                                     const std::string& name, const Progress& progress) = 0;

@@ -103,6 +103,24 @@ def units(path, features, epsg=26918, driver="ESRI Shapefile", key_type=ogr.OFTI
     ds = None
 
 
+def polygons(path, fields, features, epsg=26918):
+    """fields: (name, OGR type) pairs; features: (values, WKT) pairs."""
+    drv = ogr.GetDriverByName("ESRI Shapefile")
+    if os.path.exists(path):
+        drv.DeleteDataSource(path)
+    ds = drv.CreateDataSource(path)
+    layer = ds.CreateLayer(os.path.splitext(os.path.basename(path))[0], srs(epsg), ogr.wkbPolygon)
+    for name, kind in fields:
+        layer.CreateField(ogr.FieldDefn(name, kind))
+    for values, wkt in features:
+        feature = ogr.Feature(layer.GetLayerDefn())
+        for index, value in enumerate(values):
+            feature.SetField(index, value)
+        feature.SetGeometryDirectly(ogr.CreateGeometryFromWkt(wkt))
+        layer.CreateFeature(feature)
+    ds = None
+
+
 def long_keys(path, features, driver):
     """features: (code, name, WKT); keys in WATERSHED_CODE (integer) and
     WATERSHED_NAME (text), 14 characters each."""
@@ -190,6 +208,12 @@ def main(folder):
         long_keys(p(name), [(1, "north", a), (2, "south", b)], driver)
     # One density polygon (DENS 500) over the first unit only.
     units(p("density.shp"), [(500, square(X0, Y0, 300))], key="DENS")
+    # The same units and density polygon, each also holding a field named
+    # like the other's: the overlay gives one of each pair a "_1" name.
+    polygons(p("units_shared.shp"), [("UID", ogr.OFTInteger), ("DENS", ogr.OFTReal)],
+             [((1, 1e9), a), ((2, 1e9), b)])
+    polygons(p("density_shared.shp"), [("DENS", ogr.OFTReal), ("UID", ogr.OFTInteger)],
+             [((500, 77), square(X0, Y0, 300))])
 
     x1, y1 = X0 + 30, Y0 - 30
     x2, y2 = X0 + 300, Y0 - 300
