@@ -129,6 +129,7 @@ int Run(const RunOptions& options, const GlobalOptions& globals, RunPrompts& pro
       layers.analysis->SetSelection(std::move(selected));
     }
   } catch (const Error& error) {
+    if (error.number() == errc::kBadFileFormat) throw;
     throw UsageError{error.description()};
   }
 

@@ -13,6 +13,15 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& message) { throw Error(errc::kInvalidProcedureCall, kErrorSource, message); }
 
+// A file that is there but damaged stops the run (exit 1); any other file
+// that can't be used is the user's choice to mend (exit 2).
+[[noreturn]] void Fail(const std::string& context, const std::exception& error) {
+  const auto* known = dynamic_cast<const Error*>(&error);
+  const std::int32_t number = known && known->number() == errc::kBadFileFormat ? errc::kBadFileFormat
+                                                                                : errc::kInvalidProcedureCall;
+  throw Error(number, kErrorSource, context + ": " + error.what());
+}
+
 // A source's identity: the canonical file and the layer inside it.
 std::string IdentityOf(const std::string& source) {
   host::gdal::DataSource parsed = host::gdal::ParseDataSource(source);
@@ -32,7 +41,7 @@ class MapBuilder {
     try {
       layer = host::gdal::OpenLayerFromFile(source);
     } catch (const std::exception& error) {
-      Fail(option + " " + source + ": " + error.what());
+      Fail(option + " " + source, error);
     }
     if (!layer) Fail(option + " " + source + ": can't be opened");
     if (auto clash = byName_.find(layer->Name()); clash != byName_.end()) {
@@ -79,7 +88,7 @@ std::vector<std::int64_t> SelectWhere(const std::string& source, const std::stri
   try {
     return host::gdal::SelectByAttributeFilter(source, where);
   } catch (const std::exception& error) {
-    Fail("--where '" + where + "': " + error.what());
+    Fail("--where '" + where + "'", error);
   }
 }
 
@@ -88,7 +97,7 @@ void JoinTable(host::gdal::GdalApplication& application, host::IFeatureLayer& an
   try {
     table = host::gdal::OpenTable(join.table);
   } catch (const std::exception& error) {
-    Fail("--join " + join.table + ": " + error.what());
+    Fail("--join " + join.table, error);
   }
   host::FeatureClassPtr joined = application.Geoprocessor().Join(analysis, join.layerKey, table, join.tableKey);
   if (!joined) Fail("--join: the table can't be joined on " + join.tableKey + "=" + join.layerKey);

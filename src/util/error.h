@@ -40,6 +40,7 @@ constexpr std::int32_t kDiskFull = 61;
 constexpr std::int32_t kPermissionDenied = 70;
 constexpr std::int32_t kPathFileAccess = 75;
 constexpr std::int32_t kPathNotFound = 76;
+constexpr std::int32_t kBadFileFormat = 321;  // "Invalid file format": a damaged input
 constexpr std::int32_t kObjectNotSet = 91;
 constexpr std::int32_t kNotSupported = 438;  // "Object doesn't support this property or method"
 constexpr std::int32_t kKeyExists = 457;

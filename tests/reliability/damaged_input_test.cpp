@@ -54,9 +54,9 @@ TEST_F(DamagedInput, DamagedFilesStopTheRunNamingTheFileAndTheFirstBadRecord) {
        Geo("short_shx.shx") + ": record 3 (FID 2) is missing"},
       {"record 3 with an impossible point count", "corrupt_record.shp", {}, 1,
        Geo("corrupt_record.shp") + ": record 3 (FID 2): Corrupted .shp file : shape 2, nPoints=1000000"},
-      // GDAL refuses to open it; the command line takes what can't be opened
-      // for a wrong argument.
-      {".shx cut inside record 3", "cut_shx.shp", {}, 2,
+      // GDAL refuses to open it; the file is there, so it is damaged input,
+      // not a wrong argument.
+      {".shx cut inside record 3", "cut_shx.shp", {}, 1,
        "--analysis " + Geo("cut_shx.shp") + ": Cannot read " + Geo("cut_shx.shx") +
            ": record 3 (FID 2) is cut short: the file ends at byte 116, its header says 132"},
       // Read before the overlay, whose errors would pass for "no overlap".

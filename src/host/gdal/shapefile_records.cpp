@@ -67,7 +67,7 @@ std::uint16_t LittleEndian16(const unsigned char* bytes) {
 
 // record: 1 for the first (object id 0).
 [[noreturn]] void Damaged(const fs::path& file, std::uint64_t record, const std::string& what) {
-  throw Error(errc::kHost, kErrorSource,
+  throw Error(errc::kBadFileFormat, kErrorSource,
               "Cannot read " + file.string() + ": record " + std::to_string(record) + " (FID " +
                   std::to_string(record - 1) + ") " + what);
 }
