@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "fuzz_support.h"
-#include "setup/params/read_params.h"
+#include "params/read_params.h"
 #include "ui/scripted_prompts.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -13,8 +13,8 @@
 #include "run_map.h"
 #include "run_progress.h"
 #include "run_prompts.h"
-#include "setup/params/param_file_format.h"
-#include "setup/params/write_params.h"
+#include "params/param_file_format.h"
+#include "params/write_params.h"
 #include "util/error.h"
 #include "util/number_text.h"
 

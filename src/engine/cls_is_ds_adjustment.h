@@ -15,7 +15,7 @@
 #include "host/map.h"
 #include "host/progress.h"
 #include "host/table.h"
-#include "setup/params/read_params.h"
+#include "params/read_params.h"
 
 namespace quaro::ui {
 class Prompts;

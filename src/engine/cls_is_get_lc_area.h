@@ -13,7 +13,7 @@
 #include "host/layer.h"
 #include "host/progress.h"
 #include "host/table.h"
-#include "setup/params/read_params.h"
+#include "params/read_params.h"
 
 namespace quaro::ui {
 class Prompts;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "setup/params/read_params.h"
+#include "params/read_params.h"
 
 namespace quaro::engine {
 

@@ -11,7 +11,7 @@
 #include "engine/output_staging.h"
 #include "host/application.h"
 #include "host/map.h"
-#include "setup/params/read_params.h"
+#include "params/read_params.h"
 
 namespace quaro::engine {
 

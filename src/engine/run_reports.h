@@ -9,7 +9,7 @@
 
 #include "engine/report_settings.h"
 #include "host/types.h"
-#include "setup/params/read_params.h"
+#include "params/read_params.h"
 
 namespace quaro::engine {
 

@@ -14,7 +14,7 @@
 #include "errors/trap.h"
 #include "host/map.h"
 #include "host/raster.h"
-#include "setup/params/param_file_format.h"
+#include "params/param_file_format.h"
 #include "ui/prompts.h"
 
 namespace quaro::engine {

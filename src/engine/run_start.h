@@ -12,7 +12,7 @@
 #include "engine/step_times.h"
 #include "host/application.h"
 #include "host/progress.h"
-#include "setup/params/write_params.h"
+#include "params/write_params.h"
 
 namespace quaro::ui {
 class Prompts;

@@ -6,7 +6,7 @@
 
 #include "engine/bas_util.h"
 #include "host/table.h"
-#include "setup/params/read_params.h"
+#include "params/read_params.h"
 #include "ui/prompts.h"
 #include "util/number_text.h"
 

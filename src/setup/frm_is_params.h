@@ -19,7 +19,7 @@
 #include "host/progress.h"
 #include "setup/frm_is_pdensity.h"
 #include "setup/output_location.h"
-#include "setup/params/write_params.h"
+#include "params/write_params.h"
 #include "ui/qt/combo_box_list.h"
 #include "viewers/frm_help_browser2.h"
 

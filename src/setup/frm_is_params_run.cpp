@@ -14,7 +14,7 @@
 #include "setup/frm_is_params.h"
 #include "setup/frm_is_pdensity.h"
 #include "setup/layer_lists.h"
-#include "setup/params/param_file_format.h"
+#include "params/param_file_format.h"
 #include "setup/scenario_rows.h"
 #include "setup/setup_texts.h"
 #include "ui/prompts.h"

@@ -12,7 +12,7 @@
 #include "host/application.h"
 #include "setup/layer_lists.h"
 #include "ui/qt/combo_box_list.h"
-#include "setup/params/write_params.h"
+#include "params/write_params.h"
 
 class QComboBox;
 class QLabel;

@@ -15,7 +15,7 @@
 #include "engine/run_lock.h"
 #include "engine_fakes.h"
 #include "host/gdal/gdal_workspace.h"
-#include "setup/params/write_params.h"
+#include "params/write_params.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "ui/scripted_prompts.h"

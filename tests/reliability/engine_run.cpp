@@ -3,7 +3,7 @@
 #include "engine/cls_is_execute_model.h"
 #include "errors/error_handling.h"
 #include "run_fixture.h"
-#include "setup/params/write_params.h"
+#include "params/write_params.h"
 
 namespace quaro::test {
 

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "setup/frm_is_params.h"
-#include "setup/params/param_file_format.h"
+#include "params/param_file_format.h"
 #include "setup_test_support.h"
 #include "support/fixtures.h"
 #include "util/error.h"

@@ -1,4 +1,4 @@
-#include "setup/params/param_file_format.h"
+#include "params/param_file_format.h"
 
 namespace quaro::param_file {
 namespace {

@@ -1,4 +1,4 @@
-#include "setup/params/write_params.h"
+#include "params/write_params.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "setup/params/read_params.h"
+#include "params/read_params.h"
 
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include "errors/trap.h"
-#include "setup/params/param_file_format.h"
+#include "params/param_file_format.h"
 #include "ui/prompts.h"
 #include "util/error.h"
 

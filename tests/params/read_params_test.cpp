@@ -1,4 +1,4 @@
-#include "setup/params/read_params.h"
+#include "params/read_params.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "param_test_support.h"
-#include "setup/params/write_params.h"
+#include "params/write_params.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 
