@@ -60,18 +60,12 @@ double RoundedDifference(double a, double b) { return RoundHalfEven(a, 3) - Roun
 clsISDSAdjustment::clsISDSAdjustment(host::IApplication& application, ui::Prompts& prompts, host::Progress progress)
     : application_(application), prompts_(prompts), progress_(progress ? std::move(progress) : host::NoProgress()) {}
 
-host::TablePtr clsISDSAdjustment::isDSAdjustment(
-    const host::TablePtr& pTable, const host::FeatureLayerPtr& DSTheme, const host::FeatureLayerPtr& AnalysisTheme,
-    const std::string& analysisFldName, const std::string& dcID, const std::string& tZoneName,
-    const std::string& aTemp, const std::string& dsInt, host::IMap& /*pMap*/, const std::string& pWKSP,
-    const host::RasterLayerPtr& lcTheme, const ParamDictionary& dictClasses, const std::string& popDS,
-    const std::string& LCUnits, const std::vector<host::FeatureLayerPtr>& laterScenarios) {
-  classes_ = &dictClasses;
-  popDS_ = popDS;
+host::TablePtr clsISDSAdjustment::isDSAdjustment(const DSAdjustmentRequest& request) {
+  classes_ = request.landCover.classes;
+  popDensity_ = request.landCover.popDensity;
   host::TablePtr result;
   try {
-    result = Adjust(pTable, DSTheme, AnalysisTheme, analysisFldName, dcID, tZoneName, aTemp, dsInt, pWKSP, lcTheme,
-                    LCUnits, laterScenarios);
+    result = Adjust(request);
   } catch (...) {
     Reporting({"isDSAdjustment", kDSAdjustmentModule}, [] { std::rethrow_exception(std::current_exception()); });
     prompts_.Message("Error occurred while adjusting area calculations for selected 'Development Scenarios'.", 16,
@@ -82,13 +76,10 @@ host::TablePtr clsISDSAdjustment::isDSAdjustment(
   return result;
 }
 
-host::TablePtr clsISDSAdjustment::Adjust(const host::TablePtr& pTable, const host::FeatureLayerPtr& DSTheme,
-                                         const host::FeatureLayerPtr& AnalysisTheme,
-                                         const std::string& analysisFldName, const std::string& dcID,
-                                         const std::string& tZoneName, const std::string& aTemp,
-                                         const std::string& dsInt, const std::string& pWKSP,
-                                         const host::RasterLayerPtr& lcTheme, const std::string& LCUnits,
-                                         const std::vector<host::FeatureLayerPtr>& laterScenarios) {
+host::TablePtr clsISDSAdjustment::Adjust(const DSAdjustmentRequest& request) {
+  const host::TablePtr& pTable = request.table;
+  const host::FeatureLayerPtr& DSTheme = request.scenarioTheme;
+  const host::FeatureLayerPtr& AnalysisTheme = request.analysisTheme;
   if (!pTable || !DSTheme || !AnalysisTheme) {
     throw Error(errc::kObjectNotSet, kErrorSource, "Object variable or With block variable not set");
   }
@@ -109,8 +100,8 @@ host::TablePtr clsISDSAdjustment::Adjust(const host::TablePtr& pTable, const hos
           1, "Projection");
       return answer == ui::Answer::Ok ? pTable : nullptr;
     }
-    working = IntersectLayers(application_, DSTheme, AnalysisTheme, dsInt, pWKSP, prompts_,
-                              host::ScaledProgress(0, 0.3, progress_));
+    working = IntersectLayers(application_, DSTheme, AnalysisTheme, request.intersectName,
+                              request.landCover.workFolder, prompts_, host::ScaledProgress(0, 0.3, progress_));
   } else {
     working = AnalysisTheme;
   }
@@ -120,11 +111,10 @@ host::TablePtr clsISDSAdjustment::Adjust(const host::TablePtr& pTable, const hos
     return pTable;
   }
 
-  clsISGetLCArea tabulator(prompts_, host::ScaledProgress(0.3, 1, progress_));
-  tabulator.Application(application_);
-  tabulator.ExcludeCellsIn(ClaimedLater(application_, *AnalysisTheme, laterScenarios));
-  host::TablePtr scenario = tabulator.isGetLCArea(pWKSP, working, lcTheme, "Value", analysisFldName, popDS_, LCUnits,
-                                                  *classes_, tZoneName, aTemp);
+  clsISGetLCArea tabulator(application_, prompts_, host::ScaledProgress(0.3, 1, progress_));
+  tabulator.ExcludeCellsIn(ClaimedLater(application_, *AnalysisTheme, request.laterScenarios));
+  host::TablePtr scenario = tabulator.isGetLCArea(
+      {request.landCover, working, request.analysisFieldName, request.zoneName, request.areaName});
   // The tabulator has shown why it found nothing; the run stops there.
   if (!scenario) return nullptr;
 
@@ -158,8 +148,9 @@ host::TablePtr clsISDSAdjustment::Adjust(const host::TablePtr& pTable, const hos
     cursor->UpdateRow(row);
   }
 
-  const std::string areaName = kAreaFieldPrefix + dcID;
-  const std::string isAreaName = kISAreaFieldPrefix + dcID;
+  const std::string classValue = FormatInteger(request.classValue);
+  const std::string areaName = kAreaFieldPrefix + classValue;
+  const std::string isAreaName = kISAreaFieldPrefix + classValue;
   if (pTable->FindField(areaName) < 0) {
     pTable->AddField(CreateFields(areaName, areaName, host::FieldType::Double, 18, 18, 6));
   }
@@ -168,7 +159,6 @@ host::TablePtr clsISDSAdjustment::Adjust(const host::TablePtr& pTable, const hos
   }
   const int areaPosition = pTable->FindField(areaName);
   const int isAreaPosition = pTable->FindField(isAreaName);
-  const std::string classValue = areaName.substr(5);
 
   // Addition: the whole scenario part becomes the target class.
   for (auto& [key, part] : parts) part.applied = false;
@@ -180,7 +170,7 @@ host::TablePtr clsISDSAdjustment::Adjust(const host::TablePtr& pTable, const hos
     host::Row row = *current;
     const double total = NumberOrZero(row.Get(areaPosition)) + found->second.landArea;
     row.Set(areaPosition, total);
-    const double coefficient = GetClassCoefficient(classValue, key);
+    const double coefficient = GetClassCoefficient(request.classValue, key);
     if (coefficient == kMissingCoefficient) {
       cursor->UpdateRow(row);
       prompts_.Message(
@@ -194,9 +184,8 @@ host::TablePtr clsISDSAdjustment::Adjust(const host::TablePtr& pTable, const hos
   return pTable;
 }
 
-double clsISDSAdjustment::GetClassCoefficient(const std::string& classValue, const std::string& unitValue) const {
-  if (!classes_) return kMissingCoefficient;
-  return LookupCoefficient(*classes_, popDS_, classValue, unitValue);
+double clsISDSAdjustment::GetClassCoefficient(std::int32_t classValue, const std::string& unitValue) const {
+  return LookupCoefficient(classes_ ? classes_->Find(classValue) : nullptr, popDensity_, DensityDigit(unitValue));
 }
 
 }  // namespace quaro::engine

@@ -7,15 +7,16 @@
 // overlap the later one wins: a scenario leaves out the cells that a later
 // one will claim, so that no cell is moved twice.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/cls_is_get_lc_area.h"
 #include "host/application.h"
 #include "host/layer.h"
-#include "host/map.h"
 #include "host/progress.h"
 #include "host/table.h"
-#include "params/read_params.h"
+#include "params/run_request.h"
 
 namespace quaro::ui {
 class Prompts;
@@ -28,35 +29,41 @@ inline constexpr const char* kDSAdjustmentModule = "clsISDSAdjustment";
 // a rounded to 3 decimals minus b rounded to 3 decimals, halves to even.
 double RoundedDifference(double a, double b);
 
+// One scenario's step: the area table it adjusts, the scenario's polygons
+// and target class, and the names of what it makes in "temp".
+struct DSAdjustmentRequest {
+  LandCoverRun landCover;
+  host::TablePtr table;
+  host::FeatureLayerPtr scenarioTheme;
+  host::FeatureLayerPtr analysisTheme;
+  std::string analysisFieldName;
+  std::int32_t classValue = 0;  // the target class
+  std::string zoneName;         // the scenario tabulation's zone raster
+  std::string areaName;         // and its area table
+  std::string intersectName;    // the overlay of scenario and units
+  // The layers of the scenarios applied after this one.
+  std::vector<host::FeatureLayerPtr> laterScenarios;
+};
+
 class clsISDSAdjustment {
  public:
   clsISDSAdjustment(host::IApplication& application, ui::Prompts& prompts,
                     host::Progress progress = host::NoProgress());
 
-  // pTable adjusted in place, pTable unchanged when the scenario is
-  // skipped or later scenarios cover it, or nullptr when the run must stop.
-  // laterScenarios: the layers of the scenarios applied after this one.
-  host::TablePtr isDSAdjustment(const host::TablePtr& pTable, const host::FeatureLayerPtr& DSTheme,
-                                const host::FeatureLayerPtr& AnalysisTheme, const std::string& analysisFldName,
-                                const std::string& dcID, const std::string& tZoneName, const std::string& aTemp,
-                                const std::string& dsInt, host::IMap& pMap, const std::string& pWKSP,
-                                const host::RasterLayerPtr& lcTheme, const ParamDictionary& dictClasses,
-                                const std::string& popDS, const std::string& LCUnits,
-                                const std::vector<host::FeatureLayerPtr>& laterScenarios = {});
+  // The request's table adjusted in place, that table unchanged when the
+  // scenario is skipped or later scenarios cover it, or nullptr when the
+  // run must stop.
+  host::TablePtr isDSAdjustment(const DSAdjustmentRequest& request);
 
  private:
-  host::TablePtr Adjust(const host::TablePtr& pTable, const host::FeatureLayerPtr& DSTheme,
-                        const host::FeatureLayerPtr& AnalysisTheme, const std::string& analysisFldName,
-                        const std::string& dcID, const std::string& tZoneName, const std::string& aTemp,
-                        const std::string& dsInt, const std::string& pWKSP, const host::RasterLayerPtr& lcTheme,
-                        const std::string& LCUnits, const std::vector<host::FeatureLayerPtr>& laterScenarios);
-  double GetClassCoefficient(const std::string& classValue, const std::string& unitValue) const;
+  host::TablePtr Adjust(const DSAdjustmentRequest& request);
+  double GetClassCoefficient(std::int32_t classValue, const std::string& unitValue) const;
 
   host::IApplication& application_;
   ui::Prompts& prompts_;
   host::Progress progress_;
-  const ParamDictionary* classes_ = nullptr;
-  std::string popDS_;
+  const LandClasses* classes_ = nullptr;
+  PopDensityOption popDensity_ = PopDensityOption::High;
 };
 
 }  // namespace quaro::engine

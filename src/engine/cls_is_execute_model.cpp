@@ -110,21 +110,18 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   run.reader = std::make_unique<clsReadParams>(prompts_);
   clsReadParams& reader = *run.reader;
   reader.ReadParameters(run.workFolder, pFileName);
+  run.request = reader.Request();
+  const RunRequest& request = run.request;
 
-  run.analysisThemeName = reader.AnalysisTheme();
-  run.analysisLayer = host::AsFeatureLayer(FindLayer(run.analysisThemeName, map));
-  run.analysisFieldName = reader.AnalysisFieldName();
-  run.lcThemeName = reader.lcTheme();
-  run.lcLayer = host::AsRasterLayer(FindLayer(run.lcThemeName, map));
-  run.lcUnits = reader.LCUnits();
-  run.popDensity = reader.PopulationDensity();
-  run.outThemeName = reader.OutThemeName();
+  run.analysisLayer = host::AsFeatureLayer(FindLayer(request.analysisTheme, map));
+  run.analysisFieldName = request.analysisUnit;
+  run.lcLayer = host::AsRasterLayer(FindLayer(request.lcTheme, map));
   run.chosenFieldName = run.analysisFieldName;
-  if (!run.analysisLayer || !run.analysisLayer->FeatureClass()) LayerNotFound(run.analysisThemeName);
-  if (!run.lcLayer) LayerNotFound(run.lcThemeName);
+  if (!run.analysisLayer || !run.analysisLayer->FeatureClass()) LayerNotFound(request.analysisTheme);
+  if (!run.lcLayer) LayerNotFound(request.lcTheme);
   if (!CheckLandCoverProjection(prompts_, application, *run.analysisLayer, *run.lcLayer)) throw RunStopped{};
   if (!CheckUnitFeatures(*run.analysisLayer, run.analysisFieldName, prompts_)) throw RunStopped{};
-  if (!CheckOverlayFeatures(reader, map, prompts_)) throw RunStopped{};
+  if (!CheckOverlayFeatures(request, map, prompts_)) throw RunStopped{};
   // Made before the long steps, so that an output folder the run can't
   // write in stops it at once.
   run.staging.emplace(shpPath, shpName, LayerName);
@@ -149,21 +146,17 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
     run.analysisLayer = copy;
   }
 
-  run.landClasses = reader.LandClasses();
-  clsISGetLCArea tabulator(prompts_, host::ScaledProgress(kDensityEnd, kTabulationEnd, progress_));
-  tabulator.Application(application);
+  const LandCoverRun landCover{run.workFolder, run.lcLayer, &request.classes, request.popDensity, request.units};
+  clsISGetLCArea tabulator(application, prompts_, host::ScaledProgress(kDensityEnd, kTabulationEnd, progress_));
 
-  const bool densityRun = run.popDensity == "3";
+  const bool densityRun = request.popDensity == PopDensityOption::Calculate;
   if (densityRun) {
     span.emplace(times_, "population density");
-    run.popDensityTheme = reader.PopDensityTheme();
-    host::FeatureLayerPtr densityLayer = host::AsFeatureLayer(FindLayer(run.popDensityTheme, map));
-    run.popDensityField = reader.PopDensityFldName();
-    run.popDensityHigh = reader.PopDensityHigh();
-    run.popDensityLow = reader.PopDensityLow();
+    host::FeatureLayerPtr densityLayer = host::AsFeatureLayer(FindLayer(request.density.layer, map));
     clsPopulationDensity density(application, prompts_, host::ScaledProgress(0, kDensityEnd, progress_));
-    if (!density.DensityCalculation(densityLayer, run.popDensityField, run.popDensityHigh, run.popDensityLow,
-                                    run.analysisLayer, run.analysisFieldName, map, run.workFolder)) {
+    if (!density.DensityCalculation(densityLayer, request.density.field, request.density.high.value,
+                                    request.density.low.value, run.analysisLayer, run.analysisFieldName, map,
+                                    run.workFolder)) {
       prompts_.Message(
           "Error calculting the Population Density:\r"
           "  1) Check that the Analysis Layer and the Population Density Layer overlap.\r"
@@ -178,28 +171,34 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   }
 
   span.emplace(times_, "tabulation");
-  run.areaTable = tabulator.isGetLCArea(run.workFolder, run.analysisLayer, run.lcLayer, "Value", run.analysisFieldName,
-                                        run.popDensity, run.lcUnits, *run.landClasses, "tmpZone", "areaTemp");
+  run.areaTable = tabulator.isGetLCArea({.landCover = landCover,
+                                         .analysisTheme = run.analysisLayer,
+                                         .zoneField = run.analysisFieldName,
+                                         .tmpZone = "tmpZone",
+                                         .areaTemp = "areaTemp"});
   if (!run.areaTable) throw RunStopped{};
 
   span.emplace(times_, "scenarios");
-  run.devScenarios = reader.DevScenarios();
+  const std::vector<ScenarioRow>& scenarios = request.scenarios;
   int n = 2;
-  const double scenarioShare = run.devScenarios->Count() ? (kScenariosEnd - kTabulationEnd) / run.devScenarios->Count() : 0;
+  const double scenarioShare = scenarios.empty() ? 0 : (kScenariosEnd - kTabulationEnd) / scenarios.size();
   // Each scenario knows the ones after it: where they overlap, the later wins.
   std::vector<host::FeatureLayerPtr> scenarioLayers;
-  for (const auto& [row, fields] : *run.devScenarios)
-    scenarioLayers.push_back(host::AsFeatureLayer(FindLayer(fields.at(0), map)));
-  for (const auto& [row, fields] : *run.devScenarios) {
+  for (const ScenarioRow& row : scenarios) scenarioLayers.push_back(host::AsFeatureLayer(FindLayer(row.layer, map)));
+  for (const ScenarioRow& row : scenarios) {
     const double from = kTabulationEnd + scenarioShare * (n - 2);
-    host::FeatureLayerPtr scenarioLayer = scenarioLayers[n - 2];
-    const std::vector<host::FeatureLayerPtr> later(scenarioLayers.begin() + (n - 1), scenarioLayers.end());
-    clsISDSAdjustment adjustment(application, prompts_, host::ScaledProgress(from, from + scenarioShare, progress_));
     const std::string suffix = std::to_string(n);
-    run.areaTable = adjustment.isDSAdjustment(run.areaTable, scenarioLayer, run.analysisLayer, run.analysisFieldName,
-                                              fields.at(2), "dsZone" + suffix, "dsarea" + suffix, "dsInt" + suffix,
-                                              map, run.workFolder, run.lcLayer, *run.landClasses, run.popDensity,
-                                              run.lcUnits, later);
+    clsISDSAdjustment adjustment(application, prompts_, host::ScaledProgress(from, from + scenarioShare, progress_));
+    run.areaTable = adjustment.isDSAdjustment({.landCover = landCover,
+                                               .table = run.areaTable,
+                                               .scenarioTheme = scenarioLayers[n - 2],
+                                               .analysisTheme = run.analysisLayer,
+                                               .analysisFieldName = run.analysisFieldName,
+                                               .classValue = row.classValue,
+                                               .zoneName = "dsZone" + suffix,
+                                               .areaName = "dsarea" + suffix,
+                                               .intersectName = "dsInt" + suffix,
+                                               .laterScenarios = {scenarioLayers.begin() + (n - 1), scenarioLayers.end()}});
     if (!run.areaTable) throw RunStopped{};
     ++n;
   }

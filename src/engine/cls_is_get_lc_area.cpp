@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -23,6 +24,19 @@ namespace {
 constexpr const char* kZoneValueField = "Value";
 // Length of the tabulated class fields' prefix ("VALUE_").
 constexpr std::size_t kClassPrefixLength = 6;
+
+// The grid value a tabulated class field stands for: the number after the
+// host's prefix.
+std::int64_t TabulatedClassValue(const std::string& fieldName) {
+  std::int64_t value = 0;
+  const char* last = fieldName.data() + fieldName.size();
+  const char* first = fieldName.size() > kClassPrefixLength ? fieldName.data() + kClassPrefixLength : last;
+  const auto [end, failure] = std::from_chars(first, last, value);
+  if (first == last || failure != std::errc() || end != last) {
+    throw Error(errc::kInvalidProcedureCall, kErrorSource, "The tabulated field " + fieldName + " names no class value");
+  }
+  return value;
+}
 
 [[noreturn]] void ObjectNotSet() {
   throw Error(errc::kObjectNotSet, kErrorSource, "Object variable or With block variable not set");
@@ -52,13 +66,13 @@ std::int64_t CellsOfClass(host::ITable& tabulated, int field, double cellArea) {
 // The refusal of a class the set lacks, with how many cells it has and,
 // for a value that commonly marks cells without data (0, or the largest
 // value of the grid's type), how to declare it so.
-std::string MissingClassMessage(const std::string& classValue, std::int64_t cells, const host::IRaster& grid) {
+std::string MissingClassMessage(std::int64_t value, std::int64_t cells, const host::IRaster& grid) {
+  const std::string classValue = FormatInteger(value);
   std::string text =
       "No coefficients defined in the selected Coefficient Set for the land cover class " + classValue + "!";
   text += "\rThe land cover grid has " + std::to_string(cells) + (cells == 1 ? " cell" : " cells") +
           " of this class inside the analysis units.";
-  const std::optional<double> value = ParseNumber(classValue);
-  if (value && (*value == 0 || *value == grid.LargestCellValue())) {
+  if (value == 0 || static_cast<double>(value) == grid.LargestCellValue()) {
     const std::string file = grid.Path().empty() ? grid.Name() : grid.Path();
     text += "\rIf " + classValue + " marks cells without data, declare it as the grid's no-data value and run the "
             "analysis again:\r  gdal_edit.py -a_nodata " + classValue + " " + ShellWord(file);
@@ -68,28 +82,32 @@ std::string MissingClassMessage(const std::string& classValue, std::int64_t cell
 
 }  // namespace
 
-double AreaFactor(const std::string& units) {
-  if (units == "Feet") return kSquareFeetToAcres;
-  if (units == "Meters") return kSquareMetersToHectares;
+double AreaFactor(GridUnit units) {
+  switch (units) {
+    case GridUnit::Feet:
+      return kSquareFeetToAcres;
+    case GridUnit::Meters:
+      return kSquareMetersToHectares;
+    case GridUnit::Other:
+      break;
+  }
   return 0;
 }
 
-clsISGetLCArea::clsISGetLCArea(ui::Prompts& prompts, host::Progress progress)
-    : prompts_(prompts), progress_(progress ? std::move(progress) : host::NoProgress()) {}
+clsISGetLCArea::clsISGetLCArea(host::IApplication& application, ui::Prompts& prompts, host::Progress progress)
+    : application_(application), prompts_(prompts), progress_(progress ? std::move(progress) : host::NoProgress()) {}
 
-host::TablePtr clsISGetLCArea::isGetLCArea(const std::string& pWorkspace, const host::FeatureLayerPtr& AnalysisTheme,
-                                           const host::RasterLayerPtr& lcTheme, const std::string& /*ValueField*/,
-                                           const std::string& ZoneField, const std::string& popDS,
-                                           const std::string& LCUnits, const ParamDictionary& dictCL,
-                                           const std::string& tmpZone, const std::string& areaTemp) {
-  workFolder_ = pWorkspace;
-  analysisLayer_ = AnalysisTheme;
-  landClasses_ = &dictCL;
-  popDS_ = popDS;
+host::TablePtr clsISGetLCArea::isGetLCArea(const LCAreaRequest& request) {
+  workFolder_ = request.landCover.workFolder;
+  analysisLayer_ = request.analysisTheme;
+  landClasses_ = request.landCover.classes;
+  popDensity_ = request.landCover.popDensity;
 
+  const host::FeatureLayerPtr& AnalysisTheme = request.analysisTheme;
+  const host::RasterLayerPtr& lcTheme = request.landCover.lcTheme;
   host::TablePtr result;
   try {
-    result = Tabulate(lcTheme, ZoneField, LCUnits, tmpZone, areaTemp);
+    result = Tabulate(request);
   } catch (...) {
     if (rasterizingFailed_) {
       prompts_.Message(
@@ -114,10 +132,10 @@ host::TablePtr clsISGetLCArea::isGetLCArea(const std::string& pWorkspace, const 
   return result;
 }
 
-host::TablePtr clsISGetLCArea::Tabulate(const host::RasterLayerPtr& lcTheme, const std::string& ZoneField,
-                                        const std::string& LCUnits, const std::string& tmpZone,
-                                        const std::string& areaTemp) {
-  if (!application_ || !analysisLayer_ || !lcTheme) ObjectNotSet();
+host::TablePtr clsISGetLCArea::Tabulate(const LCAreaRequest& request) {
+  const host::RasterLayerPtr& lcTheme = request.landCover.lcTheme;
+  const std::string& ZoneField = request.zoneField;
+  if (!analysisLayer_ || !lcTheme) ObjectNotSet();
   host::FeatureClassPtr analysisClass = analysisLayer_->FeatureClass();
   if (!analysisClass) ObjectNotSet();
 
@@ -130,13 +148,13 @@ host::TablePtr clsISGetLCArea::Tabulate(const host::RasterLayerPtr& lcTheme, con
   const bool textKey = analysisClass->Field(analysisClass->FindField(keyName)).type == host::FieldType::Text;
   const std::string zoneKeyField = textKey ? shortKey : kZoneValueField;
 
-  zoneLayer_ = ConvertShapeToRaster(*analysisLayer_, *lcTheme, keyName, tmpZone);
+  zoneLayer_ = ConvertShapeToRaster(*analysisLayer_, *lcTheme, keyName, request.tmpZone);
   if (!zoneLayer_ || !zoneLayer_->Raster()) ObjectNotSet();
   host::RasterPtr classes = lcTheme->Raster();
   if (!classes) ObjectNotSet();
 
   CheckRasterExtension();
-  host::IRasterAnalysis* analysis = application_->RasterAnalysis();
+  host::IRasterAnalysis* analysis = application_.RasterAnalysis();
   if (!analysis) ObjectNotSet();
   host::TablePtr tabulated =
       analysis->TabulateArea(*zoneLayer_->Raster(), kZoneValueField, *classes, host::ScaledProgress(0.1, 1, progress_));
@@ -145,14 +163,16 @@ host::TablePtr clsISGetLCArea::Tabulate(const host::RasterLayerPtr& lcTheme, con
     return nullptr;
   }
   const int fieldCount = tabulated->FieldCount();
-  clsISTableFunctions tables(*application_, prompts_);
-  host::TablePtr areaTable = tables.createDBF(areaTemp, shortKey, 2 * fieldCount - 2, *tabulated, workFolder_);
+  clsISTableFunctions tables(application_, prompts_);
+  host::TablePtr areaTable =
+      tables.createDBF(request.areaTemp, shortKey, 2 * fieldCount - 2, *tabulated, workFolder_);
   if (!areaTable) return nullptr;
-  return CalculateAreas(*areaTable, *tabulated, zoneKeyField, LCUnits, *classes) ? areaTable : nullptr;
+  return CalculateAreas(*areaTable, *tabulated, zoneKeyField, request.landCover.units, *classes) ? areaTable
+                                                                                                 : nullptr;
 }
 
 bool clsISGetLCArea::CalculateAreas(host::ITable& areaTable, host::ITable& tabulated, const std::string& keyField,
-                                    const std::string& units, const host::IRaster& landCover) {
+                                    GridUnit units, const host::IRaster& landCover) {
   return Reporting({"CalculateAreas", kGetLCAreaModule}, false, [&] {
     const double factor = AreaFactor(units);
     auto insert = areaTable.Insert(true);
@@ -160,19 +180,23 @@ bool clsISGetLCArea::CalculateAreas(host::ITable& areaTable, host::ITable& tabul
     const int k = tabulated.FieldCount();
     std::vector<double> landAreas(static_cast<std::size_t>(k - 1));
     std::vector<double> imperviousAreas(static_cast<std::size_t>(k - 1));
-    std::vector<std::string> classValues;
-    for (int i = 2; i < k; ++i) classValues.push_back(tabulated.Field(i).name.substr(kClassPrefixLength));
+    // Each class field's value and its class, found once.
+    std::vector<std::int64_t> classValues;
+    std::vector<const LandClass*> classes;
+    for (int i = 2; i < k; ++i) {
+      classValues.push_back(TabulatedClassValue(tabulated.Field(i).name));
+      classes.push_back(landClasses_ ? landClasses_->Find(classValues.back()) : nullptr);
+    }
 
     auto cursor = tabulated.Search();
     while (const host::Row* row = cursor->Next()) {
       const std::string key = AnalysisFieldValues(keyField, row->Oid() >= 0 ? row->Oid() : static_cast<std::int64_t>(host::ValueToDouble(row->Get(0))));
       std::size_t j = 0;
       for (int i = 2; i < k; ++i, ++j) {
-        const std::string& classValue = classValues[j];
-        const double coefficient = LookupCoefficient(classValue, key);
+        const double coefficient = LookupCoefficient(classes[j], key);
         if (coefficient == kMissingCoefficient) {
           const std::int64_t cells = CellsOfClass(tabulated, i, landCover.CellSizeX() * landCover.CellSizeY());
-          prompts_.Message(MissingClassMessage(classValue, cells, landCover), 16, "Invalid Coefficient");
+          prompts_.Message(MissingClassMessage(classValues[j], cells, landCover), 16, "Invalid Coefficient");
           return false;
         }
         const double value = host::ValueToDouble(row->Get(i));
@@ -208,9 +232,8 @@ std::string clsISGetLCArea::AnalysisFieldValues(const std::string& keyField, std
   });
 }
 
-double clsISGetLCArea::LookupCoefficient(const std::string& classValue, const std::string& key) const {
-  if (!landClasses_) return kMissingCoefficient;
-  return engine::LookupCoefficient(*landClasses_, popDS_, classValue, key);
+double clsISGetLCArea::LookupCoefficient(const LandClass* landClass, const std::string& key) const {
+  return engine::LookupCoefficient(landClass, popDensity_, DensityDigit(key));
 }
 
 host::RasterLayerPtr clsISGetLCArea::ConvertShapeToRaster(host::IFeatureLayer& analysis,
@@ -219,7 +242,7 @@ host::RasterLayerPtr clsISGetLCArea::ConvertShapeToRaster(host::IFeatureLayer& a
                                                           const std::string& rasterName) {
   return Reporting({"ConvertShapeToRaster", kGetLCAreaModule}, host::RasterLayerPtr(), [&]() -> host::RasterLayerPtr {
     rasterizingFailed_ = true;  // cleared below once the conversion has worked
-    host::IRasterAnalysis* rasterAnalysis = application_->RasterAnalysis();
+    host::IRasterAnalysis* rasterAnalysis = application_.RasterAnalysis();
     host::RasterPtr grid = landCover.Raster();
     if (!rasterAnalysis || !grid) ObjectNotSet();
 
@@ -242,13 +265,13 @@ host::RasterLayerPtr clsISGetLCArea::ConvertShapeToRaster(host::IFeatureLayer& a
                                                              host::ScaledProgress(0, 0.1, progress_));
     if (!zones) ObjectNotSet();
     rasterizingFailed_ = false;
-    return application_->CreateRasterLayer(zones);
+    return application_.CreateRasterLayer(zones);
   });
 }
 
 void clsISGetLCArea::CheckRasterExtension() {
   try {
-    host::IExtensionManager& extensions = application_->Extensions();
+    host::IExtensionManager& extensions = application_.Extensions();
     host::IExtension* extension = extensions.FindExtension(host::kRasterExtensionProgId);
     extension = extensions.AddExtension(host::kRasterExtensionProgId);
     auto* config = dynamic_cast<host::IExtensionConfig*>(extension);

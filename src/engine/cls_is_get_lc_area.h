@@ -13,7 +13,7 @@
 #include "host/layer.h"
 #include "host/progress.h"
 #include "host/table.h"
-#include "params/read_params.h"
+#include "params/run_request.h"
 
 namespace quaro::ui {
 class Prompts;
@@ -25,46 +25,60 @@ inline constexpr const char* kGetLCAreaModule = "clsISGetLCArea";
 inline constexpr double kSquareFeetToAcres = 0.000022956;
 inline constexpr double kSquareMetersToHectares = 0.0001;
 
-// The factor that turns square map units into the output unit; 0 for an
-// unknown units text.
-double AreaFactor(const std::string& units);
+// The factor that turns square map units into the output unit; 0 for a
+// unit other than feet or metres.
+double AreaFactor(GridUnit units);
+
+// What every tabulation of one run shares: the work folder, the grid, its
+// classes and how their coefficients are chosen.
+struct LandCoverRun {
+  std::string workFolder;
+  host::RasterLayerPtr lcTheme;
+  const LandClasses* classes = nullptr;  // nullptr: no class has a coefficient
+  PopDensityOption popDensity = PopDensityOption::High;
+  GridUnit units = GridUnit::Other;
+};
+
+// One tabulation: the units, the field that keys them, and the names of
+// the zone raster and the area table it makes in "temp".
+struct LCAreaRequest {
+  LandCoverRun landCover;
+  host::FeatureLayerPtr analysisTheme;
+  std::string zoneField;
+  std::string tmpZone;
+  std::string areaTemp;
+};
 
 class clsISGetLCArea {
  public:
-  explicit clsISGetLCArea(ui::Prompts& prompts, host::Progress progress = host::NoProgress());
+  clsISGetLCArea(host::IApplication& application, ui::Prompts& prompts, host::Progress progress = host::NoProgress());
 
-  void Application(host::IApplication& application) { application_ = &application; }
   // Cells whose centre lies in these polygons count for no unit.
   void ExcludeCellsIn(std::vector<host::FeatureClassPtr> featureClasses) { excluded_ = std::move(featureClasses); }
 
   // The filled area table, or nullptr after a failure already shown.
-  host::TablePtr isGetLCArea(const std::string& pWorkspace, const host::FeatureLayerPtr& AnalysisTheme,
-                             const host::RasterLayerPtr& lcTheme, const std::string& ValueField,
-                             const std::string& ZoneField, const std::string& popDS, const std::string& LCUnits,
-                             const ParamDictionary& dictCL, const std::string& tmpZone,
-                             const std::string& areaTemp);
+  host::TablePtr isGetLCArea(const LCAreaRequest& request);
 
  private:
-  host::TablePtr Tabulate(const host::RasterLayerPtr& lcTheme, const std::string& ZoneField,
-                          const std::string& LCUnits, const std::string& tmpZone, const std::string& areaTemp);
-  bool CalculateAreas(host::ITable& areaTable, host::ITable& tabulated, const std::string& keyField,
-                      const std::string& units, const host::IRaster& landCover);
+  host::TablePtr Tabulate(const LCAreaRequest& request);
+  bool CalculateAreas(host::ITable& areaTable, host::ITable& tabulated, const std::string& keyField, GridUnit units,
+                      const host::IRaster& landCover);
   std::string AnalysisFieldValues(const std::string& keyField, std::int64_t rowId);
-  double LookupCoefficient(const std::string& classValue, const std::string& key) const;
+  double LookupCoefficient(const LandClass* landClass, const std::string& key) const;
   host::RasterLayerPtr ConvertShapeToRaster(host::IFeatureLayer& analysis, const host::IRasterLayer& landCover,
                                             const std::string& keyField, const std::string& rasterName);
   void CheckRasterExtension();
 
+  host::IApplication& application_;
   ui::Prompts& prompts_;
   host::Progress progress_;
-  host::IApplication* application_ = nullptr;
   std::vector<host::FeatureClassPtr> excluded_;
 
   std::string workFolder_;
   host::FeatureLayerPtr analysisLayer_;
   host::RasterLayerPtr zoneLayer_;
-  const ParamDictionary* landClasses_ = nullptr;
-  std::string popDS_;
+  const LandClasses* landClasses_ = nullptr;
+  PopDensityOption popDensity_ = PopDensityOption::High;
   bool rasterizingFailed_ = false;
   bool noOverlap_ = false;
 };

@@ -8,7 +8,6 @@
 #include "errors/trap.h"
 #include "ui/prompts.h"
 #include "util/error.h"
-#include "util/number_text.h"
 
 namespace quaro::engine {
 
@@ -60,8 +59,8 @@ clsPopulationDensity::clsPopulationDensity(host::IApplication& application, ui::
     : application_(application), prompts_(prompts), progress_(progress ? std::move(progress) : host::NoProgress()) {}
 
 bool clsPopulationDensity::DensityCalculation(const host::FeatureLayerPtr& PopDensityTheme,
-                                              const std::string& popDSFldName, const std::string& popDHigh,
-                                              const std::string& popDLow, const host::FeatureLayerPtr& Analysis_Theme,
+                                              const std::string& popDSFldName, double popDHigh, double popDLow,
+                                              const host::FeatureLayerPtr& Analysis_Theme,
                                               const std::string& Analysis_FieldName, host::IMap& /*pMap*/,
                                               const std::string& pWKSP) {
   return Reporting({"DensityCalculation", kPopulationDensityModule}, false, [&] {
@@ -111,8 +110,6 @@ bool clsPopulationDensity::DensityCalculation(const host::FeatureLayerPtr& PopDe
                              analysis.precision, analysis.scale);
     table->AddField(newField_);
 
-    const double high = TextToDouble(popDHigh);
-    const double low = TextToDouble(popDLow);
     std::unordered_set<std::string> fragmentKeys;
     auto cursor = table->Update();
     while (const host::Row* fragment = cursor->Next()) {
@@ -123,7 +120,7 @@ bool clsPopulationDensity::DensityCalculation(const host::FeatureLayerPtr& PopDe
       std::string key = host::ValueToText(row.Get(analysisField));
       fragmentKeys.insert(key);
       key += '#';
-      key += DensityClassDigit(density, high, low);
+      key += DensityClassDigit(density, popDHigh, popDLow);
       row.Set(newPosition, key);
       cursor->UpdateRow(row);
     }

@@ -38,8 +38,9 @@ class clsPopulationDensity {
   clsPopulationDensity(host::IApplication& application, ui::Prompts& prompts,
                        host::Progress progress = host::NoProgress());
 
+  // popDHigh, popDLow: the thresholds of the density classes.
   bool DensityCalculation(const host::FeatureLayerPtr& PopDensityTheme, const std::string& popDSFldName,
-                          const std::string& popDHigh, const std::string& popDLow,
+                          double popDHigh, double popDLow,
                           const host::FeatureLayerPtr& Analysis_Theme, const std::string& Analysis_FieldName,
                           host::IMap& pMap, const std::string& pWKSP);
 

@@ -1,28 +1,38 @@
 #include "engine/coefficient_lookup.h"
 
-#include "util/number_text.h"
+#include <optional>
 
 namespace quaro::engine {
 
-double LookupCoefficient(const ParamDictionary& landClasses, const std::string& popDS, const std::string& classValue,
-                         const std::string& unitKey) {
-  try {
-    int column = 0;
-    // A text compare, as the option is stored: anything sorting at or after
-    // "3" takes the column from the fragment's density digit.
-    if (popDS >= "3") {
-      if (unitKey.empty()) return kMissingCoefficient;
-      column = TextToInt32(unitKey.substr(unitKey.size() - 1)) + 1;
-    } else {
-      column = TextToInt32(popDS) + 2;
-    }
-    if (!landClasses.Exists(classValue)) return kMissingCoefficient;
-    const ParamFields& fields = landClasses.Item(classValue);
-    if (column < 1 || static_cast<std::size_t>(column) > fields.size()) return kMissingCoefficient;
-    return TextToDouble(fields[static_cast<std::size_t>(column) - 1]);
-  } catch (...) {
-    return kMissingCoefficient;
+namespace {
+
+std::optional<DensityClass> DensityOf(PopDensityOption option, int densityDigit) {
+  switch (option) {
+    case PopDensityOption::High:
+      return DensityClass::High;
+    case PopDensityOption::Medium:
+      return DensityClass::Medium;
+    case PopDensityOption::Low:
+      return DensityClass::Low;
+    case PopDensityOption::Calculate:
+      if (densityDigit >= static_cast<int>(DensityClass::High) && densityDigit <= static_cast<int>(DensityClass::Low))
+        return static_cast<DensityClass>(densityDigit);
+      return std::nullopt;
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int DensityDigit(std::string_view unitKey) {
+  if (unitKey.empty() || unitKey.back() < '0' || unitKey.back() > '9') return -1;
+  return unitKey.back() - '0';
+}
+
+double LookupCoefficient(const LandClass* landClass, PopDensityOption option, int densityDigit) {
+  const std::optional<DensityClass> density = DensityOf(option, densityDigit);
+  if (!landClass || !density) return kMissingCoefficient;
+  return landClass->Coefficient(*density).value_or(kMissingCoefficient);
 }
 
 }  // namespace quaro::engine

@@ -1,20 +1,24 @@
 #pragma once
 
-// Which impervious coefficient applies to a class in a unit. The column of
-// a class's list (1 name, 2 high, 3 medium, 4 low) comes from the
-// population-density option, or with option "3" from the density digit
-// that ends a fragment's key.
+// Which impervious coefficient applies to a class in a unit: the one of
+// the run's option, or in a density run the one of the density class whose
+// digit ends the fragment's key.
 
-#include <string>
+#include <string_view>
 
-#include "params/read_params.h"
+#include "params/run_request.h"
 
 namespace quaro::engine {
 
-// Returned when the class, its column or its number is missing.
+// Returned when the class, or its coefficient for that density, is missing.
 inline constexpr double kMissingCoefficient = -9999;
 
-double LookupCoefficient(const ParamDictionary& landClasses, const std::string& popDS, const std::string& classValue,
-                         const std::string& unitKey);
+// The digit that ends a fragment's key (1 high, 2 medium, 3 low), or -1
+// when the key ends in no digit.
+int DensityDigit(std::string_view unitKey);
+
+// landClass: nullptr for a class the set lacks. densityDigit counts only
+// for PopDensityOption::Calculate.
+double LookupCoefficient(const LandClass* landClass, PopDensityOption option, int densityDigit);
 
 }  // namespace quaro::engine

@@ -128,7 +128,7 @@ void clsISExecuteModel::AddNewFields(const host::FeatureLayerPtr& layer) {
   Reporting({"AddNewFields", kExecuteModelModule}, [&] {
     if (!layer || !layer->FeatureClass()) ObjectNotSet();
     host::IFeatureClass& table = *layer->FeatureClass();
-    const bool feet = run_->lcUnits == "Feet";
+    const bool feet = run_->request.units == GridUnit::Feet;
     auto number = [](const char* name, const char* alias, int precision, int scale) {
       host::FieldDef field;
       field.name = name;

@@ -22,18 +22,8 @@ void clsISExecuteModel::isWriteMetadata(const std::string& shpPath, const std::s
     const RunTimes times = FormatRunTimes(moment);
 
     RunReportData data;
-    data.outThemeName = run.outThemeName;
-    data.lcThemeName = run.lcThemeName;
-    data.lcUnits = run.lcUnits;
-    data.analysisThemeName = run.analysisThemeName;
+    data.request = run.request;
     data.analysisFieldName = run.analysisFieldName;
-    data.popDensity = run.popDensity;
-    data.popDensityField = run.popDensityField;
-    data.popDensityTheme = run.popDensityTheme;
-    data.popDensityHigh = run.popDensityHigh;
-    data.popDensityLow = run.popDensityLow;
-    data.landClasses = run.landClasses.get();
-    data.devScenarios = run.devScenarios.get();
 
     const std::filesystem::path folder(shpPath);
     WriteReportFile((folder / (LayerName + ".prm")).string(), ParameterReportLines(data, times));

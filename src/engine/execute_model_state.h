@@ -12,6 +12,7 @@
 #include "host/application.h"
 #include "host/map.h"
 #include "params/read_params.h"
+#include "params/run_request.h"
 
 namespace quaro::engine {
 
@@ -28,9 +29,7 @@ struct clsISExecuteModel::RunState {
   std::string workFolder;
 
   std::unique_ptr<clsReadParams> reader;
-  std::string analysisThemeName;
-  std::string lcThemeName;
-  std::string outThemeName;
+  RunRequest request;
 
   host::FeatureLayerPtr analysisLayer;
   std::string analysisFieldName;
@@ -42,15 +41,6 @@ struct clsISExecuteModel::RunState {
   std::string dissolveFieldName;
 
   host::RasterLayerPtr lcLayer;
-  std::string lcUnits;
-  std::string popDensity;
-  std::string popDensityTheme;
-  std::string popDensityField;
-  std::string popDensityHigh;
-  std::string popDensityLow;
-
-  std::shared_ptr<const ParamDictionary> landClasses;
-  std::shared_ptr<const ParamDictionary> devScenarios;
 
   host::TablePtr areaTable;
   host::FeatureLayerPtr outputLayer;

@@ -22,16 +22,24 @@ std::string TwoDigits(int value) {
   return text;
 }
 
-std::string ClassLine(const std::string& indent, const std::string& value, const ParamFields& fields) {
-  std::string line = indent + value;
-  for (const std::string& field : fields) line += "," + field;
+std::string ClassLine(const std::string& indent, const LandClass& landClass) {
+  std::string line = indent + FormatInteger(landClass.value);
+  for (const std::string& field : landClass.fields) line += "," + field;
   return line;
 }
 
-const char* FixedOptionWord(const std::string& popDensity) {
-  if (popDensity == "0") return "high";
-  if (popDensity == "1") return "medium";
-  if (popDensity == "2") return "low";
+// The word of a fixed option; nullptr for a density run.
+const char* FixedOptionWord(PopDensityOption option) {
+  switch (option) {
+    case PopDensityOption::High:
+      return "high";
+    case PopDensityOption::Medium:
+      return "medium";
+    case PopDensityOption::Low:
+      return "low";
+    case PopDensityOption::Calculate:
+      break;
+  }
   return nullptr;
 }
 
@@ -110,50 +118,57 @@ RunTimes FormatRunTimes(const std::tm& moment) {
 }
 
 Lines ParameterReportLines(const RunReportData& run, const RunTimes& times) {
+  const RunRequest& request = run.request;
+  const DensityRequest& density = request.density;
   Lines lines;
   lines.push_back("Quarolin run: " + times.longForm);
   lines.push_back("");
-  lines.push_back("  Output Layer Name: " + run.outThemeName);
+  lines.push_back("  Output Layer Name: " + request.outputThemeName);
   lines.push_back("");
-  lines.push_back("  Land Cover Layer: " + run.lcThemeName);
-  lines.push_back("  Land Cover Grid Units: " + run.lcUnits);
+  lines.push_back("  Land Cover Layer: " + request.lcTheme);
+  lines.push_back("  Land Cover Grid Units: " + request.lcUnits);
   lines.push_back("");
-  lines.push_back("  Analysis Layer: " + run.analysisThemeName);
+  lines.push_back("  Analysis Layer: " + request.analysisTheme);
   lines.push_back("  Analysis Field: " + run.analysisFieldName);
   lines.push_back("");
   lines.push_back("  Coefficient Option");
-  if (run.popDensity == "0") {
-    lines.push_back("  High population coefficient applied to all analysis");
-  } else if (run.popDensity == "1") {
-    lines.push_back("  Medium population coefficient applied to all analysis");
-  } else if (run.popDensity == "2") {
-    lines.push_back("  Low population coefficient applied to all analysis");
-  } else {
-    lines.push_back("  Population coefficient was identified using the value of the ");
-    lines.push_back(" " + run.popDensityField + " field within the " + run.popDensityTheme + " theme.");
-    lines.push_back("    High >= " + run.popDensityHigh);
-    lines.push_back("    Medium between " + run.popDensityHigh + " and " + run.popDensityLow);
-    lines.push_back("    Low <= " + run.popDensityLow);
+  switch (request.popDensity) {
+    case PopDensityOption::High:
+      lines.push_back("  High population coefficient applied to all analysis");
+      break;
+    case PopDensityOption::Medium:
+      lines.push_back("  Medium population coefficient applied to all analysis");
+      break;
+    case PopDensityOption::Low:
+      lines.push_back("  Low population coefficient applied to all analysis");
+      break;
+    case PopDensityOption::Calculate:
+      lines.push_back("  Population coefficient was identified using the value of the ");
+      lines.push_back(" " + density.field + " field within the " + density.layer + " theme.");
+      lines.push_back("    High >= " + density.high.text);
+      lines.push_back("    Medium between " + density.high.text + " and " + density.low.text);
+      lines.push_back("    Low <= " + density.low.text);
+      break;
   }
   lines.push_back("");
   lines.push_back("  Coefficients:(Value,ClassName,High,Medium,Low)");
-  if (run.landClasses) {
-    for (const auto& [value, fields] : *run.landClasses) lines.push_back(ClassLine("      ", value, fields));
-  }
-  if (run.devScenarios && run.devScenarios->Count() > 0) {
+  for (const LandClass& landClass : request.classes) lines.push_back(ClassLine("      ", landClass));
+  if (!request.scenarios.empty()) {
     lines.push_back("");
     lines.push_back(" Change Scenarios");
-    for (const auto& [row, fields] : *run.devScenarios) {
-      lines.push_back("  Changed land cover classes within " + fields.at(0) + " layer to " + fields.at(1));
+    for (const ScenarioRow& row : request.scenarios) {
+      lines.push_back("  Changed land cover classes within " + row.layer + " layer to " + row.className);
     }
   }
   return lines;
 }
 
 Lines MetadataReportLines(const RunReportData& run, const RunTimes& times, const ReportSettings& settings) {
+  const RunRequest& request = run.request;
+  const DensityRequest& density = request.density;
   Lines lines;
   auto add = [&lines](std::string line) { lines.push_back(std::move(line)); };
-  const std::string basedOn = "Based on the vector data set (" + run.analysisThemeName + ")" +
+  const std::string basedOn = "Based on the vector data set (" + request.analysisTheme + ")" +
                               " which QUARO used to define the polygons within this data set.";
   add("Identification_Information:");
   add("  Citation:");
@@ -213,39 +228,37 @@ Lines MetadataReportLines(const RunReportData& run, const RunTimes& times, const
   add("    Process_Step:");
   add("      Process_Description:");
   add("        This data set was created using the ArcMap 8.x extension Quarolin Tool.");
-  add("        The tool overlaid the polygon layer " + run.analysisThemeName + " on the " + run.lcThemeName +
+  add("        The tool overlaid the polygon layer " + request.analysisTheme + " on the " + request.lcTheme +
       " land cover grid to calculate ");
   add("        the total area of each land cover category within each polygon. The impervious surface area "
       "for each land cover category within each polygon was calculated ");
   add("        by multiplying the total area for each land cover category within the polygon by the "
       "impervious surface coefficients defined for the land cover category.");
   add("        Then analysis field (" + run.analysisFieldName + ") within the analysis theme (" +
-      run.analysisThemeName + ")" + " defined the grouping of the polygons for aggregating impervious surfave values.");
+      request.analysisTheme + ")" + " defined the grouping of the polygons for aggregating impervious surfave values.");
   add("");
   add("         The following table lists the impervious coefficients applied to calculate the impervious surface "
       " area within each polygon.");
   add("");
   add("           Values,ClassName,High,Medium.Low");
-  if (run.landClasses) {
-    for (const auto& [value, fields] : *run.landClasses) add(ClassLine("             ", value, fields));
-  }
+  for (const LandClass& landClass : request.classes) add(ClassLine("             ", landClass));
   add("    ");
-  if (const char* word = FixedOptionWord(run.popDensity)) {
+  if (const char* word = FixedOptionWord(request.popDensity)) {
     add(std::string("         This analysis applied the ") + word +
         " population coefficient to all calculations of impervious surface area.");
   } else {
     add("         The population coefficient applied for each impervious surface area calculation was identified "
-        "using the value of the " + run.popDensityField + " field within the " + run.popDensityTheme +
+        "using the value of the " + density.field + " field within the " + density.layer +
         " theme. The cutoffs for each population density calculation were defined as:");
-    add("         High >= " + run.popDensityHigh);
-    add("         Medium between " + run.popDensityHigh + " and " + run.popDensityLow);
-    add("         Low <= " + run.popDensityLow);
+    add("         High >= " + density.high.text);
+    add("         Medium between " + density.high.text + " and " + density.low.text);
+    add("         Low <= " + density.low.text);
   }
   add("");
-  if (run.devScenarios && run.devScenarios->Count() > 0) {
+  if (!request.scenarios.empty()) {
     add("    The following change scenarios were applied in the calculation of the impervious surface area.");
-    for (const auto& [row, fields] : *run.devScenarios) {
-      add("      -changed land cover class within " + fields.at(0) + " theme to " + fields.at(1) + ".");
+    for (const ScenarioRow& row : request.scenarios) {
+      add("      -changed land cover class within " + row.layer + " theme to " + row.className + ".");
     }
     add("         These scenarios impacted the impervious surface area calculations by performing a virtual "
         "reclassification of the land cover grid as defined by each change scenario.");

@@ -9,7 +9,7 @@
 
 #include "engine/report_settings.h"
 #include "host/types.h"
-#include "params/read_params.h"
+#include "params/run_request.h"
 
 namespace quaro::engine {
 
@@ -30,18 +30,10 @@ struct ReportField {
 };
 
 struct RunReportData {
-  std::string outThemeName;
-  std::string lcThemeName;
-  std::string lcUnits;
-  std::string analysisThemeName;
-  std::string analysisFieldName;
-  std::string popDensity;
-  std::string popDensityField;
-  std::string popDensityTheme;
-  std::string popDensityHigh;
-  std::string popDensityLow;
-  const ParamDictionary* landClasses = nullptr;
-  const ParamDictionary* devScenarios = nullptr;
+  // The run's parameters: its names, option, thresholds, classes and
+  // scenarios, as the parameter file gives them.
+  RunRequest request;
+  std::string analysisFieldName;  // the one the run ended with
   host::Envelope extent;
   bool geographic = false;
   std::vector<ReportField> fields;

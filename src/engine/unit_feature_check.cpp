@@ -6,7 +6,6 @@
 
 #include "engine/bas_util.h"
 #include "host/table.h"
-#include "params/read_params.h"
 #include "ui/prompts.h"
 #include "util/number_text.h"
 
@@ -90,21 +89,18 @@ bool CheckLayerCoordinates(host::IFeatureLayer& layer, ui::Prompts& prompts) {
   return true;
 }
 
-std::vector<host::FeatureLayerPtr> OverlayLayers(const clsReadParams& reader, const host::IMap& map) {
+std::vector<host::FeatureLayerPtr> OverlayLayers(const RunRequest& request, const host::IMap& map) {
   std::vector<std::string> names;
-  if (reader.PopulationDensity() == "3") names.push_back(reader.PopDensityTheme());
-  if (const auto scenarios = reader.DevScenarios()) {
-    for (const auto& [row, fields] : *scenarios)
-      if (!fields.empty()) names.push_back(fields.front());
-  }
+  if (request.popDensity == PopDensityOption::Calculate) names.push_back(request.density.layer);
+  for (const ScenarioRow& row : request.scenarios) names.push_back(row.layer);
   std::vector<host::FeatureLayerPtr> layers;
   for (const std::string& name : names)
     if (host::FeatureLayerPtr layer = host::AsFeatureLayer(FindLayer(name, map))) layers.push_back(layer);
   return layers;
 }
 
-bool CheckOverlayFeatures(const clsReadParams& reader, const host::IMap& map, ui::Prompts& prompts) {
-  for (const host::FeatureLayerPtr& layer : OverlayLayers(reader, map))
+bool CheckOverlayFeatures(const RunRequest& request, const host::IMap& map, ui::Prompts& prompts) {
+  for (const host::FeatureLayerPtr& layer : OverlayLayers(request, map))
     if (!CheckLayerCoordinates(*layer, prompts)) return false;
   return true;
 }

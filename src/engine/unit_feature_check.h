@@ -11,10 +11,7 @@
 
 #include "host/layer.h"
 #include "host/map.h"
-
-namespace quaro {
-class clsReadParams;
-}
+#include "params/run_request.h"
 
 namespace quaro::ui {
 class Prompts;
@@ -34,11 +31,11 @@ bool CheckLayerCoordinates(host::IFeatureLayer& layer, ui::Prompts& prompts);
 
 // The layers the run lays over its units: the density layer of a density
 // run and the layer of each scenario row, those the map holds.
-std::vector<host::FeatureLayerPtr> OverlayLayers(const clsReadParams& reader, const host::IMap& map);
+std::vector<host::FeatureLayerPtr> OverlayLayers(const RunRequest& request, const host::IMap& map);
 
 // CheckLayerCoordinates over each of them. Read here first, their read
 // errors stop the run, where the overlay (which traps its errors) would
 // take a damaged layer for one that doesn't overlap.
-bool CheckOverlayFeatures(const clsReadParams& reader, const host::IMap& map, ui::Prompts& prompts);
+bool CheckOverlayFeatures(const RunRequest& request, const host::IMap& map, ui::Prompts& prompts);
 
 }  // namespace quaro::engine

@@ -6,6 +6,7 @@
 
 #include "errors/trap.h"
 #include "params/param_file_format.h"
+#include "params/read_run_request.h"
 #include "ui/prompts.h"
 #include "util/error.h"
 
@@ -63,6 +64,7 @@ void clsReadParams::FlushParameters() {
   simpleValues_ = std::make_shared<SimpleDictionary>();
   landClasses_ = std::make_shared<ParamDictionary>();
   devScenarios_ = std::make_shared<ParamDictionary>();
+  fileRead_ = false;
 }
 
 void clsReadParams::ReadParameters(const std::string& PathName, const std::string& FileName) {
@@ -75,8 +77,14 @@ void clsReadParams::ReadParameters(const std::string& PathName, const std::strin
                         "Missing: Model_Params File");
       return;
     }
+    fileRead_ = true;
     ReadLines(path.string());
   });
+}
+
+RunRequest clsReadParams::Request() const {
+  if (!fileRead_) return RunRequest{};
+  return ReadRunRequest(*simpleValues_, *landClasses_, *devScenarios_);
 }
 
 void clsReadParams::ReadLines(const std::string& path) {

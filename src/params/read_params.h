@@ -1,13 +1,15 @@
 #pragma once
 
-// Reads the analysis parameter file back for the run driver. Every value
-// stays text, decoded as the writer encoded it (param_file::DecodeValue);
-// the run driver and the engine convert what they need.
+// Reads the analysis parameter file back for the run driver. The
+// properties and dictionaries hold every value as text, decoded as the
+// writer encoded it (param_file::DecodeValue); Request hands the engine the
+// same values typed.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "params/run_request.h"
 #include "util/ordered_dictionary.h"
 
 namespace quaro::ui {
@@ -47,6 +49,12 @@ class clsReadParams {
   // Lets go of the dictionaries; the object reads as empty afterwards.
   void FlushParameters();
 
+  // What was read, typed (ReadRunRequest: a value that doesn't parse raises
+  // quaro::Error naming it). With no file read (a missing file, or after
+  // FlushParameters) every text is empty and there are no classes or
+  // scenarios, as the properties read then.
+  RunRequest Request() const;
+
   // The stored text of any simple key ("OUTTHEME", "VIEW", "POPDENSITYMED"
   // included); the empty text when the file lacks it.
   std::string SimpleValue(const std::string& key) const;
@@ -59,6 +67,7 @@ class clsReadParams {
   ParamFields ParamCol(const std::vector<std::string>& fields) const;
 
   ui::Prompts* prompts_;
+  bool fileRead_ = false;
   std::shared_ptr<SimpleDictionary> simpleValues_;
   std::shared_ptr<ParamDictionary> landClasses_;
   std::shared_ptr<ParamDictionary> devScenarios_;

@@ -4,58 +4,15 @@
 // the command line) hands a run to the run driver. The caller gathers its
 // choices into AnalysisParameters; the writer knows the file's lines.
 
-#include <cstdint>
 #include <string>
-#include <vector>
+
+#include "params/analysis_parameters.h"
 
 namespace quaro::ui {
 class Prompts;
 }
 
 namespace quaro {
-
-// Which coefficient applies, by the position of the dialog's option.
-enum class PopDensityOption : std::int16_t { High = 0, Medium = 1, Low = 2, Calculate = 3 };
-
-// The population-density dialog's choices; thresholds stay as typed.
-struct PopDensitySettings {
-  std::string layer;
-  std::string field;
-  std::string high;
-  std::string med0;
-  std::string med1;
-  std::string low;
-};
-
-// A checked development-scenario row.
-struct ScenarioRow {
-  std::int16_t rowNumber = 0;  // 1-based among all rows, checked or not
-  std::string layer;
-  std::string className;
-  std::int32_t classValue = 0;
-};
-
-// A land-cover class of the chosen coefficient set (percent impervious).
-struct ClassCoefficients {
-  std::int32_t ID = 0;
-  std::string LCName;
-  float LCHigh = 0;
-  float LCMed = 0;
-  float LCLow = 0;
-};
-
-struct AnalysisParameters {
-  std::string lcTheme;
-  std::string lcUnits;
-  std::string analysisTheme;
-  std::string analysisUnit;
-  PopDensityOption popDensity = PopDensityOption::High;
-  PopDensitySettings density;  // written only for PopDensityOption::Calculate
-  std::string outputTheme;
-  std::string outputThemeName;
-  std::vector<ScenarioRow> scenarios;
-  std::vector<ClassCoefficients> classes;
-};
 
 // The file's whole text, CR LF after every line, each value encoded with
 // param_file::EncodeValue. A value holding CR or LF raises quaro::Error

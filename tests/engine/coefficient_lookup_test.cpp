@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/cls_is_ds_adjustment.h"
 #include "engine/cls_is_get_lc_area.h"
 #include "engine/cls_population_density.h"
@@ -10,36 +12,57 @@ namespace {
 
 using engine::kMissingCoefficient;
 
-ParamDictionary Classes() {
-  ParamDictionary classes;
-  classes.Add("21", {"Developed", "40", "25.5", "10"});
-  classes.Add("22", {"Broken", "40", "lots", "10"});
-  classes.Add("23", {"Short", "40"});
-  return classes;
+LandClass Class(std::int32_t value, std::optional<double> high, std::optional<double> medium,
+                std::optional<double> low) {
+  LandClass landClass;
+  landClass.value = value;
+  landClass.high = high;
+  landClass.medium = medium;
+  landClass.low = low;
+  return landClass;
 }
 
 TEST(CoefficientLookup, ColumnFromTheOptionOrFromTheDensityDigit) {
-  const ParamDictionary classes = Classes();
+  const LandClass developed = Class(21, 40, 25.5, 10);
+  const LandClass broken = Class(22, 40, std::nullopt, 10);  // its medium isn't a number
+  const LandClass shortLine = Class(23, 40, std::nullopt, std::nullopt);
+  using Option = PopDensityOption;
   struct Case {
-    std::string option, classValue, key;
+    const LandClass* landClass;
+    Option option;
+    int digit;
     double expected;
   };
-  for (const Case& c : {Case{"0", "21", "7", 40}, Case{"1", "21", "7", 25.5}, Case{"2", "21", "7", 10},
-                        Case{"3", "21", "7#1", 40}, Case{"3", "21", "7#2", 25.5}, Case{"3", "21", "7#3", 10},
-                        Case{"4", "21", "7#2", 25.5},  // any option sorting after "3" reads the digit
-                        Case{"3", "21", "7#9", kMissingCoefficient}, Case{"3", "21", "7#x", kMissingCoefficient},
-                        Case{"1", "99", "7", kMissingCoefficient}, Case{"1", "22", "7", kMissingCoefficient},
-                        Case{"1", "23", "7", kMissingCoefficient}, Case{"x", "21", "7", kMissingCoefficient}}) {
-    EXPECT_EQ(engine::LookupCoefficient(classes, c.option, c.classValue, c.key), c.expected)
-        << c.option << " " << c.classValue << " " << c.key;
+  for (const Case& c : {Case{&developed, Option::High, -1, 40}, Case{&developed, Option::Medium, -1, 25.5},
+                        Case{&developed, Option::Low, -1, 10},
+                        Case{&developed, Option::Medium, 3, 25.5},  // a fixed option ignores the digit
+                        Case{&developed, Option::Calculate, 1, 40}, Case{&developed, Option::Calculate, 2, 25.5},
+                        Case{&developed, Option::Calculate, 3, 10},
+                        Case{&developed, Option::Calculate, 0, kMissingCoefficient},
+                        Case{&developed, Option::Calculate, 9, kMissingCoefficient},
+                        Case{&developed, Option::Calculate, -1, kMissingCoefficient},
+                        Case{nullptr, Option::Medium, -1, kMissingCoefficient},
+                        Case{&broken, Option::Medium, -1, kMissingCoefficient}, Case{&broken, Option::Low, -1, 10},
+                        Case{&shortLine, Option::Calculate, 2, kMissingCoefficient},
+                        Case{&shortLine, Option::Calculate, 1, 40}}) {
+    EXPECT_EQ(engine::LookupCoefficient(c.landClass, c.option, c.digit), c.expected)
+        << (c.landClass ? c.landClass->value : 0) << " " << static_cast<int>(c.option) << " " << c.digit;
   }
 }
 
+TEST(CoefficientLookup, DensityDigitIsTheKeysLastCharacter) {
+  EXPECT_EQ(engine::DensityDigit("7#1"), 1);
+  EXPECT_EQ(engine::DensityDigit("Mill Creek#3"), 3);
+  EXPECT_EQ(engine::DensityDigit("12"), 2);
+  EXPECT_EQ(engine::DensityDigit("7#x"), -1);
+  EXPECT_EQ(engine::DensityDigit(""), -1);
+}
+
 TEST(AreaFactor, AcresFromTheStoredDecimalHectaresExactly) {
-  EXPECT_EQ(engine::AreaFactor("Feet"), 0.000022956);
-  EXPECT_NEAR(43560 * engine::AreaFactor("Feet"), 0.999963, 1e-6);
-  EXPECT_EQ(10000 * engine::AreaFactor("Meters"), 1);
-  EXPECT_EQ(engine::AreaFactor("Miles"), 0);
+  EXPECT_EQ(engine::AreaFactor(GridUnit::Feet), 0.000022956);
+  EXPECT_NEAR(43560 * engine::AreaFactor(GridUnit::Feet), 0.999963, 1e-6);
+  EXPECT_EQ(10000 * engine::AreaFactor(GridUnit::Meters), 1);
+  EXPECT_EQ(engine::AreaFactor(GridUnit::Other), 0);
 }
 
 TEST(DensityClassDigit, ThresholdsBelongToHighAndLow) {

@@ -83,7 +83,7 @@ TEST_F(ProjectionCheckTest, AnalysisUnitsInAnotherSystemAreRefusedNamingBothSyst
 TEST_F(ProjectionCheckTest, DensityLayerInAnotherSystemIsToldWithBothNamesBeforeTheRunsMessage) {
   engine::clsPopulationDensity density(application_, prompts_);
   host::MemoryMap map;
-  const bool made = density.DensityCalculation(Polygons("tracts", kMercator), "DENS", "1000", "200",
+  const bool made = density.DensityCalculation(Polygons("tracts", kMercator), "DENS", 1000, 200,
                                                Polygons("sheds", kAlbersEsri), "UID", map, "/nowhere");
   EXPECT_FALSE(made);
   EXPECT_TRUE(reports_.Reports().empty());
@@ -96,8 +96,7 @@ TEST_F(ProjectionCheckTest, DensityLayerInAnotherSystemIsToldWithBothNamesBefore
 
 TEST_F(ProjectionCheckTest, ScenarioInAnotherSystemAsksWithBothNamesAndFollowsTheAnswer) {
   auto table = host::MakeTable("areas", {{"UID", FieldType::Text, 30}});
-  host::MemoryMap map;
-  const ParamDictionary classes;
+  const LandClasses classes;
   const std::string question =
       "The Analysis Layer and the Development Scenario (dev) are not in the same projection.\r"
       "Analysis Layer: Albers Conical Equal Area; Development Scenario: WGS 84 / Pseudo-Mercator\r"
@@ -107,9 +106,9 @@ TEST_F(ProjectionCheckTest, ScenarioInAnotherSystemAsksWithBothNamesAndFollowsTh
     prompts_.Clear();
     prompts_.AnswerWith(answer);
     engine::clsISDSAdjustment adjustment(application_, prompts_);
-    host::TablePtr result =
-        adjustment.isDSAdjustment(table, Polygons("dev", kMercator), Polygons("sheds", kAlbers), "UID", "23", "zones",
-                                  "areas", "dsInt", map, "/nowhere", Grid(kAlbers), classes, "1", "Meters");
+    host::TablePtr result = adjustment.isDSAdjustment(
+        {{"/nowhere", Grid(kAlbers), &classes, PopDensityOption::Medium, GridUnit::Meters},
+         table, Polygons("dev", kMercator), Polygons("sheds", kAlbers), "UID", 23, "zones", "areas", "dsInt", {}});
     EXPECT_EQ(result, answer == ui::Answer::Ok ? host::TablePtr(table) : nullptr);
     EXPECT_EQ(prompts_.Messages(), (std::vector<ui::ShownMessage>{{question, 1, "Projection"}}));
   }

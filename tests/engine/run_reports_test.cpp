@@ -11,21 +11,25 @@ namespace {
 using engine::RunReportData;
 
 struct Fixture {
-  ParamDictionary classes;
-  ParamDictionary scenarios;
   RunReportData data;
   engine::RunTimes times{"Tuesday March 9, 2004 02:05:09 PM", "20040309", "1405"};
 
   Fixture() {
-    classes.Add("21", {"Developed", "40", "25.5", "10"});
-    data.outThemeName = "result";
-    data.lcThemeName = "landcov";
-    data.lcUnits = "Meters";
-    data.analysisThemeName = "sheds";
+    LandClass developed;
+    developed.value = 21;
+    developed.name = "Developed";
+    developed.high = 40;
+    developed.medium = 25.5;
+    developed.low = 10;
+    developed.fields = {"Developed", "40", "25.5", "10"};
+    data.request.classes.Add(developed);
+    data.request.outputThemeName = "result";
+    data.request.lcTheme = "landcov";
+    data.request.units = GridUnit::Meters;
+    data.request.lcUnits = "Meters";
+    data.request.analysisTheme = "sheds";
+    data.request.popDensity = PopDensityOption::Medium;
     data.analysisFieldName = "SHED_ID";
-    data.popDensity = "1";
-    data.landClasses = &classes;
-    data.devScenarios = &scenarios;
     data.extent = {100, 200, 300.5, 400};
     data.fields = {{2, "SHED_ID"}, {3, "TotHects"}, {4, "TotISHec"}, {5, "pctIS"}, {6, "Complete"}};
   }
@@ -63,13 +67,9 @@ TEST(ParameterReport, FixedOptionWithoutScenariosHasFifteenLines) {
 
 TEST(ParameterReport, DensityOptionAndScenariosInFileOrder) {
   Fixture f;
-  f.data.popDensity = "3";
-  f.data.popDensityField = "DENS";
-  f.data.popDensityTheme = "popdens";
-  f.data.popDensityHigh = "1000.0";
-  f.data.popDensityLow = "2e2";
-  f.scenarios.Add("3", {"parcels", "Developed", "21"});
-  f.scenarios.Add("1", {"roads", "Water", "11"});
+  f.data.request.popDensity = PopDensityOption::Calculate;
+  f.data.request.density = {"popdens", "DENS", {1000, "1000.0"}, {200, "2e2"}};
+  f.data.request.scenarios = {{3, "parcels", "Developed", 21}, {1, "roads", "Water", 11}};
   std::vector<std::string> lines = engine::ParameterReportLines(f.data, f.times);
   const std::vector<std::string> density(lines.begin() + 11, lines.begin() + 16);
   EXPECT_EQ(density, (std::vector<std::string>{"  Population coefficient was identified using the value of the ",
@@ -116,6 +116,31 @@ TEST(MetadataReport, OneEnumeratedGroupPerUnitAndSettingsInTheContactLines) {
                                "help managers and planners make a determination",
                            0),
             0u);
+}
+
+TEST(MetadataReport, CoefficientOptionAndScenariosFromTheRequest) {
+  const std::string tail = " population coefficient to all calculations of impervious surface area.";
+  for (const auto& [option, word] : {std::pair{PopDensityOption::High, "high"},
+                                     std::pair{PopDensityOption::Medium, "medium"},
+                                     std::pair{PopDensityOption::Low, "low"}}) {
+    Fixture f;
+    f.data.request.popDensity = option;
+    std::vector<std::string> lines = engine::MetadataReportLines(f.data, f.times, {});
+    EXPECT_LT(IndexOf(lines, std::string("         This analysis applied the ") + word + tail), lines.size()) << word;
+    EXPECT_LT(IndexOf(lines, "             21,Developed,40,25.5,10"), lines.size());
+    EXPECT_EQ(IndexOf(lines, "         Low <= "), lines.size());
+  }
+  Fixture f;
+  f.data.request.popDensity = PopDensityOption::Calculate;
+  f.data.request.density = {"popdens", "DENS", {1000, "1000.0"}, {200, "2e2"}};
+  f.data.request.scenarios = {{3, "parcels", "Developed", 21}};
+  std::vector<std::string> lines = engine::MetadataReportLines(f.data, f.times, {});
+  const std::size_t high = IndexOf(lines, "         High >= 1000.0");
+  ASSERT_LT(high, lines.size());
+  EXPECT_EQ(lines[high + 1], "         Medium between 1000.0 and 2e2");
+  EXPECT_EQ(lines[high + 2], "         Low <= 2e2");
+  EXPECT_NE(lines[high - 1].find("the value of the DENS field within the popdens theme."), std::string::npos);
+  EXPECT_LT(IndexOf(lines, "      -changed land cover class within parcels theme to Developed."), lines.size());
 }
 
 TEST(ReportSettings, DeveloperStatementKeepsItsClosingBlank) {

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/cls_is_ds_adjustment.h"
@@ -75,11 +76,19 @@ class ScenarioOverlap : public ::testing::Test {
     application_->Map().AddLayer(landCover_);
     // Whole tens: impervious areas have three decimals, which the
     // scenario step's rounding keeps.
-    classes_.Add("11", {"Water", "0", "0", "0"});
-    classes_.Add("21", {"Open", "20", "20", "20"});
-    classes_.Add("22", {"Low", "50", "50", "50"});
-    classes_.Add("23", {"Medium", "70", "70", "70"});
-    classes_.Add("41", {"Forest", "0", "0", "0"});
+    for (const auto& [value, name, percent] : {std::tuple{11, "Water", 0.0}, std::tuple{21, "Open", 20.0},
+                                                std::tuple{22, "Low", 50.0}, std::tuple{23, "Medium", 70.0},
+                                                std::tuple{41, "Forest", 0.0}}) {
+      LandClass landClass;
+      landClass.value = value;
+      landClass.name = name;
+      landClass.high = landClass.medium = landClass.low = percent;
+      classes_.Add(landClass);
+    }
+  }
+
+  engine::LandCoverRun LandCover() const {
+    return {dir_.path().string(), landCover_, &classes_, PopDensityOption::Medium, GridUnit::Meters};
   }
 
   host::FeatureLayerPtr Add(const std::string& file) {
@@ -89,19 +98,16 @@ class ScenarioOverlap : public ::testing::Test {
   }
 
   host::TablePtr Tabulate() {
-    engine::clsISGetLCArea tabulator(prompts_);
-    tabulator.Application(*application_);
-    return tabulator.isGetLCArea(dir_.path().string(), units_, landCover_, "Value", "UNIT", "1", "Meters", classes_,
-                                 "tmpZone" + Next(), "areaTemp" + Next());
+    engine::clsISGetLCArea tabulator(*application_, prompts_);
+    return tabulator.isGetLCArea({LandCover(), units_, "UNIT", "tmpZone" + Next(), "areaTemp" + Next()});
   }
 
-  host::TablePtr Apply(const host::TablePtr& table, const host::FeatureLayerPtr& scenario, const std::string& target,
+  host::TablePtr Apply(const host::TablePtr& table, const host::FeatureLayerPtr& scenario, std::int32_t target,
                        const std::vector<host::FeatureLayerPtr>& later = {}) {
     engine::clsISDSAdjustment adjustment(*application_, prompts_);
     const std::string n = Next();
-    return adjustment.isDSAdjustment(table, scenario, units_, "UNIT", target, "dsZone" + n, "dsarea" + n,
-                                     "dsInt" + n, application_->Map(), dir_.path().string(), landCover_, classes_,
-                                     "1", "Meters", later);
+    return adjustment.isDSAdjustment(
+        {LandCover(), table, scenario, units_, "UNIT", target, "dsZone" + n, "dsarea" + n, "dsInt" + n, later});
   }
 
   // Every call gets names of its own in "temp".
@@ -112,7 +118,7 @@ class ScenarioOverlap : public ::testing::Test {
   std::shared_ptr<host::gdal::GdalApplication> application_;
   host::FeatureLayerPtr units_;
   host::RasterLayerPtr landCover_;
-  ParamDictionary classes_;
+  LandClasses classes_;
   int calls_ = 0;
 };
 
@@ -134,8 +140,8 @@ TEST_F(ScenarioOverlap, LaterScenarioTakesTheCellsBothHoldAndNoClassGoesNegative
   ASSERT_NE(table, nullptr) << prompts_.Describe();
   const host::FeatureLayerPtr first = Add("first.geojson");
   const host::FeatureLayerPtr second = Add("second.geojson");
-  ASSERT_EQ(Apply(table, first, "23", {second}), table) << prompts_.Describe();
-  ASSERT_EQ(Apply(table, second, "11"), table) << prompts_.Describe();
+  ASSERT_EQ(Apply(table, first, 23, {second}), table) << prompts_.Describe();
+  ASSERT_EQ(Apply(table, second, 11), table) << prompts_.Describe();
 
   // A: first takes columns 1-2 of rows 0-2 (21 x4, 41, 22); second takes
   // none of A. B: second takes columns 3-4 of rows 1-3 (22 x4, 21 x2),
@@ -176,14 +182,14 @@ TEST_F(ScenarioOverlap, ScenarioThatLaterOnesCoverChangesNothing) {
     const host::FeatureLayerPtr later = c.later == "units.geojson" ? units_ : Add(c.later);
     host::TablePtr alone = Tabulate();
     const Areas tabulated = AreasOf(alone);
-    ASSERT_EQ(Apply(alone, later, "11"), alone);
+    ASSERT_EQ(Apply(alone, later, 11), alone);
     ASSERT_NE(AreasOf(alone), tabulated);
 
     host::TablePtr table = Tabulate();
-    ASSERT_EQ(Apply(table, earlier, "23", {later}), table);
+    ASSERT_EQ(Apply(table, earlier, 23, {later}), table);
     // Untouched: not even the target class's fields are added.
     EXPECT_EQ(AreasOf(table), tabulated);
-    ASSERT_EQ(Apply(table, later, "11"), table);
+    ASSERT_EQ(Apply(table, later, 11), table);
     EXPECT_EQ(AreasOf(table), AreasOf(alone));
     EXPECT_TRUE(prompts_.Messages().empty()) << prompts_.Describe();
   }
@@ -200,9 +206,9 @@ TEST_F(ScenarioOverlap, OnlyLaterScenariosThatTakePartAndOverlapChangeAnEarlierO
     SCOPED_TRACE(c.file);
     const host::FeatureLayerPtr first = Add("first.geojson");
     host::TablePtr alone = Tabulate();
-    ASSERT_EQ(Apply(alone, first, "23"), alone);
+    ASSERT_EQ(Apply(alone, first, 23), alone);
     host::TablePtr table = Tabulate();
-    ASSERT_EQ(Apply(table, first, "23", {Add(c.file)}), table);
+    ASSERT_EQ(Apply(table, first, 23, {Add(c.file)}), table);
     if (c.claims) {
       EXPECT_NE(AreasOf(table), AreasOf(alone));
     } else {
