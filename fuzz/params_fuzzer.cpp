@@ -1,5 +1,6 @@
 // The analysis parameter file reader, on a file in a temp folder: any bytes
-// read without a crash, and the values read are there to ask for.
+// read without a crash, the values read are there to ask for, and the typed
+// request is made or refused with quaro::Error.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include "fuzz_support.h"
 #include "params/read_params.h"
 #include "ui/scripted_prompts.h"
+#include "util/error.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   quaro::fuzz::SilenceReports();
@@ -30,6 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& key : dictionary->Keys()) {
       for (const auto& field : dictionary->Item(key)) seen += field.size();
     }
+  }
+  // The typed request of any content: either read or refused with an error.
+  try {
+    const quaro::RunRequest request = reader.Request();
+    seen += request.classes.size() + request.scenarios.size();
+  } catch (const quaro::Error&) {
   }
   reader.FlushParameters();
   // Reading every value is the point; the sanitizers check each access.

@@ -13,8 +13,9 @@
 namespace quaro {
 namespace {
 
+// what: the rest of the sentence after "The parameter file".
 [[noreturn]] void Refuse(const std::string& what) {
-  throw Error(errc::kBadFileFormat, kErrorSource, "The parameter file " + what + ".");
+  throw Error(errc::kBadFileFormat, kErrorSource, "The parameter file" + what + ".");
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -43,7 +44,7 @@ class SimpleValues {
   std::string Text(const char* key) const { return values_.Exists(key) ? values_.Item(key) : std::string(); }
 
   const std::string& Required(const char* key) const {
-    if (!values_.Exists(key)) Refuse(std::string("has no ") + key + " line");
+    if (!values_.Exists(key)) Refuse(std::string(" has no ") + key + " line");
     return values_.Item(key);
   }
 

@@ -280,6 +280,27 @@ TEST_F(ExecuteModelTest, SecondRunIsTurnedAwayWithoutTouchingTheFirst) {
   EXPECT_TRUE(TempEmpty());
 }
 
+// A file the writer can't have made: the run stops before any layer is
+// read, with a report naming the value, and writes nothing.
+TEST_F(ExecuteModelTest, ValueThatDoesNotParseEndsInAReportNamingItAndWritesNothing) {
+  raster_.areas["1"] = {{21, 100}};
+  WriteFile(install_ / "temp" / "model_params.txt",
+            "VIEW#\r\nLCTHEME#lc\r\nLCUNITS#Meters\r\nANALYSISTHEME#sheds\r\nANALYSISUNIT#SHED_ID\r\n"
+            "POPDENSITY#7\r\nOUTTHEMENAME#result\r\nCLASS#21#Developed#40#25#10\r\n");
+  engine::clsISExecuteModel model(prompts_);
+  EXPECT_FALSE(model.ExecuteModel(application_, install_.string(), "model_params.txt", output_.string(), "result.shp",
+                                  "result"));
+  ASSERT_EQ(reports_.Reports().size(), 1u);
+  EXPECT_NE(reports_.Reports()[0].find("ExecuteModel clsISExecuteModel"), std::string::npos);
+  EXPECT_NE(reports_.Reports()[0].find("The parameter file's POPDENSITY value \"7\" is not 0, 1, 2 or 3."),
+            std::string::npos)
+      << reports_.Reports()[0];
+  EXPECT_EQ(raster_.tabulations, 0);
+  EXPECT_FALSE(OutputLayer());
+  EXPECT_TRUE(fs::is_empty(output_));
+  EXPECT_TRUE(TempEmpty());
+}
+
 TEST_F(ExecuteModelTest, MissingParameterFileEndsInAReportAndAnEmptyTemp) {
   engine::clsISExecuteModel model(prompts_);
   EXPECT_FALSE(model.ExecuteModel(application_, install_.string(), "model_params.txt", output_.string(), "result.shp",
