@@ -3,6 +3,8 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/bas_util.h"
 #include "engine/cls_is_ds_adjustment.h"
@@ -188,6 +190,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   for (const ScenarioRow& row : scenarios) {
     const double from = kTabulationEnd + scenarioShare * (n - 2);
     const std::string suffix = std::to_string(n);
+    std::vector<host::FeatureLayerPtr> later(scenarioLayers.begin() + (n - 1), scenarioLayers.end());
     clsISDSAdjustment adjustment(application, prompts_, host::ScaledProgress(from, from + scenarioShare, progress_));
     run.areaTable = adjustment.isDSAdjustment({.landCover = landCover,
                                                .table = run.areaTable,
@@ -198,7 +201,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
                                                .zoneName = "dsZone" + suffix,
                                                .areaName = "dsarea" + suffix,
                                                .intersectName = "dsInt" + suffix,
-                                               .laterScenarios = {scenarioLayers.begin() + (n - 1), scenarioLayers.end()}});
+                                               .laterScenarios = std::move(later)});
     if (!run.areaTable) throw RunStopped{};
     ++n;
   }

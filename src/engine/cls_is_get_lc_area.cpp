@@ -33,7 +33,8 @@ std::int64_t TabulatedClassValue(const std::string& fieldName) {
   const char* first = fieldName.size() > kClassPrefixLength ? fieldName.data() + kClassPrefixLength : last;
   const auto [end, failure] = std::from_chars(first, last, value);
   if (first == last || failure != std::errc() || end != last) {
-    throw Error(errc::kInvalidProcedureCall, kErrorSource, "The tabulated field " + fieldName + " names no class value");
+    throw Error(errc::kInvalidProcedureCall, kErrorSource,
+                "The tabulated field " + fieldName + " names no class value");
   }
   return value;
 }

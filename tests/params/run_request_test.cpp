@@ -78,7 +78,8 @@ TEST_F(RunRequestTest, EveryWrittenFieldComesBackTyped) {
   EXPECT_EQ(r.density, (DensityRequest{"tracts", "POP_SQMI", {5000.5, "5000.50"}, {1000, "1e3"}}));
   EXPECT_EQ(r.outputTheme, "/data/out/100%/result.shp");
   EXPECT_EQ(r.outputThemeName, "result");
-  EXPECT_EQ(r.scenarios, (std::vector<ScenarioRow>{{1, "new#parcels", "Developed", 2}, {32767, "roads", "Paved", -21}}));
+  EXPECT_EQ(r.scenarios,
+            (std::vector<ScenarioRow>{{1, "new#parcels", "Developed", 2}, {32767, "roads", "Paved", -21}}));
 
   ASSERT_EQ(r.classes.size(), 4u);
   std::vector<std::int32_t> order;
