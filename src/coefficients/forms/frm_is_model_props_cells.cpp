@@ -19,8 +19,6 @@
 #include "coefficients/forms/pasted_block.h"
 #include "coefficients/forms/refused_cell.h"
 #include "errors/trap.h"
-#include "ui/prompts.h"
-#include "util/number_text.h"
 
 namespace quaro::coefficients::forms {
 namespace {
@@ -169,9 +167,9 @@ void frmISModelProps::INCR_CELL() {
 
 void frmISModelProps::ValidateEntry() {
   Propagating({"ValidateEntry", texts::kEditorModule}, [&] {
-    // An empty number cell becomes "0" when left: no fault while typing.
+    // A blank number cell becomes "0" when left: no fault while typing.
     std::string text = txtActiveCell_->text().toStdString();
-    const char* refusal = text.empty() ? nullptr : CellRefusal(editCol_, text);
+    const char* refusal = IsBlank(text) && editCol_ != LCGrid::kNameCol ? nullptr : CellRefusal(editCol_, text);
     QPalette colours = palette();
     if (refusal) colours.setColor(QPalette::Text, kRefusedTextColour);
     txtActiveCell_->setPalette(colours);
