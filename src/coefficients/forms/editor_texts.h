@@ -38,6 +38,12 @@ inline constexpr const char* kMergeQuestion =
 inline constexpr const char* kClassValueInvalid = "Invalid value entered - Class Value must be an integer.";
 inline constexpr const char* kCoefficientNotNumeric = "Invalid value entered - Coefficients must be numeric.";
 inline constexpr const char* kCoefficientOutOfRange = "Invalid value entered - Coefficients must be between 0-100.";
+// Typing can't put a control character into a name, but a paste can.
+inline constexpr const char* kClassNameControl = "Invalid value entered - Class Name must not hold control characters.";
+
+inline constexpr const char* kUndoCaption = "Undo";
+inline constexpr const char* kRedoCaption = "Redo";
+inline constexpr const char* kPasteCaption = "Paste";
 
 inline constexpr const char* kDeleteRowTitle = "Delete Row!";
 inline constexpr const char* kDeleteRowStart = "There is data in Row";

@@ -1,7 +1,10 @@
 #include "coefficients/forms/frm_is_model_props.h"
 
 #include <QAction>
+#include <QBoxLayout>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,13 +29,11 @@ namespace quaro::coefficients::forms {
 namespace {
 
 constexpr int kRowHeightTwips = 300;
-
-// Places a control by its position and size in twips.
-void PlaceTwips(QWidget& control, int left, int top, int width, int height) {
-  const QWidget& basis = control;
-  control.setGeometry(viewers::TwipsToPixelsX(left, basis), viewers::TwipsToPixelsY(top, basis),
-                      viewers::TwipsToPixelsX(width, basis), viewers::TwipsToPixelsY(height, basis));
-}
+constexpr int kCaptionHeightTwips = 280;
+// The row numbers and the five columns at their design widths.
+constexpr int kColumnsWidthTwips = 400 + 775 + 2600 + 3 * 965;
+constexpr int kButtonWidthTwips = 1200;
+constexpr int kNameWidthTwips = 2600;
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
   auto* button = new QPushButton(QString::fromUtf8(caption), parent);
@@ -45,6 +46,19 @@ QLabel* Label(QWidget* parent, const char* name, const char* caption) {
   label->setObjectName(name);
   return label;
 }
+
+QAction* Action(QWidget* parent, const char* name, const char* caption, QList<QKeySequence> keys) {
+  auto* action = new QAction(QString::fromUtf8(caption), parent);
+  action->setObjectName(name);
+  action->setShortcuts(keys);
+  action->setShortcutContext(Qt::WindowShortcut);
+  parent->addAction(action);
+  return action;
+}
+
+// The table lays out its headers and viewport lazily, when it is next
+// painted or asked where something is; asking makes it do so now.
+void FlushGridLayout(const QTableWidget& table) { table.indexAt(QPoint()); }
 
 }  // namespace
 
@@ -65,6 +79,9 @@ frmISModelProps::frmISModelProps(std::filesystem::path installationFolder, ui::P
       CmdImport_(Button(this, "CmdImport", "Import...")),
       CmdExport_(Button(this, "CmdExport", "Export...")),
       CmdMerge_(Button(this, "CmdMerge", "Merge...")),
+      cmdUndo_(Button(this, "cmdUndo", texts::kUndoCaption)),
+      cmdRedo_(Button(this, "cmdRedo", texts::kRedoCaption)),
+      cmdPaste_(Button(this, "cmdPaste", texts::kPasteCaption)),
       lblCoefficientSet_(Label(this, "Label1_0", "Coefficient Set")),
       lblClass_(Label(this, "Label1_1", "Class")),
       lblCoefficients_(Label(this, "Label1_2", "Coefficients")),
@@ -72,6 +89,11 @@ frmISModelProps::frmISModelProps(std::filesystem::path installationFolder, ui::P
       MnuFGridAddRow_(MnuFGridRows_->addAction(QStringLiteral("Add a Row"))),
       MnuFGridInsRow_(MnuFGridRows_->addAction(QStringLiteral("Insert a Row"))),
       MnuFGridDelRow_(MnuFGridRows_->addAction(QStringLiteral("Delete a Row"))),
+      actUndo_(Action(this, "actUndo", texts::kUndoCaption, {QKeySequence(Qt::CTRL | Qt::Key_Z)})),
+      actRedo_(Action(this, "actRedo", texts::kRedoCaption,
+                      {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})),
+      actPaste_(Action(this, "actPaste", texts::kPasteCaption,
+                       {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)})),
       grid_(*grdLCDef_),
       list_(*cboLCType_) {
   BuildControls();
@@ -79,7 +101,13 @@ frmISModelProps::frmISModelProps(std::filesystem::path installationFolder, ui::P
   ConnectControls();
 }
 
-frmISModelProps::~frmISModelProps() = default;
+frmISModelProps::~frmISModelProps() {
+  // The grid outlives this part of the window while QWidget deletes its
+  // children; its header must not call back in then.
+  grdLCDef_->horizontalHeader()->disconnect(this);
+  grdLCDef_->horizontalScrollBar()->disconnect(this);
+  grdLCDef_->verticalScrollBar()->disconnect(this);
+}
 
 void frmISModelProps::BuildControls() {
   setObjectName("frmISModelProps");
@@ -104,6 +132,11 @@ void frmISModelProps::BuildControls() {
   txtActiveCell_->setFrame(false);
   txtActiveCell_->hide();
   cmdApply_->setEnabled(false);
+  for (QPushButton* button : {cmdUndo_, cmdRedo_, cmdPaste_}) button->setFocusPolicy(Qt::NoFocus);
+  cmdUndo_->setToolTip(QStringLiteral("Undo the last change of the grid (Ctrl+Z)"));
+  cmdRedo_->setToolTip(QStringLiteral("Redo the change undone last (Ctrl+Y or Ctrl+Shift+Z)"));
+  cmdPaste_->setToolTip(QStringLiteral("Paste cells copied from a spreadsheet at the current cell (Ctrl+V)"));
+  UpdateEditActions();
 
   setTabOrder(cboLCType_, grdLCDef_);
   setTabOrder(grdLCDef_, cmdApply_);
@@ -116,20 +149,74 @@ void frmISModelProps::BuildControls() {
 }
 
 void frmISModelProps::PlaceControls() {
-  // Six columns of 400 + 775 + 2600 + 3 x 965 twips, and room for a scroll bar.
-  constexpr int kGridLeft = 120, kGridTop = 840, kGridWidth = 7040, kGridHeight = 3900;
-  PlaceTwips(*lblCoefficientSet_, 120, 180, 1300, 300);
-  PlaceTwips(*cboLCType_, 1560, 120, 3600, 360);
-  PlaceTwips(*lblClass_, kGridLeft + 400, 540, 775 + 2600, 280);
-  PlaceTwips(*lblCoefficients_, kGridLeft + 400 + 775 + 2600, 540, 3 * 965, 280);
-  PlaceTwips(*grdLCDef_, kGridLeft, kGridTop, kGridWidth, kGridHeight);
-  constexpr int kButtonLeft = 7440, kButtonWidth = 1200, kButtonHeight = 375, kStep = 480;
-  int top = kGridTop;
+  auto* setRow = new QHBoxLayout;
+  setRow->setObjectName("laySet");
+  setRow->addWidget(lblCoefficientSet_);
+  setRow->addWidget(cboLCType_, 1);
+  setRow->addStretch(1);
+  cboLCType_->setMinimumWidth(viewers::TwipsToPixelsX(3600, *this));
+
+  auto* buttons = new QVBoxLayout;
+  buttons->setObjectName("layButtons");
   for (QPushButton* button : {cmdApply_, cmdQuit_, cmdNew_, CmdImport_, CmdExport_, CmdMerge_, cmdHelp_}) {
-    PlaceTwips(*button, kButtonLeft, top, kButtonWidth, kButtonHeight);
-    top += kStep;
+    button->setMinimumWidth(viewers::TwipsToPixelsX(kButtonWidthTwips, *this));
+    buttons->addWidget(button);
   }
-  setFixedSize(viewers::TwipsToPixelsX(8800, *this), viewers::TwipsToPixelsY(kGridTop + kGridHeight + 240, *this));
+  buttons->addStretch(1);
+
+  auto* edits = new QHBoxLayout;
+  edits->setObjectName("layEdits");
+  for (QPushButton* button : {cmdUndo_, cmdRedo_, cmdPaste_}) edits->addWidget(button);
+  edits->addStretch(1);
+
+  // The column captions sit over their columns (PlaceColumnCaptions);
+  // the layout keeps their room free above the grid.
+  int captionHeight = viewers::TwipsToPixelsY(kCaptionHeightTwips, *this);
+  lblClass_->setFixedHeight(captionHeight);
+  lblCoefficients_->setFixedHeight(captionHeight);
+  auto* form = new QGridLayout(this);
+  form->setObjectName("layForm");
+  form->addLayout(setRow, 0, 0, 1, 2);
+  form->addItem(new QSpacerItem(0, captionHeight, QSizePolicy::Minimum, QSizePolicy::Fixed), 1, 0);
+  form->addWidget(grdLCDef_, 2, 0);
+  form->addLayout(buttons, 2, 1);
+  form->addLayout(edits, 3, 0);
+  form->setRowStretch(2, 1);
+  form->setColumnStretch(0, 1);
+
+  int frame = 2 * grdLCDef_->frameWidth();
+  grdLCDef_->setMinimumSize(viewers::TwipsToPixelsX(kColumnsWidthTwips, *grdLCDef_) + frame +
+                                grdLCDef_->verticalScrollBar()->sizeHint().width(),
+                            viewers::TwipsToPixelsY(6 * kRowHeightTwips, *grdLCDef_) + frame);
+  resize(sizeHint().expandedTo(
+      QSize(viewers::TwipsToPixelsX(8800, *this), viewers::TwipsToPixelsY(5400, *this))));
+}
+
+void frmISModelProps::FitNameColumn() {
+  // The names take the width the window gains; the numbers keep theirs.
+  FlushGridLayout(*grdLCDef_);
+  QHeaderView& header = *grdLCDef_->horizontalHeader();
+  int others = 0;
+  for (int c = LCGrid::kValueCol; c <= LCGrid::kLastCol; ++c)
+    if (c != LCGrid::kNameCol) others += header.sectionSize(c - 1);
+  int width = std::max(viewers::TwipsToPixelsX(kNameWidthTwips, *grdLCDef_), grdLCDef_->viewport()->width() - others);
+  // Resizing reports back here, and then finds the width right.
+  if (header.sectionSize(LCGrid::kNameCol - 1) != width) header.resizeSection(LCGrid::kNameCol - 1, width);
+  PlaceColumnCaptions();
+}
+
+void frmISModelProps::PlaceColumnCaptions() {
+  FlushGridLayout(*grdLCDef_);
+  const QHeaderView& header = *grdLCDef_->horizontalHeader();
+  QPoint origin = grdLCDef_->viewport()->mapTo(this, QPoint(0, 0));
+  int top = grdLCDef_->y() - lblClass_->height();
+  auto span = [&](QLabel& label, int first, int last) {
+    int left = header.sectionViewportPosition(first - 1);
+    int right = header.sectionViewportPosition(last - 1) + header.sectionSize(last - 1);
+    label.setGeometry(origin.x() + left, top, right - left, label.height());
+  };
+  span(*lblClass_, LCGrid::kValueCol, LCGrid::kNameCol);
+  span(*lblCoefficients_, LCGrid::kNameCol + 1, LCGrid::kLastCol);
 }
 
 void frmISModelProps::ConnectControls() {
@@ -144,11 +231,21 @@ void frmISModelProps::ConnectControls() {
   connect(MnuFGridAddRow_, &QAction::triggered, this, [this] { MnuFGridAddRow_Click(); });
   connect(MnuFGridInsRow_, &QAction::triggered, this, [this] { MnuFGridInsRow_Click(); });
   connect(MnuFGridDelRow_, &QAction::triggered, this, [this] { MnuFGridDelRow_Click(); });
+  connect(actUndo_, &QAction::triggered, this, [this] { UndoStep(); });
+  connect(actRedo_, &QAction::triggered, this, [this] { RedoStep(); });
+  connect(actPaste_, &QAction::triggered, this, [this] { PasteFromClipboard(); });
+  connect(cmdUndo_, &QPushButton::clicked, actUndo_, &QAction::trigger);
+  connect(cmdRedo_, &QPushButton::clicked, actRedo_, &QAction::trigger);
+  connect(cmdPaste_, &QPushButton::clicked, actPaste_, &QAction::trigger);
   connect(grdLCDef_, &QTableWidget::currentCellChanged, this,
           [this](int row, int col) { grdLCDef_CurrentCellChanged(row, col); });
   connect(grdLCDef_, &QTableWidget::cellDoubleClicked, this, [this] { grdLCDef_DblClick(); });
   connect(grdLCDef_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { grdLCDef_Scroll(); });
-  connect(grdLCDef_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { grdLCDef_Scroll(); });
+  connect(grdLCDef_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    grdLCDef_Scroll();
+    PlaceColumnCaptions();
+  });
+  connect(grdLCDef_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { FitNameColumn(); });
   connect(txtActiveCell_, &QLineEdit::textChanged, this, [this] { txtActiveCell_Change(); });
   grdLCDef_->installEventFilter(this);
   grdLCDef_->viewport()->installEventFilter(this);
@@ -191,6 +288,8 @@ void frmISModelProps::ShowSet(int position) {
   }
   shownSet_ = position;
   ResetCurrent(1, 1);
+  // Another set's steps must not be undone into this one.
+  ResetHistory();
 }
 
 void frmISModelProps::SetModified() {
@@ -260,15 +359,26 @@ void frmISModelProps::cmdApply_click() {
 
 void frmISModelProps::cmdQuit_Click() {
   Reporting({"cmdQuit_Click", texts::kEditorModule}, [&] {
-    if (modified_) {
-      ui::Answer answer = prompts_.Message(std::string(texts::kQuitQuestion) + texts::kCrLf + texts::kQuitChoices,
-                                           texts::kStyleYesNoCancel);
-      if (answer == ui::Answer::Cancel) return;
-      if (answer == ui::Answer::Yes && !SaveGridInto(SelectedSetName())) return;
-      modified_ = false;
-    }
-    close();
+    if (QueryClose()) close();
   });
+}
+
+bool frmISModelProps::QueryClose() {
+  if (!modified_) return true;
+  ui::Answer answer = prompts_.Message(std::string(texts::kQuitQuestion) + texts::kCrLf + texts::kQuitChoices,
+                                       texts::kStyleYesNoCancel);
+  if (answer == ui::Answer::Cancel) return false;
+  if (answer == ui::Answer::Yes && !SaveGridInto(SelectedSetName())) return false;
+  modified_ = false;
+  return true;
+}
+
+void frmISModelProps::closeEvent(QCloseEvent* event) {
+  // The window's close button and the host's close come here; Quit has
+  // asked already and left nothing unsaved.
+  bool mayClose = Reporting({"Form_QueryUnload", texts::kEditorModule}, false, [&] { return QueryClose(); });
+  if (mayClose) event->accept();
+  else event->ignore();
 }
 
 bool frmISModelProps::AskToSaveBefore(const char* question) {
@@ -292,6 +402,7 @@ void frmISModelProps::cmdNew_Click() {
     if (cboLCType_->count() == before) return;
     shownSet_ = cboLCType_->currentIndex();
     ResetCurrent(1, 1);
+    ResetHistory();
     cboLCType_->setFocus();
     SetModified();
   });

@@ -2,9 +2,11 @@
 
 // The coefficient editor "Change Coefficients": one coefficient set at a
 // time in a grid, edited cell by cell in an edit box laid over the current
-// cell. Unsaved changes are never dropped without asking (Quit, set switch,
-// New..., Import..., Export..., Merge...), and the grid's rows can only be
-// written into the set they were loaded from.
+// cell. Unsaved changes are never dropped without asking (Quit, closing
+// the window, set switch, New..., Import..., Export..., Merge...), and the
+// grid's rows can only be written into the set they were loaded from.
+// Blocks of cells can be pasted from a spreadsheet, and every change of the
+// grid can be undone and redone while the window is open.
 
 #include <QWidget>
 #include <filesystem>
@@ -13,10 +15,12 @@
 #include <string>
 
 #include "ui/qt/combo_box_list.h"
+#include "coefficients/forms/grid_history.h"
 #include "coefficients/forms/lc_grid.h"
 #include "coefficients/model_properties.h"
 
 class QAction;
+class QCloseEvent;
 class QComboBox;
 class QKeyEvent;
 class QLabel;
@@ -53,12 +57,28 @@ class frmISModelProps : public QWidget {
   const clsISModelProperties& Document() const { return document_; }
   LCGrid Grid() const { return grid_; }
 
+  // Lays a spreadsheet's tab-separated text onto the grid from the current
+  // cell on, as Ctrl+V does. A cell that typing would mark as wrong refuses
+  // the whole paste (the user is told which); true when pasted.
+  bool PasteText(const std::string& text);
+  // Steps back or forward through the grid's changes, as Ctrl+Z and
+  // Ctrl+Y do; an edit in progress counts as a step. False when there was
+  // no step to take.
+  bool UndoStep();
+  bool RedoStep();
+  // What closing the window decides: with unsaved changes it asks as Quit
+  // does and saves on Yes. True when the window may close.
+  bool QueryClose();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildControls();
   void PlaceControls();
+  void FitNameColumn();
+  void PlaceColumnCaptions();
   void ConnectControls();
 
   // Window operations.
@@ -91,11 +111,12 @@ class frmISModelProps : public QWidget {
   bool grdLCDef_MouseDown(Qt::MouseButton button, const QPoint& globalPos);
   bool txtActiveCell_KeyDown(QKeyEvent& key);
   bool txtActiveCell_KeyPress(QKeyEvent& key);
+  bool txtActiveCell_ShortcutOverride(const QKeyEvent& key) const;
   void txtActiveCell_Change();
   void Set_TextBox();
   void INCR_CELL();
   void IsCellVisible();
-  int ValidateEntry(int& keyAscii);
+  void ValidateEntry();
   void MoveCurrent(int row, int col);
   void ResetCurrent(int row, int col);
   void HideEditBox();
@@ -107,6 +128,13 @@ class frmISModelProps : public QWidget {
   bool RowHoldsData(int row) const;
   void FillNewRow(int row);
 
+  // Undo, redo and paste.
+  void RecordStep();
+  void ResetHistory();
+  void ShowState(const GridState& state, GridPlace place);
+  void UpdateEditActions();
+  void PasteFromClipboard();
+
   std::filesystem::path installationFolder_;
   std::filesystem::path storePath_;
   ui::Prompts& prompts_;
@@ -117,6 +145,7 @@ class frmISModelProps : public QWidget {
   int shownSet_ = -99;
   bool modified_ = false;
   bool switching_ = false;
+  GridHistory history_;
 
   // The cell that is current as the editing routines know it (0 = none),
   // the text it held when it became current, and the cell the edit box
@@ -137,6 +166,9 @@ class frmISModelProps : public QWidget {
   QPushButton* CmdImport_;
   QPushButton* CmdExport_;
   QPushButton* CmdMerge_;
+  QPushButton* cmdUndo_;
+  QPushButton* cmdRedo_;
+  QPushButton* cmdPaste_;
   QLabel* lblCoefficientSet_;
   QLabel* lblClass_;
   QLabel* lblCoefficients_;
@@ -144,6 +176,9 @@ class frmISModelProps : public QWidget {
   QAction* MnuFGridAddRow_;
   QAction* MnuFGridInsRow_;
   QAction* MnuFGridDelRow_;
+  QAction* actUndo_;
+  QAction* actRedo_;
+  QAction* actPaste_;
   LCGrid grid_;
   ui::ComboBoxList list_;
 };

@@ -1,6 +1,11 @@
 // In-place editing of the coefficient grid: the edit box over the current
-// cell, the keys, and the check of every typed character.
+// cell and the keys. A text the cell can't hold is marked in place as it
+// is typed (the grid paints the cell, the edit box turns red); Apply
+// refuses it.
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -11,14 +16,14 @@
 #include "coefficients/forms/blank_trim.h"
 #include "coefficients/forms/editor_texts.h"
 #include "coefficients/forms/frm_is_model_props.h"
+#include "coefficients/forms/pasted_block.h"
+#include "coefficients/forms/refused_cell.h"
 #include "errors/trap.h"
-#include "ui/prompts.h"
-#include "util/number_text.h"
 
 namespace quaro::coefficients::forms {
 namespace {
 
-const QColor kCurrentCellColour(255, 255, 192);
+const QColor kRefusedTextColour(160, 0, 0);
 
 // A typed character as the design's key handlers see it; 0 for keys that
 // carry none (arrows, function keys) or that come with Ctrl, Alt or Meta.
@@ -59,16 +64,17 @@ void frmISModelProps::grdLCDef_EnterCell(int row, int col) {
     enteredRow_ = row;
     enteredCol_ = col;
     HideEditBox();
+    // Whatever changed in the cell just left is one step.
+    RecordStep();
     rememberedText_ = grid_.Text(row, col);
-    if (QTableWidgetItem* item = grid_.Cell(row, col)) item->setBackground(kCurrentCellColour);
+    grid_.MarkCurrent(row, col, true);
   });
 }
 
 void frmISModelProps::grdLCDef_LeaveCell(int row, int col) {
   Reporting({"grdLCDef_LeaveCell", texts::kEditorModule}, [&] {
-    QTableWidgetItem* item = grid_.Cell(row, col);
-    if (!item) return;
-    item->setBackground(palette().color(QPalette::Base));
+    if (!grid_.Cell(row, col)) return;
+    grid_.MarkCurrent(row, col, false);
     if (col != LCGrid::kNameCol && IsBlank(grid_.Text(row, col))) {
       grid_.SetText(row, col, "0");
       QSignalBlocker quiet(txtActiveCell_);
@@ -93,8 +99,7 @@ void frmISModelProps::MoveCurrent(int row, int col) { grid_.SetCurrent(row, col)
 void frmISModelProps::ResetCurrent(int row, int col) {
   // The cell entered before may hold other rows' texts now; forget it
   // without the leaving rules, which belong to a cell the user left.
-  if (QTableWidgetItem* item = grid_.Cell(enteredRow_, enteredCol_))
-    item->setBackground(palette().color(QPalette::Base));
+  grid_.MarkCurrent(enteredRow_, enteredCol_, false);
   enteredRow_ = enteredCol_ = 0;
   bool valid = row >= 1 && row <= grid_.LastRow() && col >= 1 && col <= LCGrid::kLastCol;
   {
@@ -111,6 +116,7 @@ void frmISModelProps::HideEditBox() {
   txtActiveCell_->hide();
   editRow_ = editCol_ = 0;
   if (hadFocus) grdLCDef_->setFocus();
+  RecordStep();
 }
 
 void frmISModelProps::Set_TextBox() {
@@ -119,23 +125,28 @@ void frmISModelProps::Set_TextBox() {
     if (!grid_.Cell(row, col)) return;
     txtActiveCell_->setFont(grdLCDef_->font());
     txtActiveCell_->setGeometry(grid_.CellRect(row, col).translated(grdLCDef_->pos()));
+    txtActiveCell_->setAlignment(Qt::Alignment(grid_.Cell(row, col)->textAlignment()));
     editRow_ = row;
     editCol_ = col;
     {
       QSignalBlocker quiet(txtActiveCell_);
       txtActiveCell_->setText(QString::fromStdString(grid_.Text(row, col)));
     }
+    ValidateEntry();
     txtActiveCell_->show();
     txtActiveCell_->raise();
     txtActiveCell_->setCursorPosition(static_cast<int>(txtActiveCell_->text().size()));
     txtActiveCell_->setFocus();
     SetModified();
+    UpdateEditActions();
   });
 }
 
 void frmISModelProps::txtActiveCell_Change() {
   if (txtActiveCell_->isHidden() || editRow_ < 1) return;
   grid_.SetText(editRow_, editCol_, txtActiveCell_->text().toStdString());
+  Reporting({"txtActiveCell_Change", texts::kEditorModule}, [&] { ValidateEntry(); });
+  UpdateEditActions();
 }
 
 void frmISModelProps::IsCellVisible() {
@@ -154,23 +165,15 @@ void frmISModelProps::INCR_CELL() {
   });
 }
 
-int frmISModelProps::ValidateEntry(int& keyAscii) {
-  return Propagating({"ValidateEntry", texts::kEditorModule}, [&] {
-    int row = grid_.Row(), col = grid_.Col();
-    std::string candidate = grid_.Text(row, col);
-    const char* refusal = nullptr;
-    if (row >= 1 && col == LCGrid::kValueCol) {
-      if (keyAscii == '.' || !HoldsNumber(candidate)) refusal = texts::kClassValueInvalid;
-    } else if (row >= 1 && col >= 3 && col <= LCGrid::kLastCol) {
-      std::optional<double> value = ParseNumber(candidate);
-      if (!value) refusal = texts::kCoefficientNotNumeric;
-      else if (*value < 0 || *value > 100) refusal = texts::kCoefficientOutOfRange;
-    }
-    if (!refusal) return keyAscii;
-    prompts_.Message(refusal, texts::kStyleExclamationOk);
-    grid_.SetText(row, col, txtActiveCell_->text().toStdString());
-    keyAscii = 0;
-    return 0;
+void frmISModelProps::ValidateEntry() {
+  Propagating({"ValidateEntry", texts::kEditorModule}, [&] {
+    // A blank number cell becomes "0" when left: no fault while typing.
+    std::string text = txtActiveCell_->text().toStdString();
+    const char* refusal = IsBlank(text) && editCol_ != LCGrid::kNameCol ? nullptr : CellRefusal(editCol_, text);
+    QPalette colours = palette();
+    if (refusal) colours.setColor(QPalette::Text, kRefusedTextColour);
+    txtActiveCell_->setPalette(colours);
+    txtActiveCell_->setToolTip(refusal ? QString::fromUtf8(refusal) : QString());
   });
 }
 
@@ -218,10 +221,6 @@ void frmISModelProps::grdLCDef_KeyPress(int keyAscii) {
         txtActiveCell_->setText(character);
       }
       Set_TextBox();
-      if (ValidateEntry(keyAscii) == 0) {
-        grid_.SetText(row, col, {});
-        Set_TextBox();
-      }
     }
   });
 }
@@ -277,18 +276,29 @@ bool frmISModelProps::txtActiveCell_KeyPress(QKeyEvent& key) {
       grid_.SetText(row, col, txtActiveCell_->text().toStdString());
       return true;
     }
-    QString candidate = txtActiveCell_->text();
-    QString character = key.text();
-    if (txtActiveCell_->hasSelectedText())
-      candidate.replace(txtActiveCell_->selectionStart(), txtActiveCell_->selectedText().size(), character);
-    else
-      candidate.insert(txtActiveCell_->cursorPosition(), character);
-    grid_.SetText(row, col, candidate.toStdString());
-    return ValidateEntry(keyAscii) == 0;
+    // Any other character goes into the edit box, and the cell follows.
+    return false;
   });
 }
 
+bool frmISModelProps::txtActiveCell_ShortcutOverride(const QKeyEvent& key) const {
+  // The edit box would take these keys for its own text; the grid's undo
+  // and redo, and a paste of more than one cell, are the window's.
+  QKeySequence pressed(key.keyCombination());
+  for (const QAction* action : {actUndo_, actRedo_})
+    if (action->shortcuts().contains(pressed)) return true;
+  if (!actPaste_->shortcuts().contains(pressed)) return false;
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  return clipboard && IsBlockText(clipboard->text().toStdString());
+}
+
 bool frmISModelProps::eventFilter(QObject* watched, QEvent* event) {
+  // Returned unaccepted, the key goes to the window's shortcuts.
+  if (event->type() == QEvent::ShortcutOverride && watched == txtActiveCell_)
+    return txtActiveCell_ShortcutOverride(static_cast<QKeyEvent&>(*event));
+  if (event->type() == QEvent::Move && (watched == grdLCDef_ || watched == grdLCDef_->viewport()))
+    PlaceColumnCaptions();
+  if (event->type() == QEvent::Resize && watched == grdLCDef_->viewport()) FitNameColumn();
   if (event->type() == QEvent::KeyPress) {
     auto& key = static_cast<QKeyEvent&>(*event);
     if (watched == grdLCDef_) {

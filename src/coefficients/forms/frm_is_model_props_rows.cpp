@@ -32,6 +32,7 @@ bool frmISModelProps::RowHoldsData(int row) const {
 
 void frmISModelProps::MnuFGridAddRow_Click() {
   Reporting({"MnuFGridAddRow_Click", texts::kEditorModule}, [&] {
+    RecordStep();
     int col = std::max(grid_.Col(), 1);
     {
       QSignalBlocker quiet(grdLCDef_);
@@ -43,6 +44,7 @@ void frmISModelProps::MnuFGridAddRow_Click() {
     MoveCurrent(row, col);
     IsCellVisible();
     SetModified();
+    RecordStep();
   });
 }
 
@@ -54,6 +56,7 @@ void frmISModelProps::MnuFGridInsRow_Click() {
       return;
     }
     HideEditBox();
+    RecordStep();
     {
       QSignalBlocker quiet(grdLCDef_);
       grid_.SetRows(grid_.Rows() + 1);
@@ -65,6 +68,7 @@ void frmISModelProps::MnuFGridInsRow_Click() {
     // Esc on the current cell should bring back what the new row shows.
     rememberedText_ = grid_.Text(current, grid_.Col());
     SetModified();
+    RecordStep();
   });
 }
 
@@ -80,6 +84,7 @@ void frmISModelProps::MnuFGridDelRow_Click() {
       if (answer != ui::Answer::Yes) return;
     }
     HideEditBox();
+    RecordStep();
     int last = grid_.LastRow();
     if (current == last) {
       if (current > 1) MoveCurrent(current - 1, grid_.Col());
@@ -88,8 +93,11 @@ void frmISModelProps::MnuFGridDelRow_Click() {
       for (int r = current + 1; r <= last; ++r) CopyDataCells(grid_, r, r - 1);
       rememberedText_ = grid_.Text(current, grid_.Col());
     }
-    QSignalBlocker quiet(grdLCDef_);
-    grid_.SetRows(grid_.Rows() - 1);
+    {
+      QSignalBlocker quiet(grdLCDef_);
+      grid_.SetRows(grid_.Rows() - 1);
+    }
+    RecordStep();
   });
 }
 

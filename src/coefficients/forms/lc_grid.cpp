@@ -4,16 +4,25 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
+#include "coefficients/forms/lc_grid_routines.h"
+#include "coefficients/forms/refused_cell.h"
 #include "viewers/twips.h"
 
 namespace quaro::coefficients::forms {
 namespace {
 
+const QColor kCurrentCellColour(255, 255, 192);
+const QColor kRefusedCellColour(255, 200, 200);
+const QColor kRefusedTextColour(160, 0, 0);
+constexpr int kCurrentRole = Qt::UserRole;
+
 QString ToQ(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-QTableWidgetItem* NewCell() {
+QTableWidgetItem* NewCell(int col) {
   auto* item = new QTableWidgetItem;  // owned by the table once set
   item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  Qt::Alignment horizontal = col == LCGrid::kNameCol ? Qt::AlignLeft : Qt::AlignRight;
+  item->setTextAlignment(horizontal | Qt::AlignVCenter);
   return item;
 }
 
@@ -53,7 +62,7 @@ void LCGrid::SetRows(int rows) {
   for (int r = before; r < table_->rowCount(); ++r) {
     // Without an item of its own the header would number the row itself.
     table_->setVerticalHeaderItem(r, new QTableWidgetItem);
-    for (int c = 0; c < kCols - 1; ++c) table_->setItem(r, c, NewCell());
+    for (int c = 0; c < kCols - 1; ++c) table_->setItem(r, c, NewCell(c + 1));
   }
 }
 
@@ -70,7 +79,34 @@ void LCGrid::SetText(int row, int col, std::string_view text) {
   if (row == 0 && col >= 1) item = table_->horizontalHeaderItem(col - 1);
   else if (row >= 1 && col == 0) item = table_->verticalHeaderItem(row - 1);
   else if (row >= 1) item = table_->item(row - 1, col - 1);
-  if (item) item->setText(ToQ(text));
+  if (!item) return;
+  item->setText(ToQ(text));
+  // A row that was wholly empty is dropped on saving, so one text can
+  // make the row's other cells faults or end them.
+  if (row >= 1) PaintRow(row);
+}
+
+void LCGrid::MarkCurrent(int row, int col, bool current) {
+  QTableWidgetItem* item = Cell(row, col);
+  if (!item) return;
+  item->setData(kCurrentRole, current);
+  Paint(*item, col, IsEmptyGridRow(*this, row));
+}
+
+void LCGrid::PaintRow(int row) const {
+  bool dropped = IsEmptyGridRow(*this, row);
+  for (int c = 1; c < kCols; ++c)
+    if (QTableWidgetItem* item = Cell(row, c)) Paint(*item, c, dropped);
+}
+
+void LCGrid::Paint(QTableWidgetItem& item, int col, bool rowDropped) const {
+  const char* refusal = rowDropped ? nullptr : CellRefusal(col, item.text().toStdString());
+  if (item.data(kCurrentRole).toBool()) item.setBackground(kCurrentCellColour);
+  else if (refusal) item.setBackground(kRefusedCellColour);
+  else item.setBackground(table_->palette().color(QPalette::Base));
+  item.setData(Qt::ForegroundRole, refusal ? QVariant(QBrush(kRefusedTextColour)) : QVariant());
+  QString tip = refusal ? QString::fromUtf8(refusal) : col == kNameCol ? item.text() : QString();
+  item.setToolTip(tip);
 }
 
 void LCGrid::ClearTexts() {

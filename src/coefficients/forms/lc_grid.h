@@ -5,6 +5,12 @@
 // fixed row-number column, data columns are 1..5. Row 0 lives in the table's
 // horizontal header and column 0 in its vertical header, so neither scrolls
 // away. A view over a QTableWidget that someone else owns.
+//
+// A data cell's look follows its text: numbers are right-aligned, a name
+// carries its full text as tooltip, and a text the cell can't hold is
+// shown in red on pale red with the reason as tooltip, exactly where Apply
+// would refuse it (rows that the save drops are no fault). The current
+// cell is pale yellow.
 
 #include <QRect>
 #include <string>
@@ -37,6 +43,7 @@ class LCGrid {
   bool HasDataRows() const { return Rows() > 1; }
 
   std::string Text(int row, int col) const;
+  // Also brings the data cell's look up to date.
   void SetText(int row, int col, std::string_view text);
   // Empties every cell, headers included.
   void ClearTexts();
@@ -45,6 +52,8 @@ class LCGrid {
   int Row() const;
   int Col() const;
   void SetCurrent(int row, int col);
+  // Paints the data cell as the current one (pale yellow) or not.
+  void MarkCurrent(int row, int col, bool current);
 
   // The data cell's item (row >= 1, col >= 1), or nullptr outside the grid.
   QTableWidgetItem* Cell(int row, int col) const;
@@ -55,6 +64,9 @@ class LCGrid {
   void CentreHeader(int col);
 
  private:
+  void PaintRow(int row) const;
+  void Paint(QTableWidgetItem& item, int col, bool rowDropped) const;
+
   QTableWidget* table_;
 };
 

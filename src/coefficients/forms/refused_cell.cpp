@@ -1,5 +1,6 @@
 #include "coefficients/forms/refused_cell.h"
 
+#include "coefficients/forms/editor_texts.h"
 #include "coefficients/forms/lc_grid_routines.h"
 #include "util/error.h"
 #include "util/number_text.h"
@@ -7,37 +8,54 @@
 namespace quaro::coefficients::forms {
 namespace {
 
-std::optional<RefusedCell> Check(const LCGrid& grid, int row, int col) {
-  std::string text = grid.Text(row, col);
+bool FitsInt32(std::string_view text) {
   try {
-    if (col == LCGrid::kValueCol) {
-      TextToInt32(text);
-      return std::nullopt;
-    }
-    float value = TextToSingle(text);
-    if (value >= 0 && value <= 100) return std::nullopt;
-    return RefusedCell{row, col, text, true};
+    TextToInt32(text);
+    return true;
   } catch (const Error&) {
-    return RefusedCell{row, col, text, false};
+    return false;
   }
 }
 
+bool HoldsControlCharacter(std::string_view text) {
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && byte != '\t') || byte == 0x7F) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+const char* CellRefusal(int col, std::string_view text) {
+  if (col == LCGrid::kValueCol) {
+    // A fraction would be rounded silently on saving; either separator counts.
+    bool whole = text.find_first_of(".,") == std::string_view::npos;
+    return whole && HoldsNumber(text) && FitsInt32(text) ? nullptr : texts::kClassValueInvalid;
+  }
+  if (col == LCGrid::kNameCol) return HoldsControlCharacter(text) ? texts::kClassNameControl : nullptr;
+  if (col > LCGrid::kNameCol && col <= LCGrid::kLastCol) {
+    std::optional<double> value = ParseNumber(text);
+    if (!value) return texts::kCoefficientNotNumeric;
+    return *value >= 0 && *value <= 100 ? nullptr : texts::kCoefficientOutOfRange;
+  }
+  return nullptr;
+}
 
 std::optional<RefusedCell> FirstRefusedCell(const LCGrid& grid) {
   for (int r = 1; r < grid.Rows(); ++r) {
     if (IsEmptyGridRow(grid, r)) continue;
     for (int c = 1; c < LCGrid::kCols; ++c) {
-      if (c == LCGrid::kNameCol) continue;
-      if (std::optional<RefusedCell> refused = Check(grid, r, c)) return refused;
+      std::string text = grid.Text(r, c);
+      if (const char* reason = CellRefusal(c, text)) return RefusedCell{r, c, text, reason};
     }
   }
   return std::nullopt;
 }
 
 std::string RefusedCellMessage(const RefusedCell& cell) {
-  return "Nothing was saved: row " + std::to_string(cell.row) + ", column '" + LCGridHeader(cell.col) + "' holds '" +
-         cell.text + (cell.outOfRange ? "', which is not between 0 and 100." : "', which is not a number.");
+  return std::string(cell.reason) + texts::kCrLf + " Nothing was saved: row " + std::to_string(cell.row) +
+         ", column '" + LCGridHeader(cell.col) + "' holds '" + cell.text + "'.";
 }
 
 }  // namespace quaro::coefficients::forms

@@ -1,30 +1,37 @@
 #pragma once
 
-// The check that runs before the grid is written into a set. Typing is
-// checked key by key, but text can also arrive by pasting or be left
-// empty in the current cell; every value and coefficient of a row that is
-// kept must convert, and every coefficient must lie from 0 to 100, so that
-// a save never stops halfway through a set nor stores a wrong coefficient.
+// Which texts a grid cell may hold. One rule serves typing (the cell is
+// marked in place), pasting (the paste is refused) and Apply (nothing is
+// saved), so that a text is never accepted by one and refused by another,
+// and a save never stops halfway through a set nor stores a wrong
+// coefficient.
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "coefficients/forms/lc_grid.h"
 
 namespace quaro::coefficients::forms {
 
+// Why the text can't stand in that column (one of the editor's "Invalid
+// value entered" messages), or nullptr when it can. Row numbers and any
+// column outside 1..5 take any text.
+const char* CellRefusal(int col, std::string_view text);
+
 struct RefusedCell {
   int row = 0;
   int col = 0;
   std::string text;
-  bool outOfRange = false;  // a number, but not from 0 to 100
+  const char* reason = nullptr;
 };
 
 // The first refused cell, row by row; rows that the save drops as empty
 // are skipped.
 std::optional<RefusedCell> FirstRefusedCell(const LCGrid& grid);
 
-// What the user is told: the row, the column's header, the text and why.
+// What Apply tells the user: why, then the row, the column's header and
+// the text.
 std::string RefusedCellMessage(const RefusedCell& cell);
 
 }  // namespace quaro::coefficients::forms

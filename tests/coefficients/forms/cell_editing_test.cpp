@@ -41,39 +41,53 @@ TEST_F(EditingTest, CellFollowsTheEditBoxKeyByKey) {
   EXPECT_EQ(Cell(1, 2), "Big Lakes");
 }
 
-TEST_F(EditingTest, RefusedCharactersTellWhyAndKeepTheValidPrefix) {
+TEST_F(EditingTest, TextACellCannotHoldIsMarkedInPlaceWithoutAMessage) {
+  const QColor kPaleRed(255, 200, 200);
   struct Case {
     int row, col;
     std::string typed;
-    std::string cell;                   // the cell afterwards
-    std::vector<std::string> messages;  // in order
+    std::string reason;  // the cell's tooltip once left; empty when the text is fine
   } cases[] = {
-      {2, 3, "x", "", {kNotNumeric}},
-      {2, 3, "1005", "100", {kOutOfRange}},
-      {2, 3, "12.5", "12.5", {}},
-      {2, 3, ".5", "5", {kNotNumeric}},
-      {2, 3, "-1", "1", {kNotNumeric}},
-      {2, 1, ".", "", {kNotInteger}},
-      {2, 1, "4.", "4", {kNotInteger}},
-      {2, 1, "4x2", "42", {kNotInteger}},
-      {2, 2, "x.-", "x.-", {}},
+      {2, 3, "x", kNotNumeric},   {2, 3, "1005", kOutOfRange}, {2, 3, "12.5", ""},      {2, 3, ".5", ""},
+      {2, 3, "-1", kOutOfRange}, {2, 3, "12,5", ""},          {2, 1, ".", kNotInteger}, {2, 1, "4.", kNotInteger},
+      {2, 1, "4x2", kNotInteger}, {2, 1, "4,5", kNotInteger}, {2, 1, "-3", ""},         {2, 2, "x.-", ""},
   };
   ASSERT_TRUE(Open());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed + " in column " + std::to_string(c.col));
-    prompts_.Clear();
     MakeCurrent(c.row, c.col);
-    std::string original = Cell(c.row, c.col);
     Type(c.typed);
-    EXPECT_EQ(Cell(c.row, c.col), c.cell);
-    EXPECT_EQ(EditBox().text().toStdString(), c.cell);
+    EXPECT_EQ(Cell(c.row, c.col), c.typed) << "every character is taken";
+    EXPECT_EQ(EditBox().text().toStdString(), c.typed);
     EXPECT_TRUE(Editing());
-    EXPECT_EQ(MessageTexts(), c.messages);
-    for (const ui::ShownMessage& m : prompts_.Messages()) EXPECT_EQ(m.style, 48);
-    Press(Qt::Key_Escape);
-    EXPECT_EQ(Cell(c.row, c.col), original) << "Esc brings back the text the cell had when it became current";
+    EXPECT_EQ(EditBox().toolTip().toStdString(), c.reason) << "the edit box tells why while typing";
+    EXPECT_EQ(EditBox().palette().color(QPalette::Text) == QColor(160, 0, 0), !c.reason.empty());
     Press(Qt::Key_Return);
+    QTableWidgetItem& left = *editor_->Grid().Cell(c.row, c.col);
+    if (c.col != 2) {
+      EXPECT_EQ(left.toolTip().toStdString(), c.reason);
+    }
+    EXPECT_EQ(left.background().color() == kPaleRed, !c.reason.empty());
   }
+  EXPECT_TRUE(prompts_.Shown().empty()) << "no box per keystroke: " << prompts_.Describe();
+}
+
+TEST_F(EditingTest, CorrectingAMarkedCellClearsTheMarkAndEscStillBringsTheOldTextBack) {
+  ASSERT_TRUE(Open());
+  MakeCurrent(2, 4);  // 30
+  Type("3x");
+  ASSERT_EQ(EditBox().toolTip().toStdString(), kNotNumeric);
+  Press(Qt::Key_Backspace);
+  EXPECT_EQ(Cell(2, 4), "3");
+  EXPECT_EQ(EditBox().toolTip(), "");
+  Type("x");
+  Press(Qt::Key_Escape);
+  EXPECT_EQ(Cell(2, 4), "30") << "Esc brings back the text the cell had when it became current";
+  EXPECT_EQ(EditBox().toolTip(), "");
+  MakeCurrent(3, 4);
+  EXPECT_EQ(editor_->Grid().Cell(2, 4)->toolTip(), "");
+  EXPECT_EQ(editor_->Grid().Cell(2, 4)->background().color(), Grid().palette().color(QPalette::Base));
+  EXPECT_TRUE(prompts_.Shown().empty()) << prompts_.Describe();
 }
 
 TEST_F(EditingTest, LeavingAnEmptyNumberCellPutsZeroButANameStaysEmpty) {

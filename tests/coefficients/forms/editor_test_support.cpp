@@ -135,10 +135,10 @@ void EditorTest::Type(const std::string& characters) const {
   }
 }
 
-void EditorTest::Press(Qt::Key key) const {
+void EditorTest::Press(Qt::Key key, Qt::KeyboardModifiers modifiers) const {
   QWidget* target = QApplication::focusWidget();
   ASSERT_NE(target, nullptr) << "nothing has the focus";
-  QTest::keyClick(target, key);
+  QTest::keyClick(target, key, modifiers);
 }
 
 }  // namespace quaro::coefficients::forms::test

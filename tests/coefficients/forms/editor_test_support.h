@@ -61,7 +61,11 @@ class EditorTest : public ::testing::Test {
   QTableWidget& Grid() const { return *editor_->findChild<QTableWidget*>("grdLCDef"); }
   QLineEdit& EditBox() const { return *editor_->findChild<QLineEdit*>("txtActiveCell"); }
   QComboBox& SetList() const { return *editor_->findChild<QComboBox*>("cboLCType"); }
-  QPushButton& Button(const char* name) const { return *editor_->findChild<QPushButton*>(name); }
+  QPushButton& Button(const char* name) const {
+    auto* button = editor_->findChild<QPushButton*>(name);
+    EXPECT_NE(button, nullptr) << name;
+    return *button;
+  }
   void Trigger(const char* actionName) const;
 
   std::string Cell(int row, int col) const { return editor_->Grid().Text(row, col); }
@@ -78,7 +82,7 @@ class EditorTest : public ::testing::Test {
 
   // Sends keys to the widget that has the keyboard focus, as a user types.
   void Type(const std::string& characters) const;
-  void Press(Qt::Key key) const;
+  void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
 
   std::vector<std::string> MessageTexts() const { return prompts_.MessageTexts(); }
 

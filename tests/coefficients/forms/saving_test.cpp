@@ -121,8 +121,8 @@ TEST_F(SavingTest, CellThatIsNoNumberStopsTheSaveAndSaysWhere) {
   EditBox().selectAll();
   Press(Qt::Key_Delete);  // Medium of row 2 emptied; the cell is still current, so no "0" yet
   QTest::mouseClick(&Button("cmdApply"), Qt::LeftButton);
-  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Nothing was saved: row 2, column 'Medium' holds '', which is "
-                                                      "not a number."}));
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Invalid value entered - Coefficients must be numeric.\r\n"
+                                                      " Nothing was saved: row 2, column 'Medium' holds ''."}));
   EXPECT_EQ(prompts_.Messages().at(0).style, 48);
   EXPECT_EQ(std::make_pair(Row(), Col()), std::make_pair(2, 4));
   EXPECT_EQ(StoreBytes(), before);
@@ -141,7 +141,8 @@ TEST_F(SavingTest, PastedCoefficientOutsideTheRangeStopsTheSave) {
   MakeCurrent(1, 1);
   QTest::mouseClick(&Button("cmdApply"), Qt::LeftButton);
   EXPECT_EQ(MessageTexts(),
-            (std::vector<std::string>{"Nothing was saved: row 3, column 'Low' holds '150', which is not between 0 and 100."}));
+            (std::vector<std::string>{"Invalid value entered - Coefficients must be between 0-100.\r\n"
+                                      " Nothing was saved: row 3, column 'Low' holds '150'."}));
   EXPECT_EQ(std::make_pair(Row(), Col()), std::make_pair(3, 5));
   EXPECT_EQ(StoreBytes(), before);
 }
