@@ -5,6 +5,7 @@
 #include "coefficients/coefficient_messages.h"
 #include "coefficients/coefficient_store.h"
 #include "coefficients/coefficient_text.h"
+#include "coefficients/store_session.h"
 #include "coefficient_test_support.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
@@ -34,7 +35,8 @@ class ImportTest : public ::testing::Test {
     quaro::test::WriteFile(input, content);
     prompts = ui::ScriptedPrompts{};
     for (auto& answer : answers) prompts.InputWith(answer);
-    return ImportCoeffsFromFile(prompts, props, input, store, [this](const std::string& n) { list.push_back(n); });
+    StoreSession session(store);
+    return ImportCoeffsFromFile(prompts, props, input, session, [this](const std::string& n) { list.push_back(n); });
   }
 
   const clsLCClasses& Imported() { return props.ISLCDefs().Item(props.ISLCDefs().Count()).LCClasses(); }
@@ -94,27 +96,41 @@ TEST_F(ImportTest, Utf8WithByteOrderMarkAndLatin1FilesGiveTheSameNames) {
 }
 
 TEST_F(ImportTest, BadRecordShowsWhyAndLeavesDocumentListAndStoreUnchanged) {
+  // The line of the bad record follows the path.
   struct Case {
     const char* content;
     std::string first;
     std::string detail;
   } cases[] = {
-      {"1,A,1,1,1\r\n\r\n", "Incorrect number of fields detected in your import file ", ". "},
-      {"1,A,1,1,1,1\r\n", "Incorrect number of fields detected in your import file ", ". "},
-      {"1,A;1;1;1\r\n", "Incorrect number of fields detected in your import file ", ". "},
-      {"one,A,1,1,1\r\n", "Invalid or incorrectly formated data in import file ", ". "},
-      {"1,A,1,x,1\r\n", "Invalid or incorrectly formated data in import file ", ". "},
+      {"1,A,1,1,1\r\n\r\n", "Incorrect number of fields detected in your import file ", ", line 2. "},
+      {"1,A,1,1,1,1\r\n", "Incorrect number of fields detected in your import file ", ", line 1. "},
+      {"1,A;1;1;1\r\n", "Incorrect number of fields detected in your import file ", ", line 1. "},
+      {"one,A,1,1,1\r\n", "Invalid or incorrectly formated data in import file ", ", line 1. "},
+      {"Value,ClassName,High,Medium,Low\r\n1,A,1,1,1\r\n2,B,1,x,1\r\n",
+       "Invalid or incorrectly formated data in import file ", ", line 3. "},
       {"2.5,A,1,1,1\r\n", "Invalid class ID in the Value column within import file ",
-       ". Class ID must be a positive integer. "},
+       ", line 1. Class ID must be a positive integer. "},
       {"-1,A,1,1,1\r\n", "Invalid class ID in the Value column within import file ",
-       ". Class ID must be a positive integer. "},
-      {"1,A,1,1,100.5\r\n", "Invalid coefficient in import file ", ". Coefficients must be between 0-100 (inclusive). "},
-      {"1,A,-0.5,1,1\r\n", "Invalid coefficient in import file ", ". Coefficients must be between 0-100 (inclusive). "},
+       ", line 1. Class ID must be a positive integer. "},
+      {"1,A,1,1,100.5\r\n", "Invalid coefficient in import file ",
+       ", line 1. Coefficients must be between 0-100 (inclusive). "},
+      {"1,A,-0.5,1,1\r\n", "Invalid coefficient in import file ",
+       ", line 1. Coefficients must be between 0-100 (inclusive). "},
       {"3000000000,A,1,1,1\r\n", "Invalid class ID in the Value column within import file ",
-       ". Class ID must be a positive integer. "},
+       ", line 1. Class ID must be a positive integer. "},
       // The value is tested before the coefficients.
       {"-1,A,200,1,1\r\n", "Invalid class ID in the Value column within import file ",
-       ". Class ID must be a positive integer. "},
+       ", line 1. Class ID must be a positive integer. "},
+      // Control characters other than tab can't go into the store.
+      {"1,A,1,1,1\n2,Line\nbreak,1,1,1\n", "Incorrect number of fields detected in your import file ", ", line 2. "},
+      {"1,Bell\x07,1,1,1\n", "Invalid or incorrectly formated data in import file ",
+       ", line 1. A class name can't hold a control character other than tab. "},
+      {"1,A,1,1,1\n2,Es\x1b[0m,1,1,1\n", "Invalid or incorrectly formated data in import file ",
+       ", line 2. A class name can't hold a control character other than tab. "},
+      {"1,Next line \xC2\x85,1,1,1\n", "Invalid or incorrectly formated data in import file ",
+       ", line 1. A class name can't hold a control character other than tab. "},
+      {"1,Del\x7f,1,1,1\n", "Invalid or incorrectly formated data in import file ",
+       ", line 1. A class name can't hold a control character other than tab. "},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(Import(c.content)) << c.content;
@@ -161,9 +177,10 @@ TEST_F(ImportTest, UnwritableStoreKeepsTheSetAndSaysSo) {
 
 TEST_F(ImportTest, MissingFileIsReportedAndAddsNothing) {
   prompts.InputWith("New");
+  StoreSession session(store);
   bool imported = true;
   auto reports = test::ReportsOf(
-      [&] { imported = ImportCoeffsFromFile(prompts, props, dir / "absent.csv", store, nullptr); });
+      [&] { imported = ImportCoeffsFromFile(prompts, props, dir / "absent.csv", session, nullptr); });
   EXPECT_FALSE(imported);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_NE(reports[0].find("\tImportCoeffsFromFile basISModelPropsUtil \r\n"), std::string::npos) << reports[0];
@@ -176,27 +193,30 @@ TEST(ExportTest, WritesHeaderAndOneLinePerClassAndReimportsEqual) {
   props.ISLCDefs().Add(test::MakeSet("Other", {MakeClass(5, "no", 0, 0, 0)}));
   props.ISLCDefs().Add(test::MakeSet("S", {MakeClass(2, "Class A", 90, 85.5f, 80), MakeClass(7, " b", 33.333333f, 0, 100)}));
   props.ISLCDefs().Add(test::MakeSet("S", {MakeClass(9, "second S", 1, 1, 1)}));
-  ASSERT_TRUE(ExportCoeffsToFile(props, "S", dir / "out.txt"));
+  ui::ScriptedPrompts prompts;
+  ASSERT_TRUE(ExportCoeffsToFile(prompts, props, "S", dir / "out.txt"));
   EXPECT_EQ(quaro::test::ReadFile(dir / "out.txt"),
             "Value,ClassName,High,Medium,Low\r\n2,Class A,90,85.5,80\r\n7, b,33.33333,0,100\r\n");
 
-  ui::ScriptedPrompts prompts;
   prompts.InputWith("S copy");
-  ASSERT_TRUE(ImportCoeffsFromFile(prompts, props, dir / "out.txt", dir / "isprops.xml", nullptr));
+  StoreSession store(dir / "isprops.xml");
+  ASSERT_TRUE(ImportCoeffsFromFile(prompts, props, dir / "out.txt", store, nullptr));
   const clsLCClasses& copy = props.ISLCDefs().Item(4).LCClasses();
   ASSERT_EQ(copy.Count(), 2);
   EXPECT_EQ(copy.Item(1), props.ISLCDefs().Item(2).LCClasses().Item(1));
   EXPECT_EQ(copy.Item(2).LCName(), " b");
   EXPECT_EQ(copy.Item(2).LCHigh(), 33.33333f);
 
-  ASSERT_TRUE(ExportCoeffsToFile(props, "s", dir / "none.txt"));
+  ASSERT_TRUE(ExportCoeffsToFile(prompts, props, "s", dir / "none.txt"));
   EXPECT_EQ(quaro::test::ReadFile(dir / "none.txt"), "Value,ClassName,High,Medium,Low\r\n");
 }
 
 TEST(ExportTest, UncreatableFileIsReported) {
   clsISModelProperties props;
+  ui::ScriptedPrompts prompts;
   bool exported = true;
-  auto reports = test::ReportsOf([&] { exported = ExportCoeffsToFile(props, "S", "/nonexistent/folder/out.txt"); });
+  auto reports =
+      test::ReportsOf([&] { exported = ExportCoeffsToFile(prompts, props, "S", "/nonexistent/folder/out.txt"); });
   EXPECT_FALSE(exported);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_NE(reports[0].find("\tExportCoeffsToFile basISModelPropsUtil \r\n"), std::string::npos);

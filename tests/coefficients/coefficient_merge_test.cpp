@@ -4,6 +4,7 @@
 
 #include "coefficients/coefficient_store.h"
 #include "coefficients/coefficient_text.h"
+#include "coefficients/store_session.h"
 #include "coefficient_test_support.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
@@ -34,7 +35,8 @@ class MergeTest : public ::testing::Test {
   }
 
   bool Merge(const fs::path& path, ui::Prompts* shown = nullptr) {
-    return MergeCoeffsFromFile(shown ? *shown : prompts, props, path, store,
+    StoreSession session(store);
+    return MergeCoeffsFromFile(shown ? *shown : prompts, props, path, session,
                                [this](const std::string& n) { list.push_back(n); });
   }
 

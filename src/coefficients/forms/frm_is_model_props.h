@@ -15,6 +15,7 @@
 #include "ui/qt/combo_box_list.h"
 #include "coefficients/forms/lc_grid.h"
 #include "coefficients/model_properties.h"
+#include "coefficients/store_session.h"
 
 class QAction;
 class QComboBox;
@@ -79,6 +80,8 @@ class frmISModelProps : public QWidget {
   void ShowSet(int position);
   void SetModified();
   void ShowSaveFailure();
+  StoreChangedChoice AskStoreChanged();
+  void ShowReloadedStore();
 
   // Cell editing.
   void grdLCDef_EnterCell(int row, int col);
@@ -109,6 +112,7 @@ class frmISModelProps : public QWidget {
 
   std::filesystem::path installationFolder_;
   std::filesystem::path storePath_;
+  StoreSession store_;
   ui::Prompts& prompts_;
   ShowHelp showHelp_;
   std::unique_ptr<QWidget> ownHelp_;

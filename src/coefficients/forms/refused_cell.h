@@ -18,10 +18,13 @@ struct RefusedCell {
   int col = 0;
   std::string text;
   bool outOfRange = false;  // a number, but not from 0 to 100
+  int repeatsRow = 0;       // a class value that this earlier row holds already
+  bool controlCharacter = false;  // a name the store can't carry
 };
 
 // The first refused cell, row by row; rows that the save drops as empty
-// are skipped.
+// are skipped. A class value given twice in the set is refused where it
+// comes the second time.
 std::optional<RefusedCell> FirstRefusedCell(const LCGrid& grid);
 
 // What the user is told: the row, the column's header, the text and why.
