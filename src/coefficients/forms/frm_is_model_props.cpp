@@ -242,7 +242,7 @@ void frmISModelProps::ShowReloadedStore() {
   }
   modified_ = false;
   cmdApply_->setEnabled(false);
-  if (cboLCType_->currentIndex() >= 0) ShowSet(cboLCType_->currentIndex());
+  ShowSet(cboLCType_->currentIndex());  // with no set left, one empty row
 }
 
 void frmISModelProps::cboLCType_Click() {
