@@ -12,6 +12,7 @@
 #include "coefficients/islc_def.h"
 #include "coefficients/lc_class.h"
 #include "coefficients/model_properties.h"
+#include "coefficients/store_session.h"
 #include "fuzz_support.h"
 #include "ui/scripted_prompts.h"
 
@@ -65,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   quaro::ui::ScriptedPrompts prompts;
   prompts.InputWith("Imported");
   int announced = 0;
-  const bool imported = ImportCoeffsFromFile(prompts, props, input, store, [&](const std::string&) { ++announced; });
+  StoreSession session(store);
+  const bool imported = ImportCoeffsFromFile(prompts, props, input, session, [&](const std::string&) { ++announced; });
 
   clsISModelProperties stored;
   if (!GetISModelProperties(stored, store)) std::abort();

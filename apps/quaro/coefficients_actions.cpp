@@ -4,9 +4,11 @@
 #include <fmt/ostream.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "coefficients/coefficient_store.h"
 #include "coefficients/coefficient_text.h"
+#include "coefficients/store_session.h"
 #include "ui/console_prompts.h"
 #include "util/number_text.h"
 
@@ -21,6 +23,22 @@ bool LoadStore(const std::filesystem::path& store, clsISModelProperties& props, 
   if (coefficients::GetISModelProperties(props, store)) return true;
   fmt::print(io.err, "quaro: cannot read the coefficient store '{}'\n", store.string());
   return false;
+}
+
+// The store as this command read it. Another program's change in the
+// meantime is never overwritten: the command refuses and says so.
+std::optional<coefficients::StoreSession> OpenStore(const std::filesystem::path& store, clsISModelProperties& props,
+                                                    ConsoleStreams io) {
+  coefficients::StoreSession session(store, [store, io] {
+    fmt::print(io.err,
+               "quaro: the coefficient store '{}' was changed by another program while this command ran; "
+               "nothing was saved, run the command again\n",
+               store.string());
+    return coefficients::StoreChangedChoice::Cancel;
+  });
+  if (session.Load(props)) return session;
+  fmt::print(io.err, "quaro: cannot read the coefficient store '{}'\n", store.string());
+  return std::nullopt;
 }
 
 const clsISLCDef* FindSet(const clsISModelProperties& props, const std::string& name,
@@ -80,27 +98,34 @@ int ExportSet(const std::filesystem::path& store, const std::string& name, const
     fmt::print(io.err, "quaro: '{}' exists; pass --overwrite to replace it\n", file.string());
     return 1;
   }
-  return coefficients::ExportCoeffsToFile(props, name, file) ? 0 : 1;
+  ui::ConsolePrompts prompts;
+  return coefficients::ExportCoeffsToFile(prompts, props, name, file) ? 0 : 1;
 }
 
 int ImportSet(const std::filesystem::path& store, const std::filesystem::path& file, const std::string& name,
               ConsoleStreams io) {
   clsISModelProperties props;
-  if (!LoadStore(store, props, io)) return 1;
+  auto session = OpenStore(store, props, io);
+  if (!session) return 1;
   // --name answers the input box; a name in use ends the import unless a terminal gives another.
   ui::ConsoleAnswers answers;
   answers.inputs.push_back(name);
   ui::ConsolePrompts prompts(std::move(answers));
-  bool imported = coefficients::ImportCoeffsFromFile(prompts, props, file, store, nullptr);
-  if (imported) fmt::print(io.out, "{}\t{}\n", name, props.ISLCDefs().Find(name)->LCClasses().Count());
+  int before = props.ISLCDefs().Count();
+  bool imported = coefficients::ImportCoeffsFromFile(prompts, props, file, *session, nullptr);
+  if (imported) {
+    const coefficients::clsISLCDef& added = props.ISLCDefs().Item(before + 1);
+    fmt::print(io.out, "{}\t{}\n", added.LCType(), added.LCClasses().Count());
+  }
   return imported ? 0 : 1;
 }
 
 int MergeSets(const std::filesystem::path& store, const std::filesystem::path& file, ConsoleStreams io) {
   clsISModelProperties props;
-  if (!LoadStore(store, props, io)) return 1;
+  auto session = OpenStore(store, props, io);
+  if (!session) return 1;
   ui::ConsolePrompts prompts;
-  bool merged = coefficients::MergeCoeffsFromFile(prompts, props, file, store,
+  bool merged = coefficients::MergeCoeffsFromFile(prompts, props, file, *session,
                                                   [&](const std::string& added) { fmt::print(io.out, "{}\n", added); });
   return merged ? 0 : 1;
 }

@@ -1,28 +1,47 @@
-#include <fstream>
-
 #include "coefficients/coefficient_messages.h"
 #include "coefficients/coefficient_text.h"
+#include "coefficients/replace_file.h"
+#include "coefficients/text_encoding.h"
 #include "errors/trap.h"
+#include "ui/prompts.h"
 #include "util/number_text.h"
 
 namespace quaro::coefficients {
+namespace {
+
+namespace msg = messages;
+
+// Why the class can't go into a text file that imports again, or the empty text.
+std::string NameProblem(const clsLCClass& lcClass) {
+  const char* why = lcClass.LCName().find(',') != std::string::npos ? msg::kExportNameComma
+                    : HoldsControlCharacter(lcClass.LCName()) ? msg::kExportNameControl
+                                                              : nullptr;
+  if (!why) return {};
+  return msg::kExportNameStart + lcClass.LCName() + msg::kExportNameValue + FormatInteger(lcClass.ID()) + why;
+}
+
+}  // namespace
 
 std::string CoefficientTextLine(const clsLCClass& lcClass) {
   return FormatInteger(lcClass.ID()) + "," + lcClass.LCName() + "," + FormatSingle(lcClass.LCHigh()) + "," +
          FormatSingle(lcClass.LCMed()) + "," + FormatSingle(lcClass.LCLow());
 }
 
-bool ExportCoeffsToFile(const clsISModelProperties& document, const std::string& setName,
+bool ExportCoeffsToFile(ui::Prompts& prompts, const clsISModelProperties& document, const std::string& setName,
                         const std::filesystem::path& path) {
-  return Reporting({"ExportCoeffsToFile", messages::kModule}, false, [&] {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw Error(errc::kPathFileAccess, kErrorSource, "Cannot create '" + path.string() + "'");
-    out << messages::kTextHeader << "\r\n";
+  return Reporting({"ExportCoeffsToFile", msg::kModule}, false, [&] {
+    std::string text = std::string(msg::kTextHeader) + "\r\n";
     if (const clsISLCDef* def = document.ISLCDefs().Find(setName)) {
-      for (const clsLCClass& lcClass : def->LCClasses()) out << CoefficientTextLine(lcClass) << "\r\n";
+      for (const clsLCClass& lcClass : def->LCClasses()) {
+        if (std::string problem = NameProblem(lcClass); !problem.empty()) {
+          prompts.Message(problem, msg::kStyleExclamationOk);
+          return false;
+        }
+        text += CoefficientTextLine(lcClass) + "\r\n";
+      }
     }
-    out.close();
-    if (!out) throw Error(errc::kPathFileAccess, kErrorSource, "Cannot write '" + path.string() + "'");
+    // Written beside the old file and renamed over it: a full disk leaves the old file whole.
+    ReplaceFileContent(path, text);
     return true;
   });
 }

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "coefficients/coefficient_messages.h"
-#include "coefficients/coefficient_store.h"
 #include "coefficients/coefficient_text.h"
+#include "coefficients/set_rules.h"
+#include "coefficients/store_session.h"
 #include "coefficients/text_encoding.h"
 #include "errors/trap.h"
 #include "ui/prompts.h"
@@ -20,10 +21,13 @@ namespace {
 
 namespace msg = messages;
 
-// A record that breaks the rules: the message's first part and its detail.
+// A record that breaks the rules: the message's first part, its detail and
+// the line it stands on (counted from 1).
 struct RecordProblem {
   const char* text;
-  const char* detail;
+  std::string detail;
+  std::size_t line = 0;
+  bool formatProblem = true;  // the message then says what the file should look like
 };
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -84,10 +88,9 @@ std::optional<RecordProblem> ParseRecord(const std::vector<std::string_view>& fi
     if (*coefficient < 0 || *coefficient > 100) return RecordProblem{msg::kBadCoefficient, msg::kBadCoefficientDetail};
     coefficients[i] = static_cast<float>(*coefficient);
   }
-  // The store is XML: a NUL would cut the name short, a CR would come back as a
-  // line feed. Such a name is refused rather than changed behind the user's back.
-  if (fields[1].find_first_of(std::string_view("\0\r", 2)) != std::string_view::npos)
-    return RecordProblem{msg::kNotNumeric, msg::kControlInNameDetail};
+  // The store is XML, which can't carry control characters. Such a name is
+  // refused rather than changed behind the user's back.
+  if (HoldsControlCharacter(fields[1])) return RecordProblem{msg::kNotNumeric, msg::kControlInNameDetail};
   lcClass.SetID(static_cast<std::int32_t>(*value));
   lcClass.SetLCName(std::string(fields[1]));
   lcClass.SetLCHigh(coefficients[0]);
@@ -96,15 +99,34 @@ std::optional<RecordProblem> ParseRecord(const std::vector<std::string_view>& fi
   return std::nullopt;
 }
 
+std::optional<RecordProblem> CheckRecord(const std::string& raw, clsLCClass& lcClass, bool& header) {
+  std::vector<std::string_view> fields = SplitFields(TrimBlanks(raw));
+  if (fields.size() != 5) return RecordProblem{msg::kWrongFieldCount, msg::kPlainDetail};
+  header = IsHeader(fields[0]);
+  return header ? std::nullopt : ParseRecord(fields, lcClass);
+}
+
 // The classes of the file, or the first problem met.
 std::optional<RecordProblem> ReadClasses(const std::filesystem::path& path, clsLCClasses& classes) {
-  for (const std::string& raw : ReadLines(path)) {
-    std::vector<std::string_view> fields = SplitFields(TrimBlanks(raw));
-    if (fields.size() != 5) return RecordProblem{msg::kWrongFieldCount, msg::kPlainDetail};
-    if (IsHeader(fields[0])) continue;
+  std::vector<std::string> lines = ReadLines(path);
+  std::vector<std::size_t> lineOfClass;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
     clsLCClass lcClass;
-    if (auto problem = ParseRecord(fields, lcClass)) return problem;
+    bool header = false;
+    if (auto problem = CheckRecord(lines[i], lcClass, header)) {
+      problem->line = i + 1;
+      return problem;
+    }
+    if (header) continue;
     classes.Add(std::move(lcClass));
+    lineOfClass.push_back(i + 1);
+  }
+  // A run on a set that gives a value twice would stop.
+  if (std::optional<RepeatedValue> repeated = FirstRepeatedValue(classes)) {
+    return RecordProblem{msg::kRepeatedValue,
+                         msg::kRepeatedValueStart + FormatInteger(repeated->value) + msg::kRepeatedValueMiddle +
+                             std::to_string(lineOfClass[repeated->first]) + msg::kRepeatedValueEnd,
+                         lineOfClass[repeated->repeat], false};
   }
   return std::nullopt;
 }
@@ -112,7 +134,12 @@ std::optional<RecordProblem> ReadClasses(const std::filesystem::path& path, clsL
 // An empty answer (or Cancel) gives the empty text.
 std::string AskUniqueName(ui::Prompts& prompts, const clsISModelProperties& document) {
   while (true) {
-    std::string name = prompts.Input(msg::kImportPrompt, msg::kImportTitle, "");
+    // A name given on a command line may come in an 8-bit code page.
+    std::string name = TextFileToUtf8(prompts.Input(msg::kImportPrompt, msg::kImportTitle, ""));
+    if (HoldsControlCharacter(name)) {
+      prompts.Message(msg::kNameWithControlCharacter, msg::kStyleExclamationOk);
+      continue;
+    }
     if (name.empty() || document.ISLCDefs().Find(name) == nullptr) return name;
     prompts.Message(msg::kNameNotUnique, msg::kStyleExclamationOk);
   }
@@ -121,7 +148,7 @@ std::string AskUniqueName(ui::Prompts& prompts, const clsISModelProperties& docu
 }  // namespace
 
 bool ImportCoeffsFromFile(ui::Prompts& prompts, clsISModelProperties& document, const std::filesystem::path& path,
-                          const std::filesystem::path& storePath, const NewSetNameSink& onNewSet) {
+                          StoreSession& store, const NewSetNameSink& onNewSet) {
   return Reporting({"ImportCoeffsFromFile", msg::kModule}, false, [&] {
     std::string name = AskUniqueName(prompts, document);
     if (name.empty()) return false;
@@ -130,18 +157,19 @@ bool ImportCoeffsFromFile(ui::Prompts& prompts, clsISModelProperties& document, 
     clsISLCDef imported;
     imported.SetLCType(name);
     if (auto problem = ReadClasses(path, imported.LCClasses())) {
-      prompts.Message(std::string(problem->text) + path.string() + problem->detail + msg::kExpectation,
+      prompts.Message(problem->text + path.string() + msg::kLineBefore + std::to_string(problem->line) +
+                          problem->detail + (problem->formatProblem ? msg::kExpectation : ""),
                       msg::kStyleCriticalOk, msg::kImportFailedTitle);
       return false;
     }
     document.ISLCDefs().Add(std::move(imported));
     if (onNewSet) onNewSet(name);
-    if (!PutISModelProperties(document, storePath)) {
-      prompts.Message(msg::kSaveFailedStart + storePath.string() + msg::kSaveFailedEnd, msg::kStyleCriticalOkCancel,
-                      msg::kImportFailedTitle);
-      return false;
+    StoreSave saved = store.Save(document);
+    if (saved == StoreSave::Failed) {
+      prompts.Message(msg::kSaveFailedStart + store.Path().string() + msg::kSaveFailedEnd,
+                      msg::kStyleCriticalOkCancel, msg::kImportFailedTitle);
     }
-    return true;
+    return saved == StoreSave::Saved;
   });
 }
 

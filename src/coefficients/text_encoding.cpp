@@ -1,25 +1,69 @@
 #include "coefficients/text_encoding.h"
 
+#include <cstdint>
+
 namespace quaro::coefficients {
+namespace {
+
+// Windows-1252 for 0x80 to 0x9F. The five bytes the code page leaves
+// undefined keep their own code point, as Windows itself maps them.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, std::uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// The length of the UTF-8 sequence at text[i] and its code point; 0 when
+// it is not a valid sequence.
+std::size_t DecodeAt(std::string_view text, std::size_t i, std::uint32_t& code) {
+  unsigned char lead = static_cast<unsigned char>(text[i]);
+  std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || i + length > text.size()) return 0;
+  code = length == 1 ? lead : lead & (0xFF >> (length + 1));
+  for (std::size_t k = 1; k < length; ++k) {
+    unsigned char next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (next & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+  static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kSmallest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
+  return length;
+}
+
+}  // namespace
 
 bool IsValidUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    unsigned char lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    unsigned int code = length == 1 ? lead : lead & (0xFF >> (length + 1));
-    for (std::size_t k = 1; k < length; ++k) {
-      unsigned char next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    static constexpr unsigned int kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kSmallest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return false;
-    i += length;
-  }
+  std::uint32_t code = 0;
+  for (std::size_t i = 0, length = 0; i < text.size(); i += length)
+    if ((length = DecodeAt(text, i, code)) == 0) return false;
   return true;
+}
+
+bool HoldsControlCharacter(std::string_view text) {
+  std::uint32_t code = 0;
+  for (std::size_t i = 0, length = 0; i < text.size(); i += length) {
+    length = DecodeAt(text, i, code);
+    if (length == 0) {
+      length = 1;
+      code = static_cast<unsigned char>(text[i]);
+    }
+    if ((code < 0x20 && code != '\t') || (code >= 0x7F && code <= 0x9F) || code == 0xFFFE || code == 0xFFFF)
+      return true;
+  }
+  return false;
 }
 
 std::string TextFileToUtf8(std::string_view content) {
@@ -29,13 +73,8 @@ std::string TextFileToUtf8(std::string_view content) {
   std::string converted;
   converted.reserve(content.size() * 2);
   for (char c : content) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      converted += c;
-    } else {
-      converted += static_cast<char>(0xC0 | (byte >> 6));
-      converted += static_cast<char>(0x80 | (byte & 0x3F));
-    }
+    auto byte = static_cast<unsigned char>(c);
+    AppendUtf8(converted, byte >= 0x80 && byte <= 0x9F ? kWindows1252High[byte - 0x80] : byte);
   }
   return converted;
 }

@@ -5,12 +5,18 @@
 
 namespace quaro::coefficients {
 
-// The content of a coefficient text file as UTF-8: a leading UTF-8 byte-order
-// mark (spreadsheets write one) is dropped, and a file that isn't valid
-// UTF-8 is taken as Latin-1, the 8-bit text older installations wrote, so
-// that accented class names reach the store intact either way.
+// Text that came from outside (a coefficient text file, a merge file, a
+// name typed on a command line) as UTF-8: a leading UTF-8 byte-order mark
+// (spreadsheets write one) is dropped, and text that isn't valid UTF-8 is
+// taken as Windows-1252, the 8-bit text spreadsheets and older
+// installations wrote, so that "–" and "’" arrive as themselves.
 std::string TextFileToUtf8(std::string_view content);
 
 bool IsValidUtf8(std::string_view text);
+
+// True when valid UTF-8 `text` holds a character that a name can't carry
+// into the store: a control character other than tab (C0, DEL, C1), or
+// U+FFFE / U+FFFF, which XML does not allow.
+bool HoldsControlCharacter(std::string_view text);
 
 }  // namespace quaro::coefficients

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include "run_quaro.h"
 #include "support/fixtures.h"
@@ -57,7 +63,7 @@ TEST(QuaroCli, UsageErrorsExitWithTwo) {
 TEST(QuaroCli, ListReadsTheInstallationStoreOrTheOneGiven) {
   ProcessResult installed = RunQuaro({"coefficients", "list"});
   ASSERT_EQ(installed.exitCode, 0) << installed.err;
-  EXPECT_EQ(installed.out, "NLCD 2001-2019\t16\nC-CAP\t24\n");
+  EXPECT_EQ(installed.out, "NLCD 2001-2019\t20\nC-CAP\t24\n");
 
   TempDir other;
   fs::create_directories(other / "etc");
@@ -88,7 +94,7 @@ TEST(QuaroCli, ExportThenImportOfTheNlcdSetGivesAnEqualSet) {
   ASSERT_EQ(original.exitCode, 0);
   EXPECT_EQ(again.out, original.out);
   EXPECT_TRUE(Contains(original.out, "Developed High Intensity")) << original.out;
-  EXPECT_EQ(RunQuaro(copy.Args({"list"})).out, "NLCD 2001-2019\t16\nC-CAP\t24\nNLCD copy\t16\n");
+  EXPECT_EQ(RunQuaro(copy.Args({"list"})).out, "NLCD 2001-2019\t20\nC-CAP\t24\nNLCD copy\t20\n");
 }
 
 TEST(QuaroCli, FailedCommandsSayWhyExitWithOneAndLeaveTheStore) {
@@ -126,7 +132,50 @@ TEST(QuaroCli, MergeOfTheStoreIntoItselfAppendsCopiesWithATwo) {
   ASSERT_EQ(merged.exitCode, 0) << merged.err;
   EXPECT_EQ(merged.out, "NLCD 2001-20192\nC-CAP2\n");
   EXPECT_TRUE(Contains(merged.err, "A '2' was appended to the names of all duplicates.")) << merged.err;
-  EXPECT_EQ(RunQuaro(copy.Args({"list"})).out, "NLCD 2001-2019\t16\nC-CAP\t24\nNLCD 2001-20192\t16\nC-CAP2\t24\n");
+  EXPECT_EQ(RunQuaro(copy.Args({"list"})).out, "NLCD 2001-2019\t20\nC-CAP\t24\nNLCD 2001-20192\t20\nC-CAP2\t24\n");
+}
+
+// The input is a pipe, so the command sits between reading the store and
+// saving it until the test has changed the store, as another program would.
+TEST(QuaroCli, StoreChangedByAnotherProgramMeanwhileIsLeftAsThatProgramWroteIt) {
+  struct Case {
+    const char* action;
+    std::string input;
+  } cases[] = {
+      {"import", "1,Imported,1,2,3\r\n"},
+      {"merge", "<ISModelProperties><ISLCDefs><ISLCDef><LCType>Merged</LCType></ISLCDef></ISLCDefs></ISModelProperties>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    StoreCopy copy;
+    fs::path pipe = copy.dir / "input";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::vector<std::string> action{c.action, pipe.string()};
+    if (std::string(c.action) == "import") action.insert(action.end(), {"--name", "New"});
+    std::future<ProcessResult> running = std::async(std::launch::async, [&] { return RunQuaro(copy.Args(action)); });
+
+    // The pipe opens for writing once the command opens it for reading, after it has read the store.
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 3000; ++tries) {
+      fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0 && running.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready) break;
+    }
+    ASSERT_GE(fd, 0) << "the command never read its input: " << running.get().err;
+    const std::string other =
+        "<ISModelProperties><ISLCDefs><ISLCDef><LCType>Other</LCType></ISLCDef></ISLCDefs></ISModelProperties>";
+    WriteFile(copy.store, other);
+    fcntl(fd, F_SETFL, 0);
+    EXPECT_EQ(write(fd, c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
+    close(fd);
+
+    ProcessResult result = running.get();
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_TRUE(Contains(result.err, "quaro: the coefficient store '" + copy.store.string() +
+                                         "' was changed by another program while this command ran; nothing was "
+                                         "saved, run the command again"))
+        << result.err;
+    EXPECT_EQ(ReadFile(copy.store), other);
+  }
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 // Builders, watched prompts and a recorded error log for the coefficient tests.
 
+#include <gtest/gtest.h>
+
 #include "support/error_reports.h"
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "coefficients/coefficient_store.h"
 #include "coefficients/model_properties.h"
 #include "errors/error_handling.h"
 #include "ui/prompts.h"
@@ -63,6 +67,13 @@ inline std::vector<std::string> SetNames(const clsISModelProperties& props) {
   std::vector<std::string> names;
   for (const auto& def : props.ISLCDefs()) names.push_back(def.LCType());
   return names;
+}
+
+// The store as it is on disk now.
+inline clsISModelProperties ReadBack(const std::filesystem::path& store) {
+  clsISModelProperties props;
+  EXPECT_TRUE(GetISModelProperties(props, store)) << store;
+  return props;
 }
 
 }  // namespace quaro::coefficients::test

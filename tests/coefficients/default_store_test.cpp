@@ -26,7 +26,7 @@ TEST(DefaultStore, DevelopedClassesLieInsideTheirPublishedRanges) {
   clsISModelProperties props;
   ASSERT_TRUE(GetISModelProperties(props, kDefaultStore));
   const clsLCClasses& nlcd = props.ISLCDefs().Find("NLCD 2001-2019")->LCClasses();
-  ASSERT_EQ(nlcd.Count(), 16);
+  ASSERT_EQ(nlcd.Count(), 20);
   EXPECT_EQ(nlcd.Item(3), MakeClass(21, "Developed Open Space", 19, 10, 5));
   EXPECT_EQ(nlcd.Item(4), MakeClass(22, "Developed Low Intensity", 49, 35, 20));
   EXPECT_EQ(nlcd.Item(5), MakeClass(23, "Developed Medium Intensity", 79, 65, 50));
@@ -42,6 +42,23 @@ TEST(DefaultStore, DevelopedClassesLieInsideTheirPublishedRanges) {
       EXPECT_GE(c.LCMed(), c.LCLow()) << c.LCName();
     }
   }
+}
+
+// The legend of the 2001-2019 editions, Alaska's four classes included:
+// a grid value without a class stops the run.
+TEST(DefaultStore, NlcdSetHoldsEveryClassOfTheLegendIncludingAlaska) {
+  clsISModelProperties props;
+  ASSERT_TRUE(GetISModelProperties(props, kDefaultStore));
+  const clsLCClasses& nlcd = props.ISLCDefs().Find("NLCD 2001-2019")->LCClasses();
+  std::vector<std::int32_t> values;
+  for (const clsLCClass& c : nlcd) values.push_back(c.ID());
+  EXPECT_EQ(values, (std::vector<std::int32_t>{11, 12, 21, 22, 23, 24, 31, 41, 42, 43, 51, 52, 71, 72, 73, 74, 81, 82,
+                                               90, 95}));
+  ASSERT_EQ(nlcd.Count(), 20);
+  EXPECT_EQ(nlcd.Item(11), MakeClass(51, "Dwarf Scrub", 0, 0, 0));
+  EXPECT_EQ(nlcd.Item(14), MakeClass(72, "Sedge/Herbaceous", 0, 0, 0));
+  EXPECT_EQ(nlcd.Item(15), MakeClass(73, "Lichens", 0, 0, 0));
+  EXPECT_EQ(nlcd.Item(16), MakeClass(74, "Moss", 0, 0, 0));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "coefficients/islc_def.h"
 #include "coefficients/lc_class.h"
 #include "coefficients/model_properties.h"
+#include "coefficients/store_session.h"
 #include "errors/error_handling.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
@@ -50,10 +51,11 @@ TEST(FuzzFindings, ImportRefusesClassNamesTheStoreCannotKeep) {
 
     ui::ScriptedPrompts prompts;
     prompts.InputWith("Imported");
-    EXPECT_FALSE(ImportCoeffsFromFile(prompts, props, dir / "in.csv", dir / "isprops.xml", nullptr));
+    StoreSession store(dir / "isprops.xml");
+    EXPECT_FALSE(ImportCoeffsFromFile(prompts, props, dir / "in.csv", store, nullptr));
     ASSERT_EQ(prompts.Messages().size(), 1u) << prompts.Describe();
     EXPECT_EQ(prompts.Messages()[0].title, "Coefficient Import Unsuccessful");
-    EXPECT_NE(prompts.Messages()[0].text.find("A class name can't hold a NUL or carriage-return character."),
+    EXPECT_NE(prompts.Messages()[0].text.find("A class name can't hold a control character other than tab."),
               std::string::npos)
         << prompts.Messages()[0].text;
     EXPECT_EQ(props.XML(), documentBefore);

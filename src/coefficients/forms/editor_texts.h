@@ -40,6 +40,7 @@ inline constexpr const char* kCoefficientNotNumeric = "Invalid value entered - C
 inline constexpr const char* kCoefficientOutOfRange = "Invalid value entered - Coefficients must be between 0-100.";
 // Typing can't put a control character into a name, but a paste can.
 inline constexpr const char* kClassNameControl = "Invalid value entered - Class Name must not hold control characters.";
+inline constexpr const char* kClassValueRepeated = "Invalid value entered - each Class Value may appear once only in a set.";
 
 inline constexpr const char* kUndoCaption = "Undo";
 inline constexpr const char* kRedoCaption = "Redo";

@@ -15,6 +15,7 @@
 #include <QSignalBlocker>
 #include <QTableWidget>
 
+#include "coefficients/coefficient_messages.h"
 #include "coefficients/coefficient_store.h"
 #include "coefficients/forms/editor_texts.h"
 #include "coefficients/forms/frm_add_lc_type.h"
@@ -67,6 +68,7 @@ frmISModelProps::frmISModelProps(std::filesystem::path installationFolder, ui::P
     : QWidget(parent),
       installationFolder_(std::move(installationFolder)),
       storePath_(coefficients::StorePath(installationFolder_)),
+      store_(storePath_, [this] { return AskStoreChanged(); }, [this] { ShowReloadedStore(); }),
       prompts_(prompts),
       showHelp_(std::move(showHelp)),
       cboLCType_(new QComboBox(this)),
@@ -255,7 +257,7 @@ void frmISModelProps::ConnectControls() {
 bool frmISModelProps::Form_Load() {
   shownSet_ = -99;
   cmdApply_->setEnabled(false);
-  if (!GetISModelProperties(document_, storePath_)) {
+  if (!store_.Load(document_)) {
     prompts_.Message(texts::kLoadFailedStart + storePath_.string() + texts::kPathEnd, texts::kStyleCriticalOkCancel);
     return false;
   }
@@ -314,11 +316,32 @@ bool frmISModelProps::SaveGridInto(const std::string& setName) {
   }
   // Dropping empty rows may have taken the current cell with it.
   ResetCurrent(std::min(std::max(grid_.Row(), 1), std::max(grid_.LastRow(), 1)), std::max(grid_.Col(), 1));
-  if (!PutISModelProperties(document_, storePath_)) {
-    ShowSaveFailure();
-    return false;
+  StoreSave saved = store_.Save(document_);
+  if (saved == StoreSave::Failed) ShowSaveFailure();
+  return saved == StoreSave::Saved;
+}
+
+StoreChangedChoice frmISModelProps::AskStoreChanged() {
+  namespace msg = coefficients::messages;
+  ui::Answer answer = prompts_.Message(msg::kStoreChangedStart + storePath_.string() + msg::kStoreChangedEnd +
+                                           texts::kCrLf + msg::kStoreChangedChoices,
+                                       msg::kStyleExclamationYesNoCancel);
+  if (answer == ui::Answer::Yes) return StoreChangedChoice::Reload;
+  return answer == ui::Answer::No ? StoreChangedChoice::Overwrite : StoreChangedChoice::Cancel;
+}
+
+// The document now holds the store as the other program left it: the list
+// and the grid follow, on the same set where it is still there.
+void frmISModelProps::ShowReloadedStore() {
+  QString shown = shownSet_ >= 0 ? cboLCType_->itemText(shownSet_) : QString();
+  {
+    QSignalBlocker quiet(cboLCType_);
+    LoadLCTypeCombobox(list_, document_);
+    cboLCType_->setCurrentIndex(std::max(cboLCType_->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive), 0));
   }
-  return true;
+  modified_ = false;
+  cmdApply_->setEnabled(false);
+  ShowSet(cboLCType_->currentIndex());  // with no set left, one empty row
 }
 
 void frmISModelProps::cboLCType_Click() {

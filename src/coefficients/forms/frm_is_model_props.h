@@ -18,6 +18,7 @@
 #include "coefficients/forms/grid_history.h"
 #include "coefficients/forms/lc_grid.h"
 #include "coefficients/model_properties.h"
+#include "coefficients/store_session.h"
 
 class QAction;
 class QCloseEvent;
@@ -99,6 +100,8 @@ class frmISModelProps : public QWidget {
   void ShowSet(int position);
   void SetModified();
   void ShowSaveFailure();
+  StoreChangedChoice AskStoreChanged();
+  void ShowReloadedStore();
 
   // Cell editing.
   void grdLCDef_EnterCell(int row, int col);
@@ -137,6 +140,7 @@ class frmISModelProps : public QWidget {
 
   std::filesystem::path installationFolder_;
   std::filesystem::path storePath_;
+  StoreSession store_;
   ui::Prompts& prompts_;
   ShowHelp showHelp_;
   std::unique_ptr<QWidget> ownHelp_;

@@ -35,7 +35,7 @@ void frmISModelProps::cmdImport_Click() {
     if (!AskToSaveBefore(texts::kImportQuestion)) return;
     std::string path = TrimBlanks(prompts_.OpenFile(OpenOptions(texts::kTextFilter, texts::kImportDialogTitle)));
     if (path.empty()) return;
-    ImportCoeffsFromFile(prompts_, document_, path, storePath_,
+    ImportCoeffsFromFile(prompts_, document_, path, store_,
                          [this](const std::string& name) { list_.AddItem(name, 0); });
   });
 }
@@ -51,7 +51,7 @@ void frmISModelProps::cmdExport_Click() {
     options.hideReadOnly = true;
     std::string path = TrimBlanks(prompts_.SaveFile(options));
     if (path.empty()) return;
-    ExportCoeffsToFile(document_, SelectedSetName(), path);
+    ExportCoeffsToFile(prompts_, document_, SelectedSetName(), path);
   });
 }
 
@@ -60,7 +60,7 @@ void frmISModelProps::cmdMerge_Click() {
     if (!AskToSaveBefore(texts::kMergeQuestion)) return;
     std::string path = TrimBlanks(prompts_.OpenFile(OpenOptions(texts::kMergeFilter, texts::kMergeDialogTitle)));
     if (path.empty()) return;
-    MergeCoeffsFromFile(prompts_, document_, path, storePath_,
+    MergeCoeffsFromFile(prompts_, document_, path, store_,
                         [this](const std::string& name) { list_.AddItem(name, 0); });
   });
 }

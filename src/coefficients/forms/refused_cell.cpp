@@ -1,7 +1,10 @@
 #include "coefficients/forms/refused_cell.h"
 
+#include <map>
+
 #include "coefficients/forms/editor_texts.h"
 #include "coefficients/forms/lc_grid_routines.h"
+#include "coefficients/text_encoding.h"
 #include "util/error.h"
 #include "util/number_text.h"
 
@@ -15,14 +18,6 @@ bool FitsInt32(std::string_view text) {
   } catch (const Error&) {
     return false;
   }
-}
-
-bool HoldsControlCharacter(std::string_view text) {
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && byte != '\t') || byte == 0x7F) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -43,19 +38,24 @@ const char* CellRefusal(int col, std::string_view text) {
 }
 
 std::optional<RefusedCell> FirstRefusedCell(const LCGrid& grid) {
+  std::map<std::int32_t, int> rowOfValue;
   for (int r = 1; r < grid.Rows(); ++r) {
     if (IsEmptyGridRow(grid, r)) continue;
     for (int c = 1; c < LCGrid::kCols; ++c) {
       std::string text = grid.Text(r, c);
-      if (const char* reason = CellRefusal(c, text)) return RefusedCell{r, c, text, reason};
+      if (const char* reason = CellRefusal(c, text)) return RefusedCell{r, c, text, reason, 0};
     }
+    const std::string value = grid.Text(r, LCGrid::kValueCol);
+    auto [first, added] = rowOfValue.emplace(TextToInt32(value), r);
+    if (!added) return RefusedCell{r, LCGrid::kValueCol, value, texts::kClassValueRepeated, first->second};
   }
   return std::nullopt;
 }
 
 std::string RefusedCellMessage(const RefusedCell& cell) {
+  const std::string earlier = cell.repeatsRow ? ", which row " + std::to_string(cell.repeatsRow) + " holds already" : "";
   return std::string(cell.reason) + texts::kCrLf + " Nothing was saved: row " + std::to_string(cell.row) +
-         ", column '" + LCGridHeader(cell.col) + "' holds '" + cell.text + "'.";
+         ", column '" + LCGridHeader(cell.col) + "' holds '" + cell.text + "'" + earlier + ".";
 }
 
 }  // namespace quaro::coefficients::forms

@@ -24,10 +24,12 @@ struct RefusedCell {
   int col = 0;
   std::string text;
   const char* reason = nullptr;
+  int repeatsRow = 0;  // a class value that this earlier row holds already
 };
 
 // The first refused cell, row by row; rows that the save drops as empty
-// are skipped.
+// are skipped. A class value given twice in the set is refused where it
+// comes the second time.
 std::optional<RefusedCell> FirstRefusedCell(const LCGrid& grid);
 
 // What Apply tells the user: why, then the row, the column's header and
