@@ -82,7 +82,8 @@ void TableOfContents::Rebuild() {
     GuardedCall("listing a layer", [&] { AddLayerItem(layer, nullptr); });
   }
   std::erase_if(unclassed_, [&](const auto& entry) {
-    return std::none_of(layers_.begin(), layers_.end(), [&](const auto& shown) { return shown.second.get() == entry.first; });
+    return std::none_of(layers_.begin(), layers_.end(),
+                        [&](const auto& shown) { return shown.second.get() == entry.first; });
   });
   expandAll();
   rebuilding_ = false;

@@ -161,8 +161,10 @@ void frmISPDensity::Choose(const std::string& layer, const std::string& field, c
                            const std::string& low) {
   Reporting({"Choose", texts::kPDensityModule}, [&] {
     if (!map_) return;
-    if (themeList_.ChooseNamed(layer) && !field.empty())
-      cboPDenFld_->setCurrentIndex(cboPDenFld_->findText(QString::fromStdString(field), Qt::MatchExactly | Qt::MatchCaseSensitive));
+    if (themeList_.ChooseNamed(layer) && !field.empty()) {
+      cboPDenFld_->setCurrentIndex(
+          cboPDenFld_->findText(QString::fromStdString(field), Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
     txtHigh_->setText(QString::fromStdString(high));
     txtLow_->setText(QString::fromStdString(low));
   });

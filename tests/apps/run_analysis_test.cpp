@@ -349,7 +349,8 @@ TEST_F(RunAnalysis, OutputFieldsHaveTheSchemaWidthsAndTheStyleHasThreeClasses) {
   EXPECT_TRUE(fs::exists(out_.parent_path() / "schema.lyr"));
   const auto [valid, classes] = Shell(std::string(kPython) +
                                           " -c \"import sys, xml.etree.ElementTree as E; "
-                                          "r = [x.get('filter') for x in E.parse(sys.argv[1]).findall('.//rules/rule')]; "
+                                          "r = [x.get('filter') for x in "
+                                          "E.parse(sys.argv[1]).findall('.//rules/rule')]; "
                                           "print(len(r) - r.count('ELSE'), r.count('ELSE'))\" " +
                                           Quoted(fs::path(out_).replace_extension(".qml").string()),
                                       Root() / "qml.log");

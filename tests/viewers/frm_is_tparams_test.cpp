@@ -170,8 +170,8 @@ TEST_F(LayerReportsViewerTest, ARenamedLayerIsListedByItsNewNameAndTheShownLayer
 
   // The last one too: the viewer says so and closes, as when it lists.
   map->RenameLayer(*parcels, "parcels_old");
-  EXPECT_EQ(prompts.Messages(), (std::vector<ui::ShownMessage>{
-                                    {"There are no layers with an associated \"Parameters\" file.", 0, "No Parameter Files"}}));
+  const ui::ShownMessage none{"There are no layers with an associated \"Parameters\" file.", 0, "No Parameter Files"};
+  EXPECT_EQ(prompts.Messages(), std::vector<ui::ShownMessage>{none});
   EXPECT_FALSE(viewer->isVisible());
 }
 

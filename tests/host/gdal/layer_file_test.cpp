@@ -121,7 +121,8 @@ TEST_F(LayerFileTest, EachValueMeetsOneClassRuleAndANullValueNone) {
       {"low 0", 0.0},       {"low 9.99", 9.99},  {"mid 10", 10.0}, {"mid 25", 25.0},
       {"high 25.01", 25.01}, {"high 100", 100.0}, {"null", std::monostate{}}};
   std::vector<test::OgrFeatureSpec> features;
-  for (const auto& [name, value] : units) features.push_back({"POLYGON((0 0,1 0,1 1,0 1,0 0))", {std::string(name), value}});
+  for (const auto& [name, value] : units)
+    features.push_back({"POLYGON((0 0,1 0,1 1,0 1,0 0))", {std::string(name), value}});
   test::WriteOgrLayer(dir / "units.shp", "ESRI Shapefile", "units", wkbPolygon, 0,
                       {{"NAME", OFTString, 12, 0}, {"pctIS", OFTReal, 10, 2}}, features);
   layer = std::make_shared<GdalFeatureLayer>(OpenFeatureClass((dir / "units.shp").string()), "units");
