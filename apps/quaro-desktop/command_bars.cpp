@@ -64,6 +64,17 @@ void DescribeMenu(const QMenu& menu, const QString& indent, QStringList& lines) 
   }
 }
 
+QAction* FindIn(const QMenu& menu, const QString& caption) {
+  for (QAction* action : menu.actions()) {
+    if (action->menu() != nullptr) {
+      if (QAction* found = FindIn(*action->menu(), caption)) return found;
+    } else if (!action->isSeparator() && action->text() == caption) {
+      return action;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 CommandBars::CommandBars(ComponentHost& components, host::IApplication& application, QMainWindow& window)
@@ -201,6 +212,12 @@ void CommandBars::RefreshStates() {
     entry.action->setCheckable(checked);
     entry.action->setChecked(checked);
   }
+}
+
+QAction* CommandBars::FindCommand(const QString& caption) const {
+  for (const QMenu* menu : menus_)
+    if (QAction* found = FindIn(*menu, caption)) return found;
+  return nullptr;
 }
 
 QStringList CommandBars::Describe() const {

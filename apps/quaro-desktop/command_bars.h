@@ -41,6 +41,8 @@ class CommandBars : public QObject {
   const std::vector<QToolBar*>& ToolBars() const { return toolBars_; }
   // The bars as text, one line per item, for --dump-menus.
   QStringList Describe() const;
+  // The menus' command of that caption, or nullptr.
+  QAction* FindCommand(const QString& caption) const;
 
  private:
   struct Command {

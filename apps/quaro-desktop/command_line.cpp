@@ -25,6 +25,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       result.help = true;
     } else if (argument == "--screenshot") {
       if (!TakeValue(arguments, i, result.screenshot, result)) return result;
+    } else if (argument == "--command") {
+      QString caption;
+      if (!TakeValue(arguments, i, caption, result)) return result;
+      result.commands << caption;
     } else if (argument == "--register") {
       if (!TakeValue(arguments, i, result.registerLibrary, result)) return result;
     } else if (argument == "--unregister") {
@@ -56,7 +60,10 @@ QString HelpText() {
       "                        (their data with their classes). Each file goes on top\n"
       "                        of the ones before, rasters first: the last vector\n"
       "                        file ends on top and no polygon lies under a raster.\n"
+      "  --command CAPTION     choose the extensions' menu command of that caption\n"
+      "                        once the window shows (may be given more than once)\n"
       "  --screenshot PNG      write the window to PNG once it has painted, and exit\n"
+      "                        as File > Exit does, closing every other window\n"
       "  --dump-menus          print the extensions' menus and toolbars, and exit\n"
       "  --register LIBRARY    register a component library, and exit\n"
       "  --unregister LIBRARY  unregister a component library, and exit\n"

@@ -9,6 +9,7 @@ namespace quaro::desktop {
 
 struct CommandLine {
   QStringList files;        // added as layers
+  QStringList commands;     // --command CAPTION: chosen once the window shows
   QString screenshot;       // PNG to write once the window has painted
   QString registerLibrary;  // --register LIBRARY
   QString unregisterLibrary;

@@ -8,6 +8,7 @@
 #include <ogr_api.h>
 
 #include "guarded_call.h"
+#include "no_data_symbol.h"
 
 namespace quaro::desktop {
 
@@ -95,7 +96,7 @@ const std::map<std::int64_t, double>& FeatureDrawing::ValuesOf(const std::string
       try {
         values[row->Oid()] = host::ValueToDouble(value);
       } catch (...) {
-        // A text that isn't a number is drawn with the default symbol.
+        // A text that isn't a number has no class.
       }
     }
   });
@@ -107,9 +108,9 @@ QColor FeatureDrawing::FillOf(const Shape& shape, const std::optional<host::Clas
   if (!renderer || renderer->breaks.empty()) return defaultFill;
   const auto& values = ValuesOf(renderer->field);
   const auto value = values.find(shape.oid);
-  if (value == values.end()) return defaultFill;
+  if (value == values.end()) return NoDataFill();
   const int index = renderer->ClassOf(value->second);
-  if (index < 0) return defaultFill;
+  if (index < 0) return NoDataFill();
   const host::Rgb& color = renderer->breaks[static_cast<std::size_t>(index)].symbol.color;
   return QColor(color.red, color.green, color.blue);
 }

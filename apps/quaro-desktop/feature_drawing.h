@@ -3,8 +3,8 @@
 // Draws a feature layer: its shapes are read once through the layer's
 // feature class and kept as painter paths in map coordinates; polygons are
 // filled from the layer's class-breaks renderer (the layer's default fill
-// when it has none or a value falls outside every class), and selected features are
-// outlined in the selection colour.
+// when it has none; the "No data" symbol for a value that no class covers),
+// and selected features are outlined in the selection colour.
 
 #include <QColor>
 #include <QPainterPath>
@@ -33,7 +33,7 @@ class FeatureDrawing {
   // Reads every shape of the feature class.
   explicit FeatureDrawing(host::IFeatureClass& featureClass);
 
-  // defaultFill: for features that no renderer class colours.
+  // defaultFill: for a layer without a renderer.
   void Draw(QPainter& painter, const ViewTransform& view, const host::IFeatureLayer& layer, const QColor& defaultFill);
   std::size_t ShapeCount() const { return shapes_.size(); }
 

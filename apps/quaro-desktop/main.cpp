@@ -1,5 +1,6 @@
 // quaro-desktop: the Qt host application.
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -70,14 +71,32 @@ int RunWindow(const CommandLine& options, ComponentRegistry& registry, QApplicat
       for (const QString& line : window.Bars().Describe()) Print(stdout, line);
       return 0;
     }
+    // Exit ends the application even when a window of its own was left
+    // somewhere hidden.
+    QObject::connect(&window, &MainWindow::closed, &qt, &QCoreApplication::quit, Qt::QueuedConnection);
     window.show();
+    QTimer::singleShot(0, &window, [&] {
+      for (const QString& caption : options.commands) {
+        if (QAction* command = window.Bars().FindCommand(caption)) {
+          command->trigger();
+        } else {
+          Print(stderr, "quaro-desktop: no command " + caption);
+          status = 1;
+        }
+      }
+    });
     if (!options.screenshot.isEmpty()) {
       QTimer::singleShot(kScreenshotDelayMilliseconds, &window, [&] {
         if (!window.grab().save(options.screenshot, "PNG")) {
           Print(stderr, "quaro-desktop: cannot write " + options.screenshot);
           status = 1;
         }
-        qt.quit();
+        // As the user leaves: the windows the commands opened go too.
+        if (!window.close()) {
+          Print(stderr, "quaro-desktop: a window refused to close");
+          status = 1;
+          qt.quit();
+        }
       });
     }
     const int loop = qt.exec();

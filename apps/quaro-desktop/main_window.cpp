@@ -2,11 +2,14 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDebug>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -35,6 +38,7 @@ class MainWindow::MapListener : public host::IActiveViewEvents, public host::IDo
   void ItemAdded(host::ILayer& /*layer*/) override { window_.OnMapChanged(); }
   void ItemDeleted(host::ILayer& /*layer*/) override { window_.OnMapChanged(); }
   void ItemReordered(host::ILayer& /*layer*/, int /*toIndex*/) override { window_.OnMapChanged(); }
+  void ItemRenamed(host::ILayer& /*layer*/, const std::string& /*oldName*/) override { window_.OnMapChanged(); }
   void SelectionChanged() override { window_.OnSelectionChanged(); }
   void ContentsChanged() override { window_.OnMapChanged(); }
 
@@ -65,7 +69,10 @@ MainWindow::MainWindow(host::gdal::GdalApplication& application, ComponentHost& 
   listener_ = std::make_unique<MapListener>(*this);
   listener_->mapSubscription = application_.Map().Subscribe(*listener_);
   listener_->documentSubscription = application_.Document().Subscribe(*listener_);
-  application_.Document().SetRefreshHandler([this] { canvas_->Reload(); });
+  application_.Document().SetRefreshHandler([this] {
+    contents_->ForgetData();
+    canvas_->Reload();
+  });
   application_.Document().SetContentsHandler([this] { contents_->Rebuild(); });
 
   connect(canvas_, &MapCanvas::cursorMoved, this, [this](QPointF point) {
@@ -73,7 +80,6 @@ MainWindow::MainWindow(host::gdal::GdalApplication& application, ComponentHost& 
   });
   connect(canvas_, &MapCanvas::selectRequested, this, &MainWindow::SelectInBox);
   connect(contents_, &TableOfContents::layerVisibilityChanged, canvas_, &MapCanvas::Redraw);
-  connect(contents_, &TableOfContents::layerRenamed, this, [this] { application_.Map().NotifyContentsChanged(); });
   resize(1200, 800);
   OnMapChanged();
   NameUnnamedChildren(*this);
@@ -241,6 +247,31 @@ void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   // Showing lays the bars out, which makes their overflow menus.
   NameUnnamedChildren(*this);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!CloseOtherWindows()) {
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
+  emit closed();
+}
+
+bool MainWindow::CloseOtherWindows() {
+  const auto ownWindow = [this](const QWidget* window) {
+    for (const QWidget* widget = window; widget != nullptr; widget = widget->parentWidget())
+      if (widget == this) return true;
+    return false;
+  };
+  std::vector<QPointer<QWidget>> others;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible() && !ownWindow(window)) others.emplace_back(window);
+  for (const QPointer<QWidget>& window : others) {
+    // Closing one (a dialog with its density dialog) may have closed another.
+    if (window && window->isVisible() && !window->close()) return false;
+  }
+  return true;
 }
 
 void MainWindow::OnMapChanged() {

@@ -4,7 +4,8 @@
 // contents in a dock, the file, selection, view and tools menus, the
 // extensions' command bars, and the cursor's coordinates and map units in
 // the status bar. The actions' work is done in plain methods that a test
-// can call.
+// can call. Closing it (File > Exit) closes every other window first, the
+// extensions' ownerless ones included, so that the application ends.
 
 #include <QMainWindow>
 #include <QString>
@@ -52,14 +53,22 @@ class MainWindow : public QMainWindow {
   void ClearSelection();
   void ShowSelectByAttributes();
   void ShowExtensions();
+  // Closes every other window of the application, each as its own close
+  // would (a window may ask and refuse); false when one stayed open.
+  bool CloseOtherWindows();
 
   MapCanvas& Canvas() const { return *canvas_; }
   TableOfContents& Contents() const { return *contents_; }
   CommandBars& Bars() const { return *bars_; }
   const QString& DocumentPath() const { return documentPath_; }
 
+ signals:
+  // The window closed for good: the application is to end.
+  void closed();
+
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   class MapListener;

@@ -4,9 +4,12 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
+
 #include "default_symbols.h"
 #include "feature_drawing.h"
 #include "guarded_call.h"
+#include "no_data_symbol.h"
 #include "nlcd_colors.h"
 
 namespace quaro::desktop {
@@ -78,6 +81,10 @@ void TableOfContents::Rebuild() {
     const host::LayerPtr layer = map_.Layer(i);
     GuardedCall("listing a layer", [&] { AddLayerItem(layer, nullptr); });
   }
+  std::erase_if(unclassed_, [&](const auto& entry) {
+    return std::none_of(layers_.begin(), layers_.end(),
+                        [&](const auto& shown) { return shown.second.get() == entry.first; });
+  });
   expandAll();
   rebuilding_ = false;
   if (current) SetCurrentLayer(*current);
@@ -131,6 +138,22 @@ void TableOfContents::AddLegend(const host::IFeatureLayer& layer, QTreeWidgetIte
     row->setText(kNameColumn, QString::fromStdString(classBreak.label));
     row->setFlags(Qt::ItemIsEnabled);
   }
+  if (HasUnclassed(layer, *renderer)) {
+    auto* row = new QTreeWidgetItem(&item);
+    row->setIcon(kNameColumn, Patch(NoDataFill()));
+    row->setText(kNameColumn, NoDataLabel());
+    row->setFlags(Qt::ItemIsEnabled);
+  }
+}
+
+bool TableOfContents::HasUnclassed(const host::IFeatureLayer& layer, const host::ClassBreaksRenderer& renderer) {
+  const auto featureClass = layer.FeatureClass();
+  if (!featureClass) return false;
+  Unclassed& known = unclassed_[&layer];
+  if (known.data != featureClass.get() || known.renderer != renderer) {
+    known = {featureClass.get(), renderer, HasUnclassedFeatures(*featureClass, renderer)};
+  }
+  return known.any;
 }
 
 void TableOfContents::AddLandCoverLegend(const host::IRasterLayer& layer, QTreeWidgetItem& item) {
@@ -161,8 +184,8 @@ void TableOfContents::OnItemChanged(QTreeWidgetItem* item, int column) {
     QSignalBlocker blocker(this);
     item->setText(kNameColumn, QString::fromStdString(layer->Name()));
   } else if (name != layer->Name()) {
-    layer->SetName(name);
-    emit layerRenamed();
+    // Through the map, so that every open dialog hears of the new name.
+    map_.RenameLayer(*layer, name);
   }
 }
 

@@ -3,8 +3,9 @@
 // The table of contents: the map's layers in map order (position 0 at the
 // top), group layers with their members, a check box per layer for its
 // visibility, the selected count of feature layers, and a feature layer's
-// legend (its class-breaks classes with colour patches and labels, or the
-// default symbol). Layer names are edited in place.
+// legend (its class-breaks classes with colour patches and labels, and
+// "No data" when some of its features fall in no class; or the default
+// symbol). Layer names are edited in place.
 
 #include <QTreeWidget>
 
@@ -28,6 +29,9 @@ class TableOfContents : public QTreeWidget {
 
   // Builds the tree again from the map, keeping the current layer.
   void Rebuild();
+  // Forgets what it read of the layers' data, for a refresh after the data
+  // changed.
+  void ForgetData() { unclassed_.clear(); }
   // The layer of the current item (a legend row counts as its layer).
   host::LayerPtr CurrentLayer() const;
   void SetCurrentLayer(const host::ILayer& layer);
@@ -38,12 +42,12 @@ class TableOfContents : public QTreeWidget {
 
  signals:
   void layerVisibilityChanged();
-  void layerRenamed();
 
  private:
   QTreeWidgetItem* AddLayerItem(const host::LayerPtr& layer, QTreeWidgetItem* parent);
   void AddLegend(const host::IFeatureLayer& layer, QTreeWidgetItem& item);
   void AddLandCoverLegend(const host::IRasterLayer& layer, QTreeWidgetItem& item);
+  bool HasUnclassed(const host::IFeatureLayer& layer, const host::ClassBreaksRenderer& renderer);
   void OnItemChanged(QTreeWidgetItem* item, int column);
 
   host::IMap& map_;
@@ -52,6 +56,14 @@ class TableOfContents : public QTreeWidget {
   // The NLCD classes of each raster file, read once: every map change
   // rebuilds the tree.
   std::map<std::string, std::vector<int>> landCoverClasses_;
+  // Whether a layer has features in no class of its renderer, read once
+  // per renderer until ForgetData.
+  struct Unclassed {
+    const host::IFeatureClass* data = nullptr;
+    host::ClassBreaksRenderer renderer;
+    bool any = false;
+  };
+  std::map<const host::ILayer*, Unclassed> unclassed_;
   bool rebuilding_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "extension/cls_extension.h"
 
+#include <QCoreApplication>
 #include <system_error>
 
 #include "errors/error_handling.h"
@@ -41,6 +42,8 @@ void clsExtension::Startup(host::IApplication& application) {
 }
 
 void clsExtension::Shutdown() {
+  // The windows work on the application, which goes after this.
+  if (QCoreApplication::instance()) windows_.CloseAll();
   RemoveErrorLog();
   application_ = nullptr;
 }

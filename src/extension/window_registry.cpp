@@ -41,4 +41,12 @@ QWidget* WindowRegistry::Show(WindowKind kind, const Make& make, const Reuse& re
 
 QWidget* WindowRegistry::Window(WindowKind kind) const { return windows_[Slot(kind)]; }
 
+bool WindowRegistry::CloseAll() {
+  bool allClosed = true;
+  for (QPointer<QWidget>& window : windows_) {
+    if (window && window->isVisible() && !window->close()) allClosed = false;
+  }
+  return allClosed;
+}
+
 }  // namespace quaro::ext

@@ -33,6 +33,10 @@ class WindowRegistry {
   // The open window of that kind, or nullptr.
   QWidget* Window(WindowKind kind) const;
 
+  // Closes every open window as its own close would (one may ask first and
+  // stay); true when none is left open.
+  bool CloseAll();
+
  private:
   std::array<QPointer<QWidget>, kWindowKindCount> windows_;
 };

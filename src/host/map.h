@@ -1,7 +1,8 @@
 #pragma once
 
 // The map and its document. Position 0 is the topmost layer; a layer added
-// goes on top. Listeners hear of layers added, deleted and reordered.
+// goes on top. Listeners hear of layers added, deleted, reordered and
+// renamed.
 
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@ class IActiveViewEvents {
   virtual void ItemAdded(ILayer& /*layer*/) {}
   virtual void ItemDeleted(ILayer& /*layer*/) {}
   virtual void ItemReordered(ILayer& /*layer*/, int /*toIndex*/) {}
+  // The layer carries its new name already.
+  virtual void ItemRenamed(ILayer& /*layer*/, const std::string& /*oldName*/) {}
   virtual void SelectionChanged() {}
   virtual void ContentsChanged() {}
 };
@@ -35,6 +38,9 @@ class IMap {
   virtual void AddLayer(LayerPtr layer) = 0;
   virtual void DeleteLayer(const ILayer& layer) = 0;
   virtual void MoveLayer(const ILayer& layer, int toIndex) = 0;
+  // Gives a layer of the map (a group's member too) its new name and tells
+  // the listeners; the same name again changes nothing.
+  virtual void RenameLayer(const ILayer& layer, const std::string& name) = 0;
 
   virtual Subscription Subscribe(IActiveViewEvents& listener) = 0;
 };

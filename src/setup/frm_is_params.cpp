@@ -86,9 +86,9 @@ frmISParams::frmISParams(host::IApplication& application, std::filesystem::path 
       cmdISRun_(Named(new QPushButton("Run", this), "cmdISRun")),
       cmdISQuit_(Named(new QPushButton("Quit", this), "cmdISQuit")),
       cmdISHelp_(Named(new QPushButton("Help", this), "cmdISHelp")),
-      analysisThemes_(*cboAnalysisTheme_),
+      analysisThemes_(*cboAnalysisTheme_, kFeatureLayerKind, kAnalysisMode),
       analysisUnits_(*cboAnalysisUnit_),
-      lcThemes_(*cboLCTheme_),
+      lcThemes_(*cboLCTheme_, kRasterLayerKind, kRasterMode),
       lcUnits_(*cboLCUnits_),
       lcTypes_(*cboLCType_) {
   setObjectName("frmISParams");
@@ -190,6 +190,7 @@ bool frmISParams::Form_Load() {
     lcUnits_.AddItem(texts::kFeet);
     SetDefaultLCUnits();
     SelectGridUnits();
+    RestoreChoices();
     return true;
   } catch (...) {
     // Loading ends quietly: the dialog is not shown.
@@ -200,9 +201,23 @@ bool frmISParams::Form_Load() {
 
 void frmISParams::FillLayerLists() {
   RunButtonSwitch runButton = [this](bool enabled) { SetRunEnabled(enabled); };
-  CheckLayers(lcThemes_, kRasterLayerKind, *map_, kRasterMode, runButton);
-  CheckLayers(analysisThemes_, kFeatureLayerKind, *map_, kAnalysisMode, runButton);
+  lcThemes_.Fill(*map_, runButton);
+  analysisThemes_.Fill(*map_, runButton);
   ReloadAnalysisFields();
+}
+
+void frmISParams::RefreshLayerLists() {
+  RunButtonSwitch runButton = [this](bool enabled) { SetRunEnabled(enabled); };
+  const host::LayerPtr analysisLayer = analysisThemes_.Chosen();
+  const QString field = cboAnalysisUnit_->currentText();
+  lcThemes_.Refill(*map_, runButton);
+  analysisThemes_.Refill(*map_, runButton);
+  ReloadAnalysisFields();
+  if (analysisLayer && analysisThemes_.Chosen() == analysisLayer) {
+    cboAnalysisUnit_->setCurrentIndex(cboAnalysisUnit_->findText(field, Qt::MatchExactly | Qt::MatchCaseSensitive));
+  }
+  fraDSMain_->RefreshLayers();
+  if (density_) density_->RefreshLayers();
 }
 
 void frmISParams::ReloadAnalysisFields() {
@@ -251,22 +266,27 @@ void frmISParams::cboAnalysisTheme_Click() {
 void frmISParams::ItemAdded(host::ILayer&) { m_pActiveViewEvents_ItemAdded(); }
 void frmISParams::ItemDeleted(host::ILayer&) { m_pActiveViewEvents_ItemDeleted(); }
 void frmISParams::ItemReordered(host::ILayer&, int) { m_pActiveViewEvents_ItemReordered(); }
+void frmISParams::ItemRenamed(host::ILayer&, const std::string&) { m_pActiveViewEvents_ItemRenamed(); }
 void frmISParams::OpenDocument() { DocumentEvents_OpenDocument(); }
 
 void frmISParams::m_pActiveViewEvents_ItemAdded() {
-  FromHost("m_pActiveViewEvents_ItemAdded", [&] { FillLayerLists(); });
+  FromHost("m_pActiveViewEvents_ItemAdded", [&] { RefreshLayerLists(); });
 }
 
 void frmISParams::m_pActiveViewEvents_ItemDeleted() {
-  FromHost("m_pActiveViewEvents_ItemDeleted", [&] { FillLayerLists(); });
+  FromHost("m_pActiveViewEvents_ItemDeleted", [&] { RefreshLayerLists(); });
 }
 
 void frmISParams::m_pActiveViewEvents_ItemReordered() {
-  FromHost("m_pActiveViewEvents_ItemReordered", [&] { FillLayerLists(); });
+  FromHost("m_pActiveViewEvents_ItemReordered", [&] { RefreshLayerLists(); });
+}
+
+void frmISParams::m_pActiveViewEvents_ItemRenamed() {
+  FromHost("m_pActiveViewEvents_ItemRenamed", [&] { RefreshLayerLists(); });
 }
 
 void frmISParams::DocumentEvents_OpenDocument() {
-  FromHost("DocumentEvents_OpenDocument", [&] { FillLayerLists(); });
+  FromHost("DocumentEvents_OpenDocument", [&] { RefreshLayerLists(); });
 }
 
 void frmISParams::optPopDensity_MouseUp(int index) {
@@ -278,6 +298,8 @@ void frmISParams::optPopDensity_MouseUp(int index) {
 frmISPDensity& frmISParams::DensityForm() {
   if (!density_) {
     density_ = new frmISPDensity(application_, prompts_, [this](bool enabled) { SetRunEnabled(enabled); }, this);
+    // Made afresh, it starts from the kept choices.
+    density_->Choose(kept_.densityLayer, kept_.densityField, kept_.densityHigh, kept_.densityLow);
   }
   return *density_;
 }
@@ -380,6 +402,7 @@ bool frmISParams::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmISParams::closeEvent(QCloseEvent* event) {
+  if (loaded_) RememberChoices();
   mapEvents_.Reset();
   documentEvents_.Reset();
   if (density_) density_->close();

@@ -1,9 +1,11 @@
 #pragma once
 
 // "Quarolin Tool": the analysis dialog. It lists the focus map's layers and
-// keeps the lists current through the map's events, loads the coefficient
-// sets, turns the output box into a folder, a file and a layer name,
-// checks the choices, writes the parameter file and starts the run.
+// keeps the lists current through the map's events (a choice follows its
+// layer as long as the layer is there), loads the coefficient sets, turns
+// the output box into a folder, a file and a layer name, checks the
+// choices, writes the parameter file and starts the run. It opens with the
+// choices it had when it last closed or ran, kept in the host's settings.
 
 #include <QPointer>
 #include <QWidget>
@@ -17,7 +19,9 @@
 #include "engine/run_start.h"
 #include "host/application.h"
 #include "host/progress.h"
+#include "setup/analysis_settings.h"
 #include "setup/frm_is_pdensity.h"
+#include "setup/layer_choice.h"
 #include "setup/output_location.h"
 #include "params/write_params.h"
 #include "ui/qt/combo_box_list.h"
@@ -75,6 +79,10 @@ class frmISParams : public QWidget, private host::IActiveViewEvents, private hos
   // The population-density dialog while it is loaded, or nullptr.
   frmISPDensity* DensityDialog() const { return density_; }
 
+  // The choices as they would be kept now: layers, field, units, set,
+  // option, density, the last accepted output and the scenario rows.
+  AnalysisSettings Choices() const;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -90,7 +98,13 @@ class frmISParams : public QWidget, private host::IActiveViewEvents, private hos
   // The unit of the chosen grid's coordinate system, when it has one.
   void SelectGridUnits();
   void FillLayerLists();
+  // After a map change: the lists anew, each keeping its layer.
+  void RefreshLayerLists();
   void ReloadAnalysisFields();
+  // The kept choices, read when the dialog loads and written when it
+  // closes or runs.
+  void RestoreChoices();
+  void RememberChoices();
   AnalysisParameters GatherParameters(std::int16_t lastIndex, const coefficients::clsISModelProperties& document);
   frmISPDensity& DensityForm();
   void ShowDensityModal(QWidget* owner);
@@ -102,10 +116,12 @@ class frmISParams : public QWidget, private host::IActiveViewEvents, private hos
   void ItemAdded(host::ILayer& layer) override;
   void ItemDeleted(host::ILayer& layer) override;
   void ItemReordered(host::ILayer& layer, int toIndex) override;
+  void ItemRenamed(host::ILayer& layer, const std::string& oldName) override;
   void OpenDocument() override;
   void m_pActiveViewEvents_ItemAdded();
   void m_pActiveViewEvents_ItemDeleted();
   void m_pActiveViewEvents_ItemReordered();
+  void m_pActiveViewEvents_ItemRenamed();
   void DocumentEvents_OpenDocument();
 
   host::IApplication& application_;
@@ -129,6 +145,9 @@ class frmISParams : public QWidget, private host::IActiveViewEvents, private hos
   std::int16_t savedLCPosition_ = 0;
   std::int16_t savedUnitPosition_ = 0;
   std::int16_t savedLayerCount_ = 0;
+  // What was kept when the dialog loaded; the density values stand until
+  // the density dialog is made.
+  AnalysisSettings kept_;
 
   QLabel* lblAnalysisTheme_;
   QComboBox* cboAnalysisTheme_;
@@ -153,9 +172,9 @@ class frmISParams : public QWidget, private host::IActiveViewEvents, private hos
   QPushButton* cmdISQuit_;
   QPushButton* cmdISHelp_;
 
-  ui::ComboBoxList analysisThemes_;
+  LayerChoice analysisThemes_;
   ui::ComboBoxList analysisUnits_;
-  ui::ComboBoxList lcThemes_;
+  LayerChoice lcThemes_;
   ui::ComboBoxList lcUnits_;
   ui::ComboBoxList lcTypes_;
 

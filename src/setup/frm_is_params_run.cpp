@@ -136,6 +136,7 @@ void frmISParams::cmdISRun_Click() {
     }
     const std::int16_t lastIndex = fraDSMain_->LastIndex();
     if (ValidateForm(lastIndex)) {
+      RememberChoices();
       RunningNotice running(*this);
       std::optional<AnalysisParameters> parameters =
           Reporting({"WriteParamsToFile", kModelUtilModule}, std::optional<AnalysisParameters>(),

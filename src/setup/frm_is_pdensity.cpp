@@ -57,7 +57,7 @@ frmISPDensity::frmISPDensity(host::IApplication& application, ui::Prompts& promp
       txtLow_(Named(new QLineEdit(this), "txtLow")),
       cmdOK_(Named(new QPushButton("OK", this), "cmdOK")),
       cmdCancel_(Named(new QPushButton("Cancel", this), "cmdCancel")),
-      themeList_(*cboPDenTheme_),
+      themeList_(*cboPDenTheme_, kFeatureLayerKind, kDensityMode),
       fieldList_(*cboPDenFld_) {
   setObjectName("frmISPDensity");
   setWindowTitle(texts::kPDensityTitle);
@@ -101,9 +101,9 @@ frmISPDensity::frmISPDensity(host::IApplication& application, ui::Prompts& promp
 void frmISPDensity::Form_Load() {
   Reporting({"Form_Load", texts::kPDensityModule}, [&] {
     map_ = application_.Document().FocusMap();
-    CheckLayers(themeList_, kFeatureLayerKind, *map_, kDensityMode, runButton_);
+    themeList_.Fill(*map_, runButton_);
     // An empty list can't select its first entry: the report says so.
-    themeList_.SetSelectedIndex(0);
+    themeList_.List().SetSelectedIndex(0);
     lastLayerPosition_ = 0;
     LoadFields();
   });
@@ -154,6 +154,32 @@ bool frmISPDensity::ValidatePDenForm() {
     if (!low) return Fail(*txtLow_, texts::kNotNumeric);
     if (!(*low < *high)) return Fail(*txtHigh_, texts::kLowNotBelowHigh);
     return true;
+  });
+}
+
+void frmISPDensity::Choose(const std::string& layer, const std::string& field, const std::string& high,
+                           const std::string& low) {
+  Reporting({"Choose", texts::kPDensityModule}, [&] {
+    if (!map_) return;
+    if (themeList_.ChooseNamed(layer) && !field.empty()) {
+      cboPDenFld_->setCurrentIndex(
+          cboPDenFld_->findText(QString::fromStdString(field), Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
+    txtHigh_->setText(QString::fromStdString(high));
+    txtLow_->setText(QString::fromStdString(low));
+  });
+}
+
+void frmISPDensity::RefreshLayers() {
+  Reporting({"RefreshLayers", texts::kPDensityModule}, [&] {
+    if (!map_) return;
+    const host::LayerPtr layer = themeList_.Chosen();
+    const QString field = cboPDenFld_->currentText();
+    themeList_.Refill(*map_, runButton_);
+    LoadFields();
+    lastLayerPosition_ = static_cast<std::int16_t>(cboPDenTheme_->currentIndex());
+    if (layer && themeList_.Chosen() == layer)
+      cboPDenFld_->setCurrentIndex(cboPDenFld_->findText(field, Qt::MatchExactly | Qt::MatchCaseSensitive));
   });
 }
 

@@ -3,13 +3,15 @@
 // "Population Density Calculation": the density layer, its density field
 // and the two thresholds that split densities into high, medium and low.
 // OK hides the dialog and keeps its values for the parameter file; Cancel
-// closes it, and the next use makes a fresh one.
+// closes it, and the next use makes a fresh one. Its layer choice follows
+// the layer through the map's changes, which the analysis dialog hands on.
 
 #include <QDialog>
 #include <array>
 #include <cstdint>
 
 #include "host/application.h"
+#include "setup/layer_choice.h"
 #include "setup/layer_lists.h"
 #include "ui/qt/combo_box_list.h"
 #include "params/write_params.h"
@@ -40,6 +42,13 @@ class frmISPDensity : public QDialog {
 
   // What the parameter file takes from this dialog.
   PopDensitySettings Settings() const;
+
+  // Takes up kept choices: the layer and the field when they are listed,
+  // the thresholds as they were typed.
+  void Choose(const std::string& layer, const std::string& field, const std::string& high, const std::string& low);
+  // After a map change: the layers anew, the chosen one (and its field)
+  // kept while it is there.
+  void RefreshLayers();
 
  private:
   void Form_Load();
@@ -73,7 +82,7 @@ class frmISPDensity : public QDialog {
   QLineEdit* txtLow_;
   QPushButton* cmdOK_;
   QPushButton* cmdCancel_;
-  ui::ComboBoxList themeList_;
+  LayerChoice themeList_;
   ui::ComboBoxList fieldList_;
 };
 

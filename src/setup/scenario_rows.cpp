@@ -93,6 +93,7 @@ ScenarioRows::ScenarioRows(ui::Prompts& prompts, QComboBox& cboLCType, RunButton
   VScroll1_->setMinimum(0);
   cmdDSDelete_->setEnabled(false);
   rows_.push_back(MakeRow(0));
+  themes_.push_back(std::make_unique<LayerChoice>(*rows_[0].cboDSTheme, kFeatureLayerKind, 0));
   SetRowVisible(rows_[0], false);
   ResizeItemsFrame();
 
@@ -168,13 +169,48 @@ void ScenarioRows::cmdDSAdd_Click() {
       cboLCType_.setFocus();
       return;
     }
-    ++lastIndex_;
-    AddDS(lastIndex_);
-    itemsFrameHeight_ = static_cast<int>(std::lround(GetDSItemsFrameHeight(lastIndex_)));
-    ResizeItemsFrame();
-    SetDSVScroll(static_cast<std::int16_t>(itemsFrameHeight_));
-    cmdDSDelete_->setEnabled(true);
+    AddRow();
   });
+}
+
+void ScenarioRows::AddRow() {
+  ++lastIndex_;
+  AddDS(lastIndex_);
+  itemsFrameHeight_ = static_cast<int>(std::lround(GetDSItemsFrameHeight(lastIndex_)));
+  ResizeItemsFrame();
+  SetDSVScroll(static_cast<std::int16_t>(itemsFrameHeight_));
+  cmdDSDelete_->setEnabled(true);
+}
+
+void ScenarioRows::RefreshLayers() {
+  if (!map_) return;
+  for (int i = 0; i <= lastIndex_; ++i) themes_[static_cast<std::size_t>(i)]->Refill(*map_, runButton_);
+}
+
+std::vector<ScenarioChoice> ScenarioRows::Choices() const {
+  std::vector<ScenarioChoice> choices;
+  auto selected = [](const QComboBox& combo) {
+    return combo.currentIndex() < 0 ? std::string() : combo.currentText().toStdString();
+  };
+  for (int i = 0; i <= lastIndex_; ++i) {
+    const DSRow& row = rows_[static_cast<std::size_t>(i)];
+    choices.push_back({row.chkDSApply->isChecked(), selected(*row.cboDSTheme), selected(*row.cboDSToClass)});
+  }
+  return choices;
+}
+
+void ScenarioRows::RestoreRows(const std::vector<ScenarioChoice>& rows) {
+  if (cboLCType_.currentIndex() < 0) return;
+  for (const ScenarioChoice& choice : rows) {
+    AddRow();
+    const DSRow& row = rows_[static_cast<std::size_t>(lastIndex_)];
+    row.chkDSApply->setChecked(choice.apply);
+    if (!themes_[static_cast<std::size_t>(lastIndex_)]->ChooseNamed(choice.layer)) row.cboDSTheme->setCurrentIndex(-1);
+    row.cboDSToClass->setCurrentIndex(
+        choice.className.empty() ? -1
+                                 : row.cboDSToClass->findText(QString::fromStdString(choice.className),
+                                                              Qt::MatchExactly | Qt::MatchCaseSensitive));
+  }
 }
 
 void ScenarioRows::AddDS(std::int16_t index) {
@@ -184,8 +220,7 @@ void ScenarioRows::AddDS(std::int16_t index) {
       lblDSApply_->show();
       SetRowVisible(row, true);
       row.chkDSApply->setChecked(true);
-      ui::ComboBoxList themes(*row.cboDSTheme);
-      if (map_) CheckLayers(themes, kFeatureLayerKind, *map_, 0, runButton_);
+      if (map_) themes_[0]->Fill(*map_, runButton_);
       ui::ComboBoxList classes(*row.cboDSToClass);
       if (document_) LoadDSToClassCombo(classes, cboLCType_, *document_);
       classes.SetSelectedIndex(-1);
@@ -193,14 +228,11 @@ void ScenarioRows::AddDS(std::int16_t index) {
     }
     DSRow row = MakeRow(index);
     rows_.push_back(row);
+    themes_.push_back(std::make_unique<LayerChoice>(*row.cboDSTheme, kFeatureLayerKind, 0));
     SetRowVisible(row, true);
     row.chkDSApply->setChecked(true);
     const DSRow& first = rows_[0];
-    ui::ComboBoxList themes(*row.cboDSTheme);
-    for (int i = 0; i < first.cboDSTheme->count(); ++i) {
-      themes.AddItem(first.cboDSTheme->itemText(i).toStdString(), first.cboDSTheme->itemData(i).toInt());
-      themes.SetSelectedIndex(0);
-    }
+    themes_.back()->CopyFrom(*themes_[0]);
     ui::ComboBoxList classes(*row.cboDSToClass);
     for (int i = 0; i < first.cboDSToClass->count(); ++i)
       classes.AddItem(first.cboDSToClass->itemText(i).toStdString(), first.cboDSToClass->itemData(i).toInt());
@@ -243,6 +275,7 @@ void ScenarioRows::RemoveDS(std::int16_t index, std::int16_t lastIndex) {
     }
     DeleteRow(rows_.back());
     rows_.pop_back();
+    themes_.pop_back();
   });
 }
 

@@ -4,7 +4,9 @@
 // list of rows, each "number, Apply, Change land cover classes within
 // <layer> layer to <class>", with "Add", "Delete..." and a scroll bar once
 // the rows no longer fit. Lengths are kept in twips, as the layout is
-// designed, and turned into pixels when placed.
+// designed, and turned into pixels when placed. A row's layer follows its
+// layer through the map's changes; a row whose layer went has none chosen,
+// so that no scenario lands on another layer unasked.
 
 #include <QGroupBox>
 #include <cstdint>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include "coefficients/model_properties.h"
+#include "setup/analysis_settings.h"
+#include "setup/layer_choice.h"
 #include "host/map.h"
 #include "setup/layer_lists.h"
 
@@ -66,10 +70,20 @@ class ScenarioRows : public QGroupBox {
   void cmdDSAdd_Click();
   void cmdDSDelete_Click();
 
+  // After a map change: every row's layers anew, each keeping its layer.
+  void RefreshLayers();
+  // The rows' choices, first row first.
+  std::vector<ScenarioChoice> Choices() const;
+  // Adds a row for each kept one; a layer or class no longer listed is left
+  // unchosen. Without a coefficient set nothing is added.
+  void RestoreRows(const std::vector<ScenarioChoice>& rows);
+
   // Rows-frame height in twips for rows 0..lastIndex.
   static float GetDSItemsFrameHeight(std::int16_t lastIndex);
 
  private:
+  // The row below the last one, as "Add" makes it.
+  void AddRow();
   void AddDS(std::int16_t index);
   void RemoveDS(std::int16_t index, std::int16_t lastIndex);
   void SetDSVScroll(std::int16_t frameHeight);
@@ -95,6 +109,8 @@ class ScenarioRows : public QGroupBox {
   QWidget* fraDSItems_;
   QScrollBar* VScroll1_;
   std::vector<DSRow> rows_;
+  // The layer list of each row, at the same index.
+  std::vector<std::unique_ptr<LayerChoice>> themes_;
 };
 
 }  // namespace quaro::setup

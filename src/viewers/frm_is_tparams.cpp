@@ -1,5 +1,6 @@
 #include "viewers/frm_is_tparams.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -8,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -77,6 +79,9 @@ frmISTParams::frmISTParams(host::IApplication& application, std::string fileType
 
   connect(cboSelLayers_, &QComboBox::activated, this, [this] { cboSelLayers_Click(); });
   connect(cmdClose_, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+  ShieldHostCall([&] {
+    if (host::MapPtr map = application_.Document().FocusMap()) mapEvents_ = map->Subscribe(*this);
+  });
 }
 
 void frmISTParams::SetFileType(std::string fileType) {
@@ -155,6 +160,34 @@ void frmISTParams::cboSelLayers_Click() {
 
 void frmISTParams::cmdClose_Click() {
   Reporting({"cmdClose_Click", kTParamsModule}, [&] { close(); });
+}
+
+void frmISTParams::ItemRenamed(host::ILayer& layer, const std::string& oldName) {
+  m_pActiveViewEvents_ItemRenamed(layer.Name(), oldName);
+}
+
+void frmISTParams::m_pActiveViewEvents_ItemRenamed(const std::string& newName, const std::string& oldName) {
+  ShieldHostCall([&] {
+    Propagating({"m_pActiveViewEvents_ItemRenamed", kTParamsModule}, [&] {
+      // Listed only while shown: a hidden viewer lists when it comes forward.
+      if (!isVisible() || cboSelLayers_->currentIndex() < 0) return;
+      std::string shown = cboSelLayers_->currentText().toStdString();
+      const std::string folder = lstSelLayers_->currentItem() ? lstSelLayers_->currentItem()->text().toStdString() : "";
+      if (shown == oldName) shown = newName;
+      Form_Activate();
+      if (!isVisible()) return;
+      const auto kept = std::find(paramLayers_.begin(), paramLayers_.end(), ParamLayer{shown, folder});
+      const int position = static_cast<int>(kept - paramLayers_.begin());
+      if (kept == paramLayers_.end() || position == cboSelLayers_->currentIndex()) return;
+      cboSelLayers_->setCurrentIndex(position);
+      cboSelLayers_Click();
+    });
+  });
+}
+
+void frmISTParams::closeEvent(QCloseEvent* event) {
+  mapEvents_.Reset();
+  QWidget::closeEvent(event);
 }
 
 void frmISTParams::changeEvent(QEvent* event) {

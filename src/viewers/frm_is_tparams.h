@@ -2,7 +2,8 @@
 
 // The layer parameters viewer: lists the focus map's layers that have a
 // ".prm" (or ".met") report beside their data and shows the chosen one.
-// It lists anew every time it becomes the active window.
+// It lists anew every time it becomes the active window, and when a layer
+// of the map is renamed, keeping the shown layer while it has its report.
 
 #include <QWidget>
 #include <optional>
@@ -31,7 +32,7 @@ struct ParamLayer {
   bool operator==(const ParamLayer&) const = default;
 };
 
-class frmISTParams : public QWidget {
+class frmISTParams : public QWidget, private host::IActiveViewEvents {
   Q_OBJECT
 
  public:
@@ -53,17 +54,21 @@ class frmISTParams : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void Form_Activate();
   void cboSelLayers_Click();
   void cmdClose_Click();
+  void ItemRenamed(host::ILayer& layer, const std::string& oldName) override;
+  void m_pActiveViewEvents_ItemRenamed(const std::string& newName, const std::string& oldName);
 
   host::IApplication& application_;
   std::string fileType_;
   ui::Prompts& prompts_;
   std::vector<ParamLayer> paramLayers_;
   bool activating_ = false;  // boxes shown while listing activate the window again
+  host::Subscription mapEvents_;
 
   QLabel* lblSelLayer_;
   QComboBox* cboSelLayers_;

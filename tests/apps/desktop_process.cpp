@@ -9,8 +9,11 @@ extern char** environ;
 
 namespace quaro::test {
 
-DesktopResult RunDesktop(const std::vector<std::string>& arguments, const std::filesystem::path& registryPath) {
-  std::vector<std::string> argv{(BinDir() / "quaro-desktop").string()};
+namespace {
+
+DesktopResult RunDesktopAs(std::vector<std::string> argv, const std::vector<std::string>& arguments,
+                           const std::filesystem::path& registryPath) {
+  argv.push_back((BinDir() / "quaro-desktop").string());
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   const std::filesystem::path dir = registryPath.parent_path();
 
@@ -28,6 +31,21 @@ DesktopResult RunDesktop(const std::vector<std::string>& arguments, const std::f
   env.push_back("QT_QPA_PLATFORM=offscreen");
   env.push_back("XDG_CONFIG_HOME=" + (dir / "config").string());
   return RunChild(std::move(argv), std::move(env));
+}
+
+}  // namespace
+
+DesktopResult RunDesktop(const std::vector<std::string>& arguments, const std::filesystem::path& registryPath) {
+  return RunDesktopAs({}, arguments, registryPath);
+}
+
+DesktopResult RunDesktopWithin(int seconds, const std::vector<std::string>& arguments,
+                               const std::filesystem::path& registryPath) {
+  return RunDesktopAs({"/usr/bin/timeout", "-k", "5", std::to_string(seconds)}, arguments, registryPath);
+}
+
+std::filesystem::path DesktopSettingsFile(const std::filesystem::path& registryPath) {
+  return registryPath.parent_path() / "config" / "quaro" / "quaro-desktop.conf";
 }
 
 bool RunTool(const std::string& commandLine) { return std::system((commandLine + " >/dev/null 2>&1").c_str()) == 0; }

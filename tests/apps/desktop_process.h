@@ -14,6 +14,15 @@ using DesktopResult = ChildResult;
 // registry at registryPath, and returns its status and output.
 DesktopResult RunDesktop(const std::vector<std::string>& arguments, const std::filesystem::path& registryPath);
 
+// The same, stopped after `seconds` if it hasn't ended by then: its exit
+// code is then kTimedOut.
+inline constexpr int kTimedOut = 124;  // as timeout(1) reports it
+DesktopResult RunDesktopWithin(int seconds, const std::vector<std::string>& arguments,
+                               const std::filesystem::path& registryPath);
+
+// Where the desktop so run keeps its settings.
+std::filesystem::path DesktopSettingsFile(const std::filesystem::path& registryPath);
+
 // Runs a command line through the shell; true when it exits with 0.
 bool RunTool(const std::string& commandLine);
 

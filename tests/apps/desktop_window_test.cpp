@@ -75,11 +75,37 @@ TEST(DesktopScreenshot, ALayerFileDrawsItsDataWithItsClasses) {
   EXPECT_GT(image.Count(kConstantGrey, kConstantGrey, kConstantGrey), 2 * polygon);
 }
 
+TEST(DesktopExit, ExitEndsTheProgramWithTheExtensionsWindowsOpenAndTheDialogKeepsItsChoices) {
+  TempDir dir;
+  const SampleData data = MakeSampleData(dir.path());
+  const auto registry = dir / "registry.json";
+  // The screenshot's exit is File > Exit: the windows the commands opened
+  // must not keep the program alive.
+  const DesktopResult result = RunDesktopWithin(
+      120,
+      {data.raster.string(), data.polygons.string(), "--command", "Run Quarolin...", "--command", "About QUARO...",
+       "--command", "Change Coefficients...", "--screenshot", (dir / "shot.png").string()},
+      registry);
+  ASSERT_NE(result.exitCode, kTimedOut) << "still running with the extension's windows";
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  // The analysis dialog was open and closed: its choices are in the
+  // desktop's own settings file.
+  const std::string settings = ReadFile(DesktopSettingsFile(registry));
+  for (const char* entry : {"[analysis]", "analysisLayer=units", "landCoverLayer=landcover"})
+    EXPECT_NE(settings.find(entry), std::string::npos) << entry << " in\n" << settings;
+
+  const DesktopResult unknown = RunDesktopWithin(120, {"--command", "No Such Command...", "--screenshot",
+                                                       (dir / "shot.png").string()},
+                                                 registry);
+  EXPECT_EQ(unknown.exitCode, 1);
+  EXPECT_NE(unknown.err.find("no command No Such Command..."), std::string::npos) << unknown.err;
+}
+
 TEST(DesktopCommandLine, HelpAndBadOptions) {
   TempDir dir;
   const DesktopResult help = RunDesktop({"--help"}, dir / "registry.json");
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* option : {"--screenshot", "--register", "--unregister", "--dump-menus"}) {
+  for (const char* option : {"--screenshot", "--command", "--register", "--unregister", "--dump-menus"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const DesktopResult unknown = RunDesktop({"--bogus"}, dir / "registry.json");

@@ -349,12 +349,14 @@ TEST_F(RunAnalysis, OutputFieldsHaveTheSchemaWidthsAndTheStyleHasThreeClasses) {
   EXPECT_TRUE(fs::exists(out_.parent_path() / "schema.lyr"));
   const auto [valid, classes] = Shell(std::string(kPython) +
                                           " -c \"import sys, xml.etree.ElementTree as E; "
-                                          "r = E.parse(sys.argv[1]).getroot(); "
-                                          "print(len(r.findall('.//ranges/range')))\" " +
+                                          "r = [x.get('filter') for x in "
+                                          "E.parse(sys.argv[1]).findall('.//rules/rule')]; "
+                                          "print(len(r) - r.count('ELSE'), r.count('ELSE'))\" " +
                                           Quoted(fs::path(out_).replace_extension(".qml").string()),
                                       Root() / "qml.log");
   EXPECT_EQ(valid, 0) << classes;
-  EXPECT_EQ(classes, "3\n");
+  // The three classes, and the rule for units without a class.
+  EXPECT_EQ(classes, "3 1\n");
 }
 
 TEST_F(RunAnalysis, ReportsFollowTheRunLineForLine) {

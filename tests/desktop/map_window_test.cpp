@@ -152,6 +152,28 @@ TEST_F(MapWindowTest, TheLegendAndTheMapShowTheRenderersClasses) {
   EXPECT_NEAR(high, low, low / 10);
 }
 
+TEST_F(MapWindowTest, AUnitWithoutAValueIsDrawnInTheNoDataGreyThatTheLegendLists) {
+  // The middle square has no pctIS, as a result unit outside the grid.
+  const auto withNull = host_.Dir() / "result.shp";
+  WriteSquares(withNull, {{kX0, kY0, 100, 5}, {kX0 + 100, kY0, 100, std::nullopt}, {kX0 + 200, kY0, 100, 40}});
+  window().AddLayerFile(QString::fromStdString(withNull.string()));
+  Units()->SetRenderer(ThreeClasses());
+  map().NotifyContentsChanged();
+
+  QTreeWidgetItem* layerItem = window().Contents().topLevelItem(0);
+  QStringList legend;
+  for (int i = 0; i < layerItem->childCount(); ++i) legend << layerItem->child(i)->text(0);
+  EXPECT_EQ(legend, (QStringList{"pctIS", "< 10%", "10% - 25%", "> 25%", "No data"}));
+  const QImage patch = layerItem->child(4)->icon(0).pixmap(14, 14).toImage();
+  EXPECT_EQ(patch.pixelColor(7, 7).rgb(), QColor(200, 200, 200).rgb());
+
+  const QImage drawn = window().Canvas().RenderImage();
+  const int low = CountColor(drawn, QColor(170, 255, 0));
+  ASSERT_GT(low, 1000);
+  EXPECT_NEAR(CountColor(drawn, QColor(200, 200, 200)), low, low / 10) << "the unit without a value, opaque grey";
+  EXPECT_EQ(CountNear(drawn, Over(desktop::kDefaultFill, Qt::white)), 0) << "no default fill that the legend lacks";
+}
+
 TEST_F(MapWindowTest, ARefreshAfterTheFieldsChangeDrawsTheNewValues) {
   // As an extension does with a layer it adds: draw it, fill its fields,
   // give it a renderer, refresh.

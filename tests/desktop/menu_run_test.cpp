@@ -1,7 +1,8 @@
 // A whole analysis as a user runs it in the desktop: the sample layers
 // added, "Run Quarolin..." chosen from the extension's menu, the dialog
 // filled in through its named controls, the run, the styled result on top
-// of the map, and its parameter report in the viewer from the same menu.
+// of the map (the unit outside the grid in the "No data" grey), and its
+// parameter report in the viewer from the same menu.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@
 
 #include "command_bars.h"
 #include "desktop_host.h"
+#include "host/layer.h"
+#include "map_canvas.h"
 #include "support/fixtures.h"
 #include "table_of_contents.h"
 
@@ -154,11 +157,14 @@ TEST(MenuRun, AnAnalysisFromTheQuarolinMenuEndsStyledOnTopOfTheMapAndItsReportSh
   EXPECT_EQ(result->Name(), "sheds_is");
   ASSERT_TRUE(result->Renderer().has_value());
   EXPECT_EQ(result->Renderer()->breaks.size(), 3u);
-  // The table of contents shows it on top with its legend: the field and
-  // the three classes.
+  // The table of contents shows it on top with its legend: the field, the
+  // three classes, and "No data" for unit 41, which lies wholly outside the
+  // grid and so has no pctIS.
   QTreeWidgetItem* top = window.Contents().topLevelItem(0);
   EXPECT_EQ(top->text(0), "sheds_is");
-  EXPECT_EQ(top->childCount(), 4);
+  QStringList legend;
+  for (int i = 0; i < top->childCount(); ++i) legend << top->child(i)->text(0);
+  EXPECT_EQ(legend, (QStringList{"pctIS", "< 10%", "10% - 25%", "> 25%", "No data"}));
   auto& analysis = Child<QComboBox>(dialog, "cboAnalysisTheme");
   EXPECT_EQ(analysis.currentText(), "sheds") << "the list keeps the user's layer";
   EXPECT_TRUE(analysis.findText("sheds_is") >= 0);
@@ -169,6 +175,26 @@ TEST(MenuRun, AnAnalysisFromTheQuarolinMenuEndsStyledOnTopOfTheMapAndItsReportSh
   window.Contents().SetCurrentLayer(*result);
   QApplication::processEvents();
   EXPECT_TRUE(window.grab().save(Text(Screenshots() / "result_map.png")));
+
+  // Close up on the unit without a value and its neighbours along the
+  // grid's east edge.
+  auto units = result->FeatureClass();
+  const int pctIS = units->FindField("pctIS");
+  ASSERT_GE(pctIS, 0);
+  std::vector<host::Envelope> nullUnits;
+  for (auto cursor = units->Search(); const host::Row* row = cursor->Next();)
+    if (host::IsNull(row->Get(pctIS))) nullUnits.push_back(row->Shape().GetEnvelope());
+  ASSERT_EQ(nullUnits.size(), 1u);
+  const host::Envelope unit = nullUnits.front();
+  const double margin = 1.5 * (unit.xmax - unit.xmin);
+  window.Canvas().ZoomTo({unit.xmin - 3 * margin, unit.ymin - margin, unit.xmax + margin, unit.ymax + margin});
+  QApplication::processEvents();
+  const QImage closeUp = window.Canvas().RenderImage();
+  int grey = 0;
+  for (int y = 0; y < closeUp.height(); ++y)
+    for (int x = 0; x < closeUp.width(); ++x) grey += closeUp.pixelColor(x, y).rgb() == QColor(200, 200, 200).rgb();
+  EXPECT_GT(grey, 5000) << "the unit outside the grid in the No data grey";
+  EXPECT_TRUE(window.grab().save(Text(Screenshots() / "result_null_unit.png")));
 
   MenuItem(window, "View QUARO Parameters for a Layer...").trigger();
   QApplication::processEvents();

@@ -38,7 +38,7 @@ void WriteSquares(const std::filesystem::path& shp, const std::vector<Square>& s
     const Square& s = squares[i];
     OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(layer));
     OGR_F_SetFieldString(feature, 0, ("U" + std::to_string(i)).c_str());
-    OGR_F_SetFieldDouble(feature, 1, s.pctIS);
+    if (s.pctIS) OGR_F_SetFieldDouble(feature, 1, *s.pctIS);
     const std::string wkt = "POLYGON((" + std::to_string(s.xmin) + " " + std::to_string(s.ymin) + "," +
                             std::to_string(s.xmin + s.size) + " " + std::to_string(s.ymin) + "," +
                             std::to_string(s.xmin + s.size) + " " + std::to_string(s.ymin + s.size) + "," +

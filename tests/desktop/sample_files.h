@@ -12,7 +12,7 @@ namespace quaro::test {
 
 struct Square {
   double xmin, ymin, size;
-  double pctIS;
+  std::optional<double> pctIS;  // none: left null, as for a unit outside the grid
 };
 
 // A polygon shapefile with the fields NAME ("U0", "U1", ...) and pctIS.

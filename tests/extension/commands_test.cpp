@@ -235,6 +235,15 @@ TEST_F(Commands, SubtypeOutsideTheSixOpensNothing) {
   EXPECT_EQ(ErrorHandling::Dialog(), nullptr);
 }
 
+TEST_F(Commands, ShutdownClosesEveryWindowTheCommandsOpened) {
+  for (int subType : {1, 4, 5, 6}) Command(subType)->OnClick();
+  for (const char* formName : {"frmISParams", "frmISModelProps", "frmHelpBrowser2", "frmISAbout"})
+    ASSERT_EQ(OpenWindowsNamed(formName), 1) << formName;
+  extension->Shutdown();
+  for (const char* formName : {"frmISParams", "frmISModelProps", "frmHelpBrowser2", "frmISAbout"})
+    EXPECT_EQ(OpenWindowsNamed(formName), 0) << formName << " is left without its application";
+}
+
 TEST_F(Commands, ShutdownTakesTheErrorLogDown) {
   extensions().Register(kRaster, raster, /*loaded=*/false);
   Command(1)->OnClick();

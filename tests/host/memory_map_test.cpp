@@ -18,6 +18,9 @@ class EventLog : public IActiveViewEvents {
   void ItemReordered(ILayer& layer, int toIndex) override {
     log_.push_back(name_ + " moved " + layer.Name() + " to " + std::to_string(toIndex));
   }
+  void ItemRenamed(ILayer& layer, const std::string& oldName) override {
+    log_.push_back(name_ + " renamed " + oldName + " to " + layer.Name());
+  }
   void SelectionChanged() override { log_.push_back(name_ + " selection"); }
 
  private:
@@ -87,6 +90,20 @@ TEST_F(MemoryMapTest, ListenersHearEventsInSubscriptionOrderAfterTheChange) {
   EXPECT_EQ(log_, (std::vector<std::string>{"1 added a", "2 added a", "1 added b", "2 added b", "1 moved b to 1",
                                             "2 moved b to 1", "1 deleted a", "2 deleted a", "1 selection",
                                             "2 selection"}));
+}
+
+TEST_F(MemoryMapTest, RenameTellsTheOldNameOnceAndOnlyForALayerOfTheMap) {
+  auto a = MakePolygonLayer("a", {});
+  map_.AddLayer(a);
+  EventLog listener("L", log_);
+  auto subscription = map_.Subscribe(listener);
+  map_.RenameLayer(*a, "parcels");
+  map_.RenameLayer(*a, "parcels");  // the same name: nothing to tell
+  EXPECT_EQ(a->Name(), "parcels");
+  auto stranger = MakePolygonLayer("parcels", {});
+  EXPECT_THROW(map_.RenameLayer(*stranger, "other"), Error);
+  EXPECT_EQ(stranger->Name(), "parcels");
+  EXPECT_EQ(log_, std::vector<std::string>{"L renamed a to parcels"});
 }
 
 TEST_F(MemoryMapTest, ListenerSeesMapAlreadyChanged) {

@@ -127,18 +127,23 @@ TEST_F(ParamsLoadTest, MapEventsRefillTheListsAndSwitchTheRunButton) {
   EXPECT_EQ(Items(Combo("cboAnalysisTheme")), (std::vector<std::string>{"watersheds", "newparcels"}));
   EXPECT_EQ(Items(Combo("cboLCTheme")), std::vector<std::string>{"landcover"});
 
-  // The user's choices are not kept: the first layer ends selected.
+  // The user's choices follow their layers: a layer moved stays chosen,
+  // with its field.
   Combo("cboAnalysisTheme").setCurrentIndex(1);
   EXPECT_EQ(Items(Combo("cboAnalysisUnit")), std::vector<std::string>{"PARCEL"});
-  map->MoveLayer(*newparcels, 0);
+  Combo("cboAnalysisUnit").setCurrentIndex(0);
+  map->MoveLayer(*watersheds, 2);
   EXPECT_EQ(Items(Combo("cboAnalysisTheme")), (std::vector<std::string>{"newparcels", "watersheds"}));
-  EXPECT_EQ(Combo("cboAnalysisTheme").currentIndex(), 0);
-  EXPECT_EQ(Items(Combo("cboAnalysisUnit")), std::vector<std::string>{"PARCEL"});
-  EXPECT_EQ(Combo("cboAnalysisUnit").currentIndex(), -1);
+  EXPECT_EQ(Combo("cboAnalysisTheme").currentText(), "newparcels");
+  EXPECT_EQ(Combo("cboAnalysisUnit").currentText(), "PARCEL");
+  EXPECT_EQ(Combo("cboLCTheme").currentText(), "landcover");
 
+  // A chosen layer that goes takes its choice along; no other layer steps in.
   map->DeleteLayer(*newparcels);
   EXPECT_EQ(Items(Combo("cboAnalysisTheme")), std::vector<std::string>{"watersheds"});
-  EXPECT_EQ(Items(Combo("cboAnalysisUnit")), (std::vector<std::string>{"SHED_ID", "CODE"}));
+  EXPECT_EQ(Combo("cboAnalysisTheme").currentIndex(), -1);
+  EXPECT_EQ(Items(Combo("cboAnalysisUnit")), std::vector<std::string>{});
+  EXPECT_EQ(Combo("cboLCTheme").currentText(), "landcover");
 
   document->FireOpenDocument();
   EXPECT_EQ(Items(Combo("cboAnalysisTheme")), std::vector<std::string>{"watersheds"});

@@ -142,6 +142,39 @@ TEST_F(LayerReportsViewerTest, EachActivationListsAnew) {
   EXPECT_EQ(Text(), "second");
 }
 
+TEST_F(LayerReportsViewerTest, ARenamedLayerIsListedByItsNewNameAndTheShownLayerStays) {
+  auto parcels = AddLayer("parcels", folderA.path());
+  auto sheds = AddLayer("sheds", folderA.path());
+  Report(folderA / "parcels.prm", "parcels");
+  Report(folderA / "parcels_2020.prm", "parcels 2020");
+  Report(folderA / "sheds.prm", "sheds");
+  Open("prm")->show();
+  viewer->Activate();
+  Layers().setCurrentIndex(1);
+  emit Layers().activated(1);
+  ASSERT_EQ(Text(), "parcels");
+
+  // The shown layer renamed to a name that has a report: it stays shown.
+  map->RenameLayer(*parcels, "parcels_2020");
+  ASSERT_EQ(Layers().count(), 2);
+  EXPECT_EQ(Layers().itemText(1), "parcels_2020");
+  EXPECT_EQ(Layers().currentIndex(), 1);
+  EXPECT_EQ(Text(), "parcels 2020");
+  EXPECT_EQ(viewer->windowTitle(), "QUARO Parameters for parcels_2020.shp");
+
+  // Another one renamed away from its report drops out of the list.
+  map->RenameLayer(*sheds, "sheds_old");
+  ASSERT_EQ(Layers().count(), 1);
+  EXPECT_EQ(Layers().itemText(0), "parcels_2020");
+  EXPECT_EQ(Text(), "parcels 2020");
+
+  // The last one too: the viewer says so and closes, as when it lists.
+  map->RenameLayer(*parcels, "parcels_old");
+  const ui::ShownMessage none{"There are no layers with an associated \"Parameters\" file.", 0, "No Parameter Files"};
+  EXPECT_EQ(prompts.Messages(), std::vector<ui::ShownMessage>{none});
+  EXPECT_FALSE(viewer->isVisible());
+}
+
 TEST_F(LayerReportsViewerTest, TwoLayersOfOneNameShowTheSameFile) {
   AddLayer("parcels", folderA.path());
   AddLayer("parcels", folderA.path());

@@ -39,6 +39,19 @@ std::optional<SpatialReference> FirstKnownReference(const ILayer& layer) {
   return reference;
 }
 
+// The map's own pointer to a layer, looked for in group layers too.
+LayerPtr Holding(const std::vector<LayerPtr>& layers, const ILayer& layer) {
+  for (const LayerPtr& held : layers) {
+    if (held.get() == &layer) return held;
+    if (auto group = AsGroupLayer(held)) {
+      std::vector<LayerPtr> members;
+      for (int i = 0; i < group->Count(); ++i) members.push_back(group->Layer(i));
+      if (LayerPtr found = Holding(members, layer)) return found;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 GdalMap::GdalMap(std::string name) : name_(std::move(name)), listeners_(std::make_shared<Listeners>()) {}
@@ -83,6 +96,14 @@ void GdalMap::MoveLayer(const ILayer& layer, int toIndex) {
   layers_.erase(layers_.begin() + index);
   layers_.insert(layers_.begin() + toIndex, moved);
   listeners_->Tell([&](IActiveViewEvents& listener) { listener.ItemReordered(*moved, toIndex); });
+}
+
+void GdalMap::RenameLayer(const ILayer& layer, const std::string& name) {
+  LayerPtr renamed = Holding(layers_, layer);
+  if (!renamed || renamed->Name() == name) return;
+  const std::string oldName = renamed->Name();
+  renamed->SetName(name);
+  listeners_->Tell([&](IActiveViewEvents& listener) { listener.ItemRenamed(*renamed, oldName); });
 }
 
 void GdalMap::ClearLayers() {

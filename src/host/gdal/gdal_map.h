@@ -33,6 +33,9 @@ class GdalMap : public IMap {
   void DeleteLayer(const ILayer& layer) override;
   // toIndex is clamped into 0..LayerCount()-1.
   void MoveLayer(const ILayer& layer, int toIndex) override;
+  // Does nothing for a layer that is neither in the map nor in one of its
+  // group layers.
+  void RenameLayer(const ILayer& layer, const std::string& name) override;
   void ClearLayers();
 
   // Position of the layer, -1 when it isn't in the map.

@@ -76,6 +76,25 @@ void WriteWhole(const fs::path& path, const std::string& content) {
   }
 }
 
+// A field name as a QGIS expression writes it: in double quotes, a double
+// quote inside doubled.
+std::string QuotedColumn(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+void WriteFillSymbol(std::ostringstream& xml, std::size_t name, const Rgb& color) {
+  xml << "      <symbol name=\"" << name << "\" type=\"fill\" alpha=\"1\" clip_to_extent=\"1\" force_rhr=\"0\">\n"
+      << "        <layer class=\"SimpleFill\" pass=\"0\" locked=\"0\" enabled=\"1\">\n"
+      << "          <prop k=\"color\" v=\"" << color.red << "," << color.green << "," << color.blue << ",255\"/>\n"
+      << "          <prop k=\"style\" v=\"solid\"/>\n"
+      << "          <prop k=\"outline_color\" v=\"35,35,35,255\"/>\n"
+      << "          <prop k=\"outline_style\" v=\"solid\"/>\n"
+      << "          <prop k=\"outline_width\" v=\"0.26\"/>\n"
+      << "        </layer>\n      </symbol>\n";
+}
+
 }  // namespace
 
 std::string LayerFileJson(const std::string& layerName, const DataSource& source,
@@ -99,32 +118,33 @@ std::string LayerFileJson(const std::string& layerName, const DataSource& source
   return json.str();
 }
 
+// A rule-based renderer rather than a graduated one: QGIS's graduated
+// renderer leaves features with a null value undrawn, where a rule can take
+// them ("ELSE") in the desktop's neutral "No data" symbol.
 std::string QgisStyleXml(const ClassBreaksRenderer& renderer) {
+  const std::string column = QuotedColumn(renderer.field);
   std::ostringstream xml;
   xml << "<!DOCTYPE qgis PUBLIC 'http://mrcc.com/qgis.dtd' 'SYSTEM'>\n"
       << "<qgis version=\"3.22.0\" styleCategories=\"Symbology\">\n"
-      << "  <renderer-v2 type=\"graduatedSymbol\" attr=\"" << XmlText(renderer.field)
-      << "\" graduatedMethod=\"GraduatedColor\" symbollevels=\"0\" enableorderby=\"0\" forceraster=\"0\">\n"
-      << "    <ranges>\n";
+      << "  <renderer-v2 type=\"RuleRenderer\" symbollevels=\"0\" enableorderby=\"0\" forceraster=\"0\">\n"
+      << "    <rules key=\"{quaro-classes}\">\n";
   double lower = renderer.minimum;
   for (std::size_t i = 0; i < renderer.breaks.size(); ++i) {
     const ClassBreak& item = renderer.breaks[i];
-    xml << "      <range lower=\"" << Number(lower) << "\" upper=\"" << Number(item.upperBound) << "\" label=\""
-        << XmlText(item.label) << "\" symbol=\"" << i << "\" render=\"true\"/>\n";
+    // Each class takes the values above the bound before it; the first one
+    // its lower bound too.
+    const std::string filter = column + (i == 0 ? " >= " : " > ") + Number(lower) + " AND " + column +
+                               " <= " + Number(item.upperBound);
+    xml << "      <rule key=\"{quaro-class-" << i << "}\" symbol=\"" << i << "\" label=\"" << XmlText(item.label)
+        << "\" filter=\"" << XmlText(filter) << "\"/>\n";
     lower = item.upperBound;
   }
-  xml << "    </ranges>\n    <symbols>\n";
-  for (std::size_t i = 0; i < renderer.breaks.size(); ++i) {
-    const Rgb& color = renderer.breaks[i].symbol.color;
-    xml << "      <symbol name=\"" << i << "\" type=\"fill\" alpha=\"1\" clip_to_extent=\"1\" force_rhr=\"0\">\n"
-        << "        <layer class=\"SimpleFill\" pass=\"0\" locked=\"0\" enabled=\"1\">\n"
-        << "          <prop k=\"color\" v=\"" << color.red << "," << color.green << "," << color.blue << ",255\"/>\n"
-        << "          <prop k=\"style\" v=\"solid\"/>\n"
-        << "          <prop k=\"outline_color\" v=\"35,35,35,255\"/>\n"
-        << "          <prop k=\"outline_style\" v=\"solid\"/>\n"
-        << "          <prop k=\"outline_width\" v=\"0.26\"/>\n"
-        << "        </layer>\n      </symbol>\n";
-  }
+  const std::size_t noData = renderer.breaks.size();
+  xml << "      <rule key=\"{quaro-no-data}\" symbol=\"" << noData << "\" label=\"" << kNoDataLabel
+      << "\" filter=\"ELSE\"/>\n"
+      << "    </rules>\n    <symbols>\n";
+  for (std::size_t i = 0; i < renderer.breaks.size(); ++i) WriteFillSymbol(xml, i, renderer.breaks[i].symbol.color);
+  WriteFillSymbol(xml, noData, kNoDataColor);
   xml << "    </symbols>\n  </renderer-v2>\n</qgis>\n";
   return xml.str();
 }

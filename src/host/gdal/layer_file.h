@@ -3,7 +3,10 @@
 // Layer files: a JSON document with the layer's data source and its
 // class-breaks renderer, and, beside a shapefile, a QGIS style file
 // ("<shapefile base>.qml") with the same classes so that other desktop
-// tools draw the layer alike.
+// tools draw the layer alike. The style file adds one rule for the features
+// that no class covers (a unit without "pctIS", outside the grid), drawn in
+// the neutral symbol that the desktop draws them in; the layer file keeps
+// the renderer's classes only, as layer files already stored have them.
 
 #include <string>
 
@@ -12,6 +15,11 @@
 #include "host/renderer.h"
 
 namespace quaro::host::gdal {
+
+// The symbol of features without a class: a null value, or one outside
+// every class.
+inline constexpr Rgb kNoDataColor{200, 200, 200};
+inline constexpr const char* kNoDataLabel = "No data";
 
 std::string LayerFileJson(const std::string& layerName, const DataSource& source,
                           const std::optional<ClassBreaksRenderer>& renderer);

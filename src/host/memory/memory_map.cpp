@@ -46,6 +46,15 @@ void MemoryMap::MoveLayer(const ILayer& layer, int toIndex) {
   listeners_.Notify([&](IActiveViewEvents& listener) { listener.ItemReordered(*moved, toIndex); });
 }
 
+void MemoryMap::RenameLayer(const ILayer& layer, const std::string& name) {
+  // Held until the listeners have heard of it.
+  LayerPtr renamed = layers_[static_cast<std::size_t>(RequirePosition(layer))];
+  if (renamed->Name() == name) return;
+  const std::string oldName = renamed->Name();
+  renamed->SetName(name);
+  listeners_.Notify([&](IActiveViewEvents& listener) { listener.ItemRenamed(*renamed, oldName); });
+}
+
 void MemoryMap::FireSelectionChanged() {
   listeners_.Notify([](IActiveViewEvents& listener) { listener.SelectionChanged(); });
 }

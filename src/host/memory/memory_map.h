@@ -31,6 +31,8 @@ class MemoryMap final : public IMap {
   void DeleteLayer(const ILayer& layer) override;
   // Raises a subscript error outside 0..LayerCount()-1.
   void MoveLayer(const ILayer& layer, int toIndex) override;
+  // Raises an error when the map doesn't hold the layer.
+  void RenameLayer(const ILayer& layer, const std::string& name) override;
 
   Subscription Subscribe(IActiveViewEvents& listener) override { return listeners_.Add(listener); }
   std::size_t ListenerCount() const { return listeners_.Count(); }
