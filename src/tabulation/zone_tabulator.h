@@ -1,23 +1,27 @@
+// The tabulation pass: cells per zone and class over a whole class raster.
+//
+// Every window is rasterized (only its own polygons) and its class cells
+// read once, and (zone, class) pairs are counted. Memory per thread is one
+// window; the shared counts are zones x classes.
+
 #pragma once
 
-// The tabulation pass: every window is rasterized (only its own polygons)
-// and its class cells read once, and (zone, class) pairs are counted.
-// Memory per thread is one window; the shared counts are zones x classes.
-
 #include <cstddef>
+#include <cstdint>
 #include <optional>
-#include <string>
+#include <vector>
 
-#include "host/gdal/raster/grid.h"
-#include "host/gdal/raster/window_plan.h"
-#include "host/gdal/raster/zone_class_counts.h"
-#include "host/gdal/raster/zone_polygons.h"
-#include "host/progress.h"
+#include "tabulation/class_cells.h"
+#include "tabulation/grid.h"
+#include "tabulation/parallel_windows.h"
+#include "tabulation/window_plan.h"
+#include "tabulation/zone_class_counts.h"
+#include "tabulation/zone_polygons.h"
 
-namespace quaro::host::gdal {
+namespace quaro::tabulation {
 
 struct ClassRasterInfo {
-  std::string path;
+  ClassCellsOpener open;
   Grid grid;
   int blockWidth = 0;
   int blockHeight = 0;
@@ -29,13 +33,13 @@ struct TabulationOptions {
   WindowSize window{};  // 0 x 0: whole blocks of the class raster
 };
 
-// Raises an error when the grids differ or the class raster holds values
-// that are not whole numbers.
+// Raises a TabulationError when the grids differ or the class raster holds
+// values that are not whole numbers.
 ZoneClassCounts CountZoneClasses(const ZonePolygons& zones, std::size_t zoneCount, const ClassRasterInfo& classes,
-                                 const TabulationOptions& options, const Progress& progress);
+                                 const TabulationOptions& options, const ProgressCheck& check);
 
 // Cells per zone without reading any class raster.
 std::vector<std::uint64_t> CountZoneCells(const ZonePolygons& zones, std::size_t zoneCount,
-                                          const TabulationOptions& options, const Progress& progress);
+                                          const TabulationOptions& options, const ProgressCheck& check);
 
-}  // namespace quaro::host::gdal
+}  // namespace quaro::tabulation

@@ -1,32 +1,57 @@
 #pragma once
 
-// Owning handles for the GDAL objects the raster code opens.
+// Owning handles for every GDAL and OGR object the host and the desktop
+// open or create: each deleter is written here once. Header only, so that
+// both the GDAL host's libraries and the desktop include it.
 
 #include <memory>
-#include <string>
+#include <type_traits>
 
+#include <cpl_conv.h>
+#include <cpl_string.h>
 #include <gdal.h>
+#include <gdal_rat.h>
+#include <ogr_api.h>
+#include <ogr_srs_api.h>
 
 namespace quaro::host::gdal {
 
-struct DatasetCloser {
-  void operator()(GDALDatasetH dataset) const {
-    if (dataset) GDALClose(dataset);
-  }
+struct GdalDatasetCloser {
+  void operator()(GDALDatasetH dataset) const { GDALClose(dataset); }
 };
-using DatasetHandle = std::unique_ptr<std::remove_pointer_t<GDALDatasetH>, DatasetCloser>;
+struct OgrFeatureDestroyer {
+  void operator()(OGRFeatureH feature) const { OGR_F_Destroy(feature); }
+};
+struct OgrGeometryDestroyer {
+  void operator()(OGRGeometryH geometry) const { OGR_G_DestroyGeometry(geometry); }
+};
+struct OgrFieldDefnDestroyer {
+  void operator()(OGRFieldDefnH field) const { OGR_Fld_Destroy(field); }
+};
+// Spatial references are reference counted: a holder gives its reference up.
+struct OgrSrsReleaser {
+  void operator()(OGRSpatialReferenceH srs) const { OSRRelease(srs); }
+};
+struct RasterAttributeTableDestroyer {
+  void operator()(GDALRasterAttributeTableH table) const { GDALDestroyRasterAttributeTable(table); }
+};
+// A list of strings GDAL made (CSL), the strings with it.
+struct StringListDestroyer {
+  void operator()(char** list) const { CSLDestroy(list); }
+};
+// Memory GDAL allocated for the caller (exported WKT and the like).
+struct CplFreer {
+  void operator()(void* memory) const { CPLFree(memory); }
+};
 
-// Registers GDAL's drivers once for the process, on whichever thread comes
-// first while any other waits. GDALAllRegister rewrites the driver
-// manager's state (its drivers.ini path, its driver order) without a lock,
-// so it must never run on two threads at once nor beside an open: the
-// raster code, whose workers open rasters in parallel, registers only here.
-void RegisterGdalDrivers();
-
-// Opens a raster read-only; raises an error naming the path when GDAL can't.
-DatasetHandle OpenRasterReadOnly(const std::string& path);
-
-// The message of GDAL's last error, or the fallback when there is none.
-std::string LastGdalMessage(const std::string& fallback);
+using GdalDatasetPtr = std::unique_ptr<std::remove_pointer_t<GDALDatasetH>, GdalDatasetCloser>;
+using OgrFeaturePtr = std::unique_ptr<std::remove_pointer_t<OGRFeatureH>, OgrFeatureDestroyer>;
+using OgrGeometryPtr = std::unique_ptr<std::remove_pointer_t<OGRGeometryH>, OgrGeometryDestroyer>;
+using OgrFieldDefnPtr = std::unique_ptr<std::remove_pointer_t<OGRFieldDefnH>, OgrFieldDefnDestroyer>;
+using OgrSrsPtr = std::unique_ptr<std::remove_pointer_t<OGRSpatialReferenceH>, OgrSrsReleaser>;
+using RasterAttributeTablePtr =
+    std::unique_ptr<std::remove_pointer_t<GDALRasterAttributeTableH>, RasterAttributeTableDestroyer>;
+using StringListPtr = std::unique_ptr<char*, StringListDestroyer>;
+using CplStringPtr = std::unique_ptr<char, CplFreer>;
 
 }  // namespace quaro::host::gdal
