@@ -20,6 +20,8 @@
 
 namespace quaro::tabulation {
 
+// The class raster as the pass needs it: a reader per worker thread, its
+// grid (which must be the zones'), its block layout and its no-data value.
 struct ClassRasterInfo {
   ClassCellsOpener open;
   Grid grid;
@@ -33,8 +35,9 @@ struct TabulationOptions {
   WindowSize window{};  // 0 x 0: whole blocks of the class raster
 };
 
-// Raises a TabulationError when the grids differ or the class raster holds
-// values that are not whole numbers.
+// Raises a TabulationError when the grids differ, the class raster holds
+// values that are not whole numbers, or more zones meet one cell than a
+// window has slots; a reader's own errors pass through as they were.
 ZoneClassCounts CountZoneClasses(const ZonePolygons& zones, std::size_t zoneCount, const ClassRasterInfo& classes,
                                  const TabulationOptions& options, const ProgressCheck& check);
 

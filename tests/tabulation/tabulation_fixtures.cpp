@@ -48,7 +48,8 @@ class MemoryClassCells final : public tabulation::ClassCells {
   const double* ReadDoubles(const Window& window) override {
     doubles_.resize(static_cast<std::size_t>(window.CellCount()));
     for (int r = 0; r < window.rows; ++r)
-      for (int c = 0; c < window.columns; ++c) doubles_[static_cast<std::size_t>(r) * window.columns + c] = Cell(window, r, c);
+      for (int c = 0; c < window.columns; ++c)
+        doubles_[static_cast<std::size_t>(r) * window.columns + c] = Cell(window, r, c);
     return doubles_.data();
   }
 

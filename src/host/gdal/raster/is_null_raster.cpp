@@ -17,8 +17,10 @@ namespace quaro::host::gdal {
 
 using tabulation::Grid;
 using tabulation::ItemWorker;
+using tabulation::RunParallel;
 using tabulation::Window;
 using tabulation::WindowSize;
+using tabulation::WindowSizeForBlocks;
 using tabulation::WorkerFactory;
 
 namespace {
@@ -39,7 +41,7 @@ void IsNullRaster::Write(const std::string& path, int threads, const Progress& p
   RegisterGdalDrivers();
   const char* options[] = {"TILED=YES", "COMPRESS=DEFLATE", "BIGTIFF=IF_SAFER", nullptr};
   GdalDatasetPtr target(GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), grid.columns, grid.rows, 1, GDT_Byte,
-                                  const_cast<char**>(options)));
+                                   const_cast<char**>(options)));
   if (!target) throw Error(errc::kPathFileAccess, kErrorSource, LastGdalMessage("Cannot create " + path));
   double transform[6] = {grid.originX, grid.cellWidth, 0, grid.originY, 0, -grid.cellHeight};
   GDALSetGeoTransform(target.get(), transform);
@@ -48,7 +50,7 @@ void IsNullRaster::Write(const std::string& path, int threads, const Progress& p
   GDALRasterBandH band = GDALGetRasterBand(target.get(), 1);
 
   const std::vector<Window> windows =
-      Windows(grid, tabulation::WindowSizeForBlocks(source_->BlockWidth(), source_->BlockHeight(), grid.columns));
+      Windows(grid, WindowSizeForBlocks(source_->BlockWidth(), source_->BlockHeight(), grid.columns));
   const std::optional<double> noData = source_->NoDataValue();
   std::mutex writing;
   WorkerFactory factory = [&]() -> ItemWorker {
@@ -66,8 +68,7 @@ void IsNullRaster::Write(const std::string& path, int threads, const Progress& p
         throw Error(errc::kDiskFull, kErrorSource, LastGdalMessage("Writing " + path + " failed"));
     };
   };
-  tabulation::RunParallel(static_cast<int>(windows.size()), threads, factory,
-                          ProgressCheckOf(progress, "Finding no-data cells"));
+  RunParallel(static_cast<int>(windows.size()), threads, factory, ProgressCheckOf(progress, "Finding no-data cells"));
 }
 
 }  // namespace quaro::host::gdal

@@ -57,7 +57,7 @@ void Polygonize(const std::string& rasterPath, const std::string& shapefile, con
   GDALRasterBandH mask = hasNoData ? GDALGetMaskBand(band) : nullptr;
 
   GdalDatasetPtr output(GDALCreate(GDALGetDriverByName("ESRI Shapefile"), shapefile.c_str(), 0, 0, 0, GDT_Unknown,
-                                  nullptr));
+                                   nullptr));
   if (!output) throw Error(errc::kPathFileAccess, kErrorSource, LastGdalMessage("Cannot create " + shapefile));
   OgrSrsPtr srs;
   if (const char* wkt = GDALGetProjectionRef(raster.get()); wkt && *wkt) {

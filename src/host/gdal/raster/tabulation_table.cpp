@@ -24,8 +24,8 @@ FieldDef MakeField(std::string name, FieldType type, int length = 0) {
 
 }  // namespace
 
-TabulationResult BuildTabulationTable(const tabulation::ZoneClassCounts& counts, const ZoneKeys& keys, const std::string& zoneField,
-                                      double cellArea, int threads) {
+TabulationResult BuildTabulationTable(const tabulation::ZoneClassCounts& counts, const ZoneKeys& keys,
+                                      const std::string& zoneField, double cellArea, int threads) {
   const bool byText = FoldCase(zoneField) != "VALUE";
   if (byText && (!keys.text || FoldCase(zoneField) != FoldCase(keys.keyField)))
     throw Error(errc::kHost, kErrorSource, "The zone raster has no field \"" + zoneField + "\".");

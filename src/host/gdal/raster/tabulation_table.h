@@ -16,7 +16,7 @@ inline constexpr const char* kClassFieldPrefix = "VALUE_";
 
 // zoneField is "Value" or, for text keys, the key field; the table is null
 // when no zone holds a classified cell. threads as for the tabulation (0: all).
-TabulationResult BuildTabulationTable(const tabulation::ZoneClassCounts& counts, const ZoneKeys& keys, const std::string& zoneField,
-                                      double cellArea, int threads);
+TabulationResult BuildTabulationTable(const tabulation::ZoneClassCounts& counts, const ZoneKeys& keys,
+                                      const std::string& zoneField, double cellArea, int threads);
 
 }  // namespace quaro::host::gdal

@@ -44,7 +44,8 @@ class ZoneRaster : public IRaster {
   const ZoneLayer& Layer() const { return layer_; }
   // Class areas per zone against the class raster, with each zone's
   // no-data cells (the host's TabulateAreaWithNoData).
-  TabulationResult Tabulate(const tabulation::ClassRasterInfo& classes, const std::string& zoneField, const Progress& progress);
+  TabulationResult Tabulate(const tabulation::ClassRasterInfo& classes, const std::string& zoneField,
+                            const Progress& progress);
   // Cells per zone; counted by a rasterizing pass when no tabulation has.
   const std::vector<std::uint64_t>& ZoneCells();
   void SetZoneCells(std::vector<std::uint64_t> cells);

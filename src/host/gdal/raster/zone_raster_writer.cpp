@@ -15,9 +15,12 @@
 
 namespace quaro::host::gdal {
 
+using tabulation::BurnInPieces;
 using tabulation::Grid;
 using tabulation::Slot;
 using tabulation::Window;
+using tabulation::WindowPlan;
+using tabulation::WindowSizeForBlocks;
 using tabulation::ZoneWindow;
 
 namespace {
@@ -32,7 +35,7 @@ GdalDatasetPtr CreateTiff(const std::string& path, const Grid& grid, const Spati
                            nullptr};
   CPLErrorReset();
   GdalDatasetPtr dataset(GDALCreate(driver, path.c_str(), grid.columns, grid.rows, 1, GDT_UInt32,
-                                   const_cast<char**>(options)));
+                                    const_cast<char**>(options)));
   if (!dataset) throw Error(errc::kPathFileAccess, kErrorSource, LastGdalMessage("Cannot create " + path));
   double transform[6] = {grid.originX, grid.cellWidth, 0, grid.originY, 0, -grid.cellHeight};
   GDALSetGeoTransform(dataset.get(), transform);
@@ -42,12 +45,12 @@ GdalDatasetPtr CreateTiff(const std::string& path, const Grid& grid, const Spati
 }
 
 void WriteCells(GDALRasterBandH band, const ZoneLayer& layer, const Progress& progress) {
-  tabulation::WindowPlan plan(layer.polygons, tabulation::WindowSizeForBlocks(kTile, kTile, layer.polygons.grid.columns));
+  WindowPlan plan(layer.polygons, WindowSizeForBlocks(kTile, kTile, layer.polygons.grid.columns));
   ZoneWindow zoneWindow(layer.BurnedZones());
   std::vector<std::uint32_t> values;
   for (int item = 0; item < plan.WindowCount(); ++item) {
     CheckProgress(progress, static_cast<double>(item) / plan.WindowCount(), kMessage);
-    tabulation::BurnInPieces(zoneWindow, layer.polygons, plan.Polygons(item), plan.GetWindow(item),
+    BurnInPieces(zoneWindow, layer.polygons, plan.Polygons(item), plan.GetWindow(item),
                  [&](const Window& window, const std::vector<Slot>& slots, const ZoneWindow& burned) {
                    const auto& zonesOfSlot = burned.ZonesOfSlot();
                    values.resize(slots.size());
