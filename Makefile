@@ -1,7 +1,7 @@
 # The two commands of the README:
 #   make demo   installs what is missing, builds, and runs an analysis on the sample data
 #   make test   installs what is missing, builds with sanitizers, and runs the whole suite
-#               (and the raster suite again under ThreadSanitizer)
+#               (and the tabulation and raster suites again under ThreadSanitizer)
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
 TEST_DIR := build/asan
@@ -30,12 +30,13 @@ build-test: bootstrap
 fuzz-smoke: build-test
 	@cd $(TEST_DIR) && ctest --output-on-failure -L fuzz
 
-# Data races and lock order in the parallel raster passes: only the raster
-# suite and the libraries it links, under ThreadSanitizer, in a build of
-# their own (it cannot share one with AddressSanitizer).
+# Data races and lock order in the parallel raster passes: only the
+# tabulation and raster suites and the libraries they link, under
+# ThreadSanitizer, in a build of their own (it cannot share one with
+# AddressSanitizer).
 tsan-test: bootstrap
 	@cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DQUARO_TSAN=ON -DQUARO_BENCH=OFF >/dev/null
-	@cmake --build $(TSAN_DIR) -j $(JOBS) --target test_host_gdal_raster
+	@cmake --build $(TSAN_DIR) -j $(JOBS) --target test_tabulation test_host_gdal_raster
 	@cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS)
 
 test: build-test fuzz-smoke tsan-test

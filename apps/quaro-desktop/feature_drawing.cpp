@@ -3,21 +3,18 @@
 #include <QPainter>
 
 #include <cmath>
-#include <memory>
 
 #include <ogr_api.h>
 
 #include "guarded_call.h"
+#include "host/gdal/gdal_handles.h"
 #include "no_data_symbol.h"
 
 namespace quaro::desktop {
 
 namespace {
 
-struct GeometryDestroyer {
-  void operator()(OGRGeometryH geometry) const { OGR_G_DestroyGeometry(geometry); }
-};
-using GeometryPtr = std::unique_ptr<std::remove_pointer_t<OGRGeometryH>, GeometryDestroyer>;
+using GeometryPtr = host::gdal::OgrGeometryPtr;
 
 // Half the side of the square a point is drawn as, in pixels.
 constexpr double kPointHalfPixels = 3;

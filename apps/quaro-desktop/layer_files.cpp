@@ -1,18 +1,15 @@
 #include "layer_files.h"
 
-#include <memory>
-
 #include <gdal.h>
 #include <ogr_api.h>
+
+#include "host/gdal/gdal_handles.h"
 
 namespace quaro::desktop {
 
 namespace {
 
-struct DatasetCloser {
-  void operator()(GDALDatasetH dataset) const { GDALClose(dataset); }
-};
-using DatasetPtr = std::unique_ptr<std::remove_pointer_t<GDALDatasetH>, DatasetCloser>;
+using DatasetPtr = host::gdal::GdalDatasetPtr;
 
 DatasetPtr Open(const QString& path, unsigned int kind) {
   GDALAllRegister();

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
 #include <set>
+
+#include "host/gdal/gdal_handles.h"
 
 namespace quaro::desktop {
 
@@ -41,10 +42,6 @@ const NlcdClass* ClassOf(double value) {
   return found == kClasses.end() ? nullptr : &*found;
 }
 
-struct DatasetCloser {
-  void operator()(GDALDatasetH dataset) const { GDALClose(dataset); }
-};
-
 }  // namespace
 
 std::vector<int> NlcdCodesIn(std::span<const double> values, std::optional<double> noData) {
@@ -80,7 +77,7 @@ std::vector<int> NlcdCodesOfBand(GDALRasterBandH band) {
 }
 
 std::vector<int> NlcdCodesOfFile(const std::string& path) {
-  std::unique_ptr<std::remove_pointer_t<GDALDatasetH>, DatasetCloser> dataset(
+  host::gdal::GdalDatasetPtr dataset(
       GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
   if (!dataset || GDALGetRasterCount(dataset.get()) < 1) return {};
   return NlcdCodesOfBand(GDALGetRasterBand(dataset.get(), 1));

@@ -12,12 +12,12 @@
 #include <QString>
 
 #include <array>
-#include <memory>
 #include <optional>
 #include <vector>
 
 #include <gdal.h>
 
+#include "host/gdal/gdal_handles.h"
 #include "view_transform.h"
 
 class QPainter;
@@ -42,13 +42,9 @@ class RasterDrawing {
   bool UsesNlcdColors() const { return nlcdColors_; }
 
  private:
-  struct DatasetCloser {
-    void operator()(GDALDatasetH dataset) const { GDALClose(dataset); }
-  };
-
   QRgb ColorOf(double value) const;
 
-  std::unique_ptr<std::remove_pointer_t<GDALDatasetH>, DatasetCloser> dataset_;
+  host::gdal::GdalDatasetPtr dataset_;
   GDALRasterBandH band_ = nullptr;
   std::array<double, 6> geoTransform_{};
   int columns_ = 0;

@@ -9,14 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "host/gdal/gdal_handles.h"
+
 namespace quaro::test {
 
 namespace {
 
 struct Srs {
-  OGRSpatialReferenceH handle = OSRNewSpatialReference(nullptr);
+  host::gdal::OgrSrsPtr owned{OSRNewSpatialReference(nullptr)};
+  OGRSpatialReferenceH handle = owned.get();
   explicit Srs(int epsg = 26918) { OSRImportFromEPSG(handle, epsg); }
-  ~Srs() { OSRDestroySpatialReference(handle); }
 };
 
 }  // namespace

@@ -2,8 +2,7 @@
 
 #include <ogr_api.h>
 
-#include <memory>
-
+#include "host/gdal/gdal_handles.h"
 #include "selection.h"
 
 namespace quaro::test {
@@ -60,7 +59,7 @@ TEST(BoxGeometry, IsThePolygonOfTheBoxAsOgrReadsIt) {
   const host::Geometry geometry = desktop::BoxGeometry(box);
   OGRGeometryH raw = nullptr;
   ASSERT_EQ(OGR_G_CreateFromWkbEx(geometry.Wkb().data(), nullptr, &raw, geometry.Wkb().size()), OGRERR_NONE);
-  const std::unique_ptr<std::remove_pointer_t<OGRGeometryH>, void (*)(OGRGeometryH)> owned(raw, OGR_G_DestroyGeometry);
+  const host::gdal::OgrGeometryPtr owned(raw);
   EXPECT_EQ(wkbFlatten(OGR_G_GetGeometryType(raw)), wkbPolygon);
   EXPECT_DOUBLE_EQ(OGR_G_Area(raw), box.Width() * box.Height());
   OGREnvelope envelope;

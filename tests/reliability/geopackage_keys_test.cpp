@@ -5,12 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <gdal.h>
 #include <ogr_api.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 
+#include "host/gdal/gdal_handles.h"
 #include "result_table.h"
 #include "run_fixture.h"
 #include "support/fixtures.h"
@@ -23,17 +24,13 @@ namespace fs = std::filesystem;
 // A 240 m square over 30 m cells: 64 cells, 5.76 ha.
 constexpr double kSquareHectares = 5.76;
 
-struct DataSourceCloser {
-  void operator()(OGRDataSourceH source) const { OGR_DS_Destroy(source); }
-};
-
 // The output's first attribute, the unit key, as the shapefile names it.
 std::string KeyFieldOf(const fs::path& shapefile) {
-  OGRRegisterAll();
-  std::unique_ptr<std::remove_pointer_t<OGRDataSourceH>, DataSourceCloser> source(
-      OGROpen(shapefile.string().c_str(), FALSE, nullptr));
+  GDALAllRegister();
+  const host::gdal::GdalDatasetPtr source(
+      GDALOpenEx(shapefile.string().c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
   if (!source) return "<cannot open " + shapefile.string() + ">";
-  OGRFeatureDefnH definition = OGR_L_GetLayerDefn(OGR_DS_GetLayer(source.get(), 0));
+  OGRFeatureDefnH definition = OGR_L_GetLayerDefn(GDALDatasetGetLayer(source.get(), 0));
   return OGR_Fld_GetNameRef(OGR_FD_GetFieldDefn(definition, 0));
 }
 

@@ -1,20 +1,15 @@
 #include "result_table.h"
 
+#include <gdal.h>
 #include <ogr_api.h>
 
-#include <memory>
 #include <stdexcept>
+
+#include "host/gdal/gdal_handles.h"
 
 namespace quaro::test {
 
 namespace {
-
-struct DataSourceCloser {
-  void operator()(OGRDataSourceH source) const { OGR_DS_Destroy(source); }
-};
-struct FeatureDestroyer {
-  void operator()(OGRFeatureH feature) const { OGR_F_Destroy(feature); }
-};
 
 std::optional<double> RealField(OGRFeatureH feature, int index) {
   if (index < 0 || !OGR_F_IsFieldSetAndNotNull(feature, index)) return std::nullopt;
@@ -24,11 +19,11 @@ std::optional<double> RealField(OGRFeatureH feature, int index) {
 }  // namespace
 
 std::map<std::string, UnitResult> ReadResults(const std::string& shapefile, const std::string& keyField) {
-  OGRRegisterAll();
-  std::unique_ptr<std::remove_pointer_t<OGRDataSourceH>, DataSourceCloser> source(
-      OGROpen(shapefile.c_str(), FALSE, nullptr));
+  GDALAllRegister();
+  const host::gdal::GdalDatasetPtr source(
+      GDALOpenEx(shapefile.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
   if (!source) throw std::runtime_error("OGR can't open " + shapefile);
-  OGRLayerH layer = OGR_DS_GetLayer(source.get(), 0);
+  OGRLayerH layer = GDALDatasetGetLayer(source.get(), 0);
   OGRFeatureDefnH definition = OGR_L_GetLayerDefn(layer);
   const int key = OGR_FD_GetFieldIndex(definition, keyField.c_str());
   const int hectares = OGR_FD_GetFieldIndex(definition, "TotHects");
@@ -38,7 +33,7 @@ std::map<std::string, UnitResult> ReadResults(const std::string& shapefile, cons
   if (key < 0) throw std::runtime_error(shapefile + " has no field " + keyField);
   std::map<std::string, UnitResult> results;
   OGR_L_ResetReading(layer);
-  while (std::unique_ptr<std::remove_pointer_t<OGRFeatureH>, FeatureDestroyer> feature{OGR_L_GetNextFeature(layer)}) {
+  while (host::gdal::OgrFeaturePtr feature{OGR_L_GetNextFeature(layer)}) {
     const std::string keyText =
         OGR_F_IsFieldSetAndNotNull(feature.get(), key) ? OGR_F_GetFieldAsString(feature.get(), key) : "<null>";
     UnitResult& result = results[keyText];

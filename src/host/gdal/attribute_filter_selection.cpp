@@ -9,7 +9,7 @@ namespace quaro::host::gdal {
 
 std::vector<std::int64_t> SelectByAttributeFilter(const std::string& source, const std::string& where) {
   DataSource parsed = ParseDataSource(source);
-  OgrDatasetPtr dataset(GDALOpenEx(parsed.path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+  GdalDatasetPtr dataset(GDALOpenEx(parsed.path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
   if (!dataset) throw Error(errc::kFileNotFound, kErrorSource, "Can't open " + source + ": " + CPLGetLastErrorMsg());
   OGRLayerH layer = parsed.layerName.empty() ? GDALDatasetGetLayer(dataset.get(), 0)
                                              : GDALDatasetGetLayerByName(dataset.get(), parsed.layerName.c_str());

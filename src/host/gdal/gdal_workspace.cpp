@@ -87,7 +87,7 @@ class ShapefileWorkspace : public IWorkspace {
     GDALDriverH driver = GDALGetDriverByName("ESRI Shapefile");
     std::string path = (folder_ / (base + extension)).string();
     CPLErrorReset();
-    OgrDatasetPtr dataset(GDALCreate(driver, path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+    GdalDatasetPtr dataset(GDALCreate(driver, path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
     if (!dataset) ThrowGdalError("Cannot create " + path);
     OgrSrsPtr srs = SpatialReferenceToOgr(reference);
     const char* options[] = {"ENCODING=UTF-8", nullptr};

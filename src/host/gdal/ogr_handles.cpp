@@ -40,12 +40,12 @@ void CheckOgr(OGRErr result, const std::string& context) {
   if (result != OGRERR_NONE) ThrowGdalError(context);
 }
 
-OgrDatasetPtr OpenVectorDataset(const std::string& path, bool update) {
+GdalDatasetPtr OpenVectorDataset(const std::string& path, bool update) {
   EnsureGdalRegistered();
   QuietGdalErrors quiet;
   CPLErrorReset();
   unsigned flags = GDAL_OF_VECTOR | (update ? GDAL_OF_UPDATE : GDAL_OF_READONLY);
-  OgrDatasetPtr dataset(GDALOpenEx(path.c_str(), flags, nullptr, nullptr, nullptr));
+  GdalDatasetPtr dataset(GDALOpenEx(path.c_str(), flags, nullptr, nullptr, nullptr));
   if (!dataset) ThrowGdalError("Cannot open " + path);
   return dataset;
 }

@@ -1,43 +1,19 @@
 #pragma once
 
-// Owning handles for the OGR objects the vector code opens, and GDAL's
-// errors turned into quaro::Error.
+// GDAL's errors turned into quaro::Error for the vector code, its opening
+// of vector datasets, and geometry between OGR and the contract. The
+// owning handles are in gdal_handles.h.
 
-#include <memory>
 #include <string>
-#include <type_traits>
 
-#include <gdal.h>
-#include <cpl_conv.h>
 #include <cpl_error.h>
+#include <gdal.h>
 #include <ogr_api.h>
-#include <ogr_srs_api.h>
 
+#include "host/gdal/gdal_handles.h"
 #include "host/geometry.h"
 
 namespace quaro::host::gdal {
-
-struct OgrDatasetCloser {
-  void operator()(GDALDatasetH dataset) const { GDALClose(dataset); }
-};
-struct OgrFeatureDestroyer {
-  void operator()(OGRFeatureH feature) const { OGR_F_Destroy(feature); }
-};
-struct OgrGeometryDestroyer {
-  void operator()(OGRGeometryH geometry) const { OGR_G_DestroyGeometry(geometry); }
-};
-struct OgrFieldDefnDestroyer {
-  void operator()(OGRFieldDefnH field) const { OGR_Fld_Destroy(field); }
-};
-struct OgrSrsReleaser {
-  void operator()(OGRSpatialReferenceH srs) const { OSRRelease(srs); }
-};
-
-using OgrDatasetPtr = std::unique_ptr<std::remove_pointer_t<GDALDatasetH>, OgrDatasetCloser>;
-using OgrFeaturePtr = std::unique_ptr<std::remove_pointer_t<OGRFeatureH>, OgrFeatureDestroyer>;
-using OgrGeometryPtr = std::unique_ptr<std::remove_pointer_t<OGRGeometryH>, OgrGeometryDestroyer>;
-using OgrFieldDefnPtr = std::unique_ptr<std::remove_pointer_t<OGRFieldDefnH>, OgrFieldDefnDestroyer>;
-using OgrSrsPtr = std::unique_ptr<std::remove_pointer_t<OGRSpatialReferenceH>, OgrSrsReleaser>;
 
 // Keeps GDAL from printing errors on this thread while in scope: the
 // caller turns them into quaro::Error with GDAL's message.
@@ -58,7 +34,7 @@ void EnsureGdalRegistered();
 void CheckOgr(OGRErr result, const std::string& context);
 
 // Opens a vector dataset; raises with GDAL's message when it can't.
-OgrDatasetPtr OpenVectorDataset(const std::string& path, bool update);
+GdalDatasetPtr OpenVectorDataset(const std::string& path, bool update);
 
 // Geometry between OGR and the contract's well-known binary.
 Geometry GeometryFromOgr(OGRGeometryH geometry);

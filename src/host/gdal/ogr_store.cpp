@@ -60,7 +60,7 @@ GeometryType ContractType(OGRwkbGeometryType type) {
 }  // namespace
 
 std::shared_ptr<OgrStore> OgrStore::Open(const std::string& path, const std::string& layerName, bool update) {
-  OgrDatasetPtr dataset;
+  GdalDatasetPtr dataset;
   try {
     dataset = OpenVectorDataset(path, update);
   } catch (const Error&) {
@@ -72,13 +72,13 @@ std::shared_ptr<OgrStore> OgrStore::Open(const std::string& path, const std::str
   return std::make_shared<OgrStore>(ConstructionKey{}, std::move(dataset), layer, path, layerName, update);
 }
 
-std::shared_ptr<OgrStore> OgrStore::Adopt(OgrDatasetPtr dataset, OGRLayerH layer, const std::string& path) {
+std::shared_ptr<OgrStore> OgrStore::Adopt(GdalDatasetPtr dataset, OGRLayerH layer, const std::string& path) {
   auto store = std::make_shared<OgrStore>(ConstructionKey{}, std::move(dataset), layer, path, "", true);
   store->recordsChecked_ = true;  // made by us, and written by us only
   return store;
 }
 
-OgrStore::OgrStore(ConstructionKey, OgrDatasetPtr dataset, OGRLayerH layer, std::string path, std::string layerName,
+OgrStore::OgrStore(ConstructionKey, GdalDatasetPtr dataset, OGRLayerH layer, std::string path, std::string layerName,
                    bool update)
     : dataset_(std::move(dataset)), layer_(layer), path_(std::move(path)), layerName_(std::move(layerName)),
       update_(update) {
@@ -175,7 +175,7 @@ OGRLayerH OgrStore::WritableLayer() {
   CheckRecordsOnce();  // as the files were found, before rows of ours change them
   if (update_) return layer_;
   std::string name = OGR_L_GetName(layer_);
-  OgrDatasetPtr dataset = OpenVectorDataset(path_, true);
+  GdalDatasetPtr dataset = OpenVectorDataset(path_, true);
   OGRLayerH layer = FindLayer(dataset.get(), name, path_);
   dataset_ = std::move(dataset);
   layer_ = layer;

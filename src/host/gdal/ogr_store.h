@@ -25,7 +25,7 @@ class OgrStore {
   // layerName empty: the dataset's first layer.
   static std::shared_ptr<OgrStore> Open(const std::string& path, const std::string& layerName, bool update);
   // Takes over a dataset just created (opened for writing).
-  static std::shared_ptr<OgrStore> Adopt(OgrDatasetPtr dataset, OGRLayerH layer, const std::string& path);
+  static std::shared_ptr<OgrStore> Adopt(GdalDatasetPtr dataset, OGRLayerH layer, const std::string& path);
 
   DataSource Source() const { return {path_, layerName_}; }
   bool SourceExists() const;
@@ -73,7 +73,7 @@ class OgrStore {
   struct ConstructionKey {};
 
  public:
-  OgrStore(ConstructionKey, OgrDatasetPtr dataset, OGRLayerH layer, std::string path, std::string layerName,
+  OgrStore(ConstructionKey, GdalDatasetPtr dataset, OGRLayerH layer, std::string path, std::string layerName,
            bool update);
 
  private:
@@ -86,7 +86,7 @@ class OgrStore {
   [[noreturn]] void ThrowReadError(std::optional<std::int64_t> record, std::optional<std::int64_t> fid,
                                    const std::string& message) const;
 
-  OgrDatasetPtr dataset_;
+  GdalDatasetPtr dataset_;
   OGRLayerH layer_;
   std::string path_;
   std::string layerName_;

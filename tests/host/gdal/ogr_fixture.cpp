@@ -1,24 +1,16 @@
 #include "ogr_fixture.h"
 
-#include <memory>
 #include <stdexcept>
+
+#include "host/gdal/gdal_handles.h"
 
 namespace quaro::test {
 
 namespace {
 
-struct DatasetCloser {
-  void operator()(GDALDatasetH dataset) const { GDALClose(dataset); }
-};
-using DatasetPtr = std::unique_ptr<std::remove_pointer_t<GDALDatasetH>, DatasetCloser>;
-struct GeometryDestroyer {
-  void operator()(OGRGeometryH geometry) const { OGR_G_DestroyGeometry(geometry); }
-};
-using GeometryPtr = std::unique_ptr<std::remove_pointer_t<OGRGeometryH>, GeometryDestroyer>;
-struct FeatureDestroyer {
-  void operator()(OGRFeatureH feature) const { OGR_F_Destroy(feature); }
-};
-using FeaturePtr = std::unique_ptr<std::remove_pointer_t<OGRFeatureH>, FeatureDestroyer>;
+using DatasetPtr = host::gdal::GdalDatasetPtr;
+using GeometryPtr = host::gdal::OgrGeometryPtr;
+using FeaturePtr = host::gdal::OgrFeaturePtr;
 
 GeometryPtr FromWkt(const std::string& wkt) {
   OGRGeometryH geometry = nullptr;

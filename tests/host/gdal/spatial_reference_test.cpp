@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "host/gdal/gdal_handles.h"
 #include "host/gdal/gdal_host.h"
 #include "ogr_fixture.h"
 #include "support/fixtures.h"
@@ -31,15 +32,8 @@ constexpr const char* kGridAlbers =
     "PARAMETER[\"standard_parallel_2\",45.5],PARAMETER[\"false_easting\",0],PARAMETER[\"false_northing\",0],"
     "UNIT[\"metre\",1,AUTHORITY[\"EPSG\",\"9001\"]],AXIS[\"Easting\",EAST],AXIS[\"Northing\",NORTH]]";
 
-struct DatasetCloser {
-  void operator()(GDALDatasetH dataset) const { GDALClose(dataset); }
-};
-struct SrsReleaser {
-  void operator()(OGRSpatialReferenceH srs) const { OSRRelease(srs); }
-};
-
 std::string EpsgWkt(int epsg) {
-  std::unique_ptr<std::remove_pointer_t<OGRSpatialReferenceH>, SrsReleaser> srs(OSRNewSpatialReference(nullptr));
+  host::gdal::OgrSrsPtr srs(OSRNewSpatialReference(nullptr));
   if (OSRImportFromEPSG(srs.get(), epsg) != OGRERR_NONE) return {};
   char* wkt = nullptr;
   OSRExportToWkt(srs.get(), &wkt);
@@ -51,7 +45,7 @@ std::string EpsgWkt(int epsg) {
 // A 4 x 4 byte grid of 30 m cells in the given system ("" for none).
 void WriteGrid(const std::filesystem::path& path, const std::string& wkt) {
   GDALAllRegister();
-  std::unique_ptr<std::remove_pointer_t<GDALDatasetH>, DatasetCloser> dataset(
+  host::gdal::GdalDatasetPtr dataset(
       GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), 4, 4, 1, GDT_Byte, nullptr));
   ASSERT_TRUE(dataset);
   double transform[6] = {1500000, 30, 0, 2000000, 0, -30};

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
+#include "host/gdal/raster/gdal_open.h"
 #include "util/error.h"
 
 namespace quaro::host::gdal {
+
+using tabulation::ByteTile;
+using tabulation::Window;
 
 namespace {
 
@@ -22,6 +27,12 @@ ClassWindowReader::ClassWindowReader(const std::string& path) : dataset_(OpenRas
   GDALGetBlockSize(band_, &blockWidth_, &blockHeight_);
   columns_ = GDALGetRasterXSize(dataset_.get());
   rows_ = GDALGetRasterYSize(dataset_.get());
+}
+
+tabulation::ClassCellsOpener ClassWindowReader::Opener(std::string path) {
+  return [path = std::move(path)]() -> std::unique_ptr<tabulation::ClassCells> {
+    return std::make_unique<ClassWindowReader>(path);
+  };
 }
 
 bool ClassWindowReader::IsBlockAligned(const Window& window) const {

@@ -1,16 +1,15 @@
 #include "host/gdal/raster/dataset_files.h"
 
 #include <filesystem>
-#include <memory>
 
-#include <cpl_string.h>
+#include "host/gdal/gdal_handles.h"
 
 namespace quaro::host::gdal {
 
 std::vector<std::string> DatasetFileList(GDALDatasetH dataset) {
   std::vector<std::string> files;
   if (!dataset) return files;
-  std::unique_ptr<char*, decltype(&CSLDestroy)> list(GDALGetFileList(dataset), &CSLDestroy);
+  StringListPtr list(GDALGetFileList(dataset));
   for (char** file = list.get(); file && *file; ++file) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(*file, error);

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "host/gdal/raster/class_window_reader.h"
 #include "host/gdal/raster/gdal_raster.h"
 #include "host/gdal/raster/gdal_raster_dataset.h"
 #include "host/gdal/raster/is_null_raster.h"
@@ -14,11 +15,11 @@
 namespace quaro::host::gdal {
 namespace {
 
-Grid GridOf(const AnalysisEnvironment& environment) {
+tabulation::Grid GridOf(const AnalysisEnvironment& environment) {
   const Envelope& extent = environment.extent;
   if (!(environment.cellSize > 0) || extent.IsEmpty())
     throw Error(errc::kHost, kErrorSource, "The analysis extent and cell size are not set");
-  Grid grid;
+  tabulation::Grid grid;
   grid.originX = extent.xmin;
   grid.originY = extent.ymax;
   grid.cellWidth = grid.cellHeight = environment.cellSize;
@@ -55,7 +56,7 @@ class GdalRasterAnalysis final : public IRasterAnalysis {
 
   RasterPtr FeaturesToRaster(const FeatureDescription& features, const std::string& folder, const std::string& name,
                              const Progress& progress) override {
-    Grid grid = GridOf(environment_);
+    tabulation::Grid grid = GridOf(environment_);
     ZoneLayer layer = LoadZoneLayer(features, grid, progress);
     SpatialReference reference = environment_.spatialReference;
     if (reference.IsUnknown()) reference = features.featureClass->GetSpatialReference();
@@ -75,8 +76,8 @@ class GdalRasterAnalysis final : public IRasterAnalysis {
                                           const Progress& progress) override {
     ZoneRaster& zoneRaster = AsZoneRaster(zones);
     auto dataset = ClassDataset(classes);
-    ClassRasterInfo info{dataset->Path(), dataset->GetGrid(), dataset->BlockWidth(), dataset->BlockHeight(),
-                         dataset->NoDataValue()};
+    tabulation::ClassRasterInfo info{ClassWindowReader::Opener(dataset->Path()), dataset->GetGrid(),
+                                     dataset->BlockWidth(), dataset->BlockHeight(), dataset->NoDataValue()};
     return zoneRaster.Tabulate(info, zoneField, progress);
   }
 
@@ -100,7 +101,7 @@ class GdalRasterAnalysis final : public IRasterAnalysis {
 
  private:
   IWorkspaceFactory& workspaces_;
-  TabulationOptions options_;
+  tabulation::TabulationOptions options_;
   AnalysisEnvironment environment_;
 };
 

@@ -9,7 +9,7 @@
 #include <gdal.h>
 
 #include "host/gdal/raster/dataset_files.h"
-#include "host/gdal/raster/gdal_handles.h"
+#include "host/gdal/raster/gdal_open.h"
 #include "host/gdal/raster/gdal_raster.h"
 #include "host/gdal/raster/raster_attribute_table.h"
 #include "host/gdal/raster/raster_spatial_reference.h"
@@ -57,7 +57,7 @@ std::string DatasetName(const std::filesystem::path& path) {
 }  // namespace
 
 GdalRasterDataset::GdalRasterDataset(std::string path) : path_(std::move(path)) {
-  DatasetHandle dataset = OpenRasterReadOnly(path_);
+  GdalDatasetPtr dataset = OpenRasterReadOnly(path_);
   std::filesystem::path fsPath(path_);
   name_ = DatasetName(fsPath);
   files_ = DatasetFileList(dataset.get());

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/gdal/raster/grid.h"
+#include "host/gdal/raster/tabulation_bridge.h"
 #include "host/raster.h"
+#include "tabulation/grid.h"
 
 namespace quaro::host::gdal {
 
@@ -22,7 +23,7 @@ class GdalRasterDataset : public IRaster {
   std::vector<std::string> SourceFiles() const override { return files_; }
   int Columns() const override { return grid_.columns; }
   int Rows() const override { return grid_.rows; }
-  Envelope Extent() const override { return grid_.Extent(); }
+  Envelope Extent() const override { return GridExtent(grid_); }
   double CellSizeX() const override { return grid_.cellWidth; }
   double CellSizeY() const override { return grid_.cellHeight; }
   SpatialReference GetSpatialReference() const override { return spatialReference_; }
@@ -31,7 +32,7 @@ class GdalRasterDataset : public IRaster {
   std::optional<double> LargestCellValue() const override { return largestValue_; }
   TablePtr AttributeTable() override;
 
-  const Grid& GetGrid() const { return grid_; }
+  const tabulation::Grid& GetGrid() const { return grid_; }
   int BlockWidth() const { return blockWidth_; }
   int BlockHeight() const { return blockHeight_; }
 
@@ -39,7 +40,7 @@ class GdalRasterDataset : public IRaster {
   std::string path_;
   std::string name_;
   std::string workspace_;
-  Grid grid_;
+  tabulation::Grid grid_;
   SpatialReference spatialReference_;
   std::optional<double> noData_;
   bool integerValued_ = false;

@@ -5,13 +5,24 @@
 
 #include <gdal.h>
 
+#include "host/gdal/gdal_handles.h"
 #include "host/gdal/raster/class_window_reader.h"
-#include "host/gdal/raster/gdal_handles.h"
-#include "host/gdal/raster/parallel_windows.h"
-#include "host/gdal/raster/window_plan.h"
+#include "host/gdal/raster/gdal_open.h"
+#include "host/gdal/raster/tabulation_bridge.h"
+#include "tabulation/parallel_windows.h"
+#include "tabulation/window_plan.h"
 #include "util/error.h"
 
 namespace quaro::host::gdal {
+
+using tabulation::Grid;
+using tabulation::ItemWorker;
+using tabulation::RunParallel;
+using tabulation::Window;
+using tabulation::WindowSize;
+using tabulation::WindowSizeForBlocks;
+using tabulation::WorkerFactory;
+
 namespace {
 
 // Every window of the grid, without polygons.
@@ -29,8 +40,8 @@ void IsNullRaster::Write(const std::string& path, int threads, const Progress& p
   const Grid& grid = source_->GetGrid();
   RegisterGdalDrivers();
   const char* options[] = {"TILED=YES", "COMPRESS=DEFLATE", "BIGTIFF=IF_SAFER", nullptr};
-  DatasetHandle target(GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), grid.columns, grid.rows, 1, GDT_Byte,
-                                  const_cast<char**>(options)));
+  GdalDatasetPtr target(GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), grid.columns, grid.rows, 1, GDT_Byte,
+                                   const_cast<char**>(options)));
   if (!target) throw Error(errc::kPathFileAccess, kErrorSource, LastGdalMessage("Cannot create " + path));
   double transform[6] = {grid.originX, grid.cellWidth, 0, grid.originY, 0, -grid.cellHeight};
   GDALSetGeoTransform(target.get(), transform);
@@ -57,7 +68,7 @@ void IsNullRaster::Write(const std::string& path, int threads, const Progress& p
         throw Error(errc::kDiskFull, kErrorSource, LastGdalMessage("Writing " + path + " failed"));
     };
   };
-  RunParallel(static_cast<int>(windows.size()), threads, factory, progress, "Finding no-data cells");
+  RunParallel(static_cast<int>(windows.size()), threads, factory, ProgressCheckOf(progress, "Finding no-data cells"));
 }
 
 }  // namespace quaro::host::gdal

@@ -10,15 +10,16 @@
 #include <vector>
 
 #include "host/gdal/raster/gdal_raster_dataset.h"
-#include "host/gdal/raster/zone_tabulator.h"
 #include "host/layer.h"
 #include "host/progress.h"
+#include "tabulation/zone_tabulator.h"
 
 namespace quaro::host::gdal {
 
 // Object ids of the touching features, ascending. Features off the grid,
 // and every feature of a raster without a no-data value, touch nothing.
 std::vector<std::int64_t> FindFeaturesTouchingNoData(IFeatureClass& features, const GdalRasterDataset& classes,
-                                                     const TabulationOptions& options, const Progress& progress);
+                                                     const tabulation::TabulationOptions& options,
+                                                     const Progress& progress);
 
 }  // namespace quaro::host::gdal

@@ -4,7 +4,7 @@
 
 #include <gdal.h>
 
-#include "host/gdal/raster/gdal_handles.h"
+#include "host/gdal/raster/gdal_open.h"
 #include "host/memory/memory_table.h"
 
 namespace quaro::host::gdal {
@@ -24,7 +24,7 @@ FieldType TypeOf(GDALRATFieldType type) {
 }  // namespace
 
 TablePtr ReadAttributeTable(const std::string& path) {
-  DatasetHandle dataset = OpenRasterReadOnly(path);
+  GdalDatasetPtr dataset = OpenRasterReadOnly(path);
   GDALRasterAttributeTableH rat = GDALGetDefaultRAT(GDALGetRasterBand(dataset.get(), 1));
   if (!rat || GDALRATGetRowCount(rat) == 0) return nullptr;
   const int columns = GDALRATGetColumnCount(rat);

@@ -7,7 +7,8 @@
 #include <ogr_api.h>
 #include <ogr_srs_api.h>
 
-#include "host/gdal/raster/gdal_handles.h"
+#include "host/gdal/gdal_handles.h"
+#include "host/gdal/raster/gdal_open.h"
 #include "host/gdal/raster/is_null_raster.h"
 #include "util/error.h"
 
@@ -15,10 +16,6 @@ namespace quaro::host::gdal {
 namespace {
 
 constexpr const char* kMessage = "Converting the raster to polygons";
-
-struct SrsReleaser {
-  void operator()(OGRSpatialReferenceH srs) const { OSRRelease(srs); }
-};
 
 // Removes a temporary raster when the conversion is done, whatever happens.
 class TemporaryRaster {
@@ -53,24 +50,24 @@ struct ProgressBridge {
 
 void Polygonize(const std::string& rasterPath, const std::string& shapefile, const std::string& name,
                 const Progress& progress) {
-  DatasetHandle raster = OpenRasterReadOnly(rasterPath);
+  GdalDatasetPtr raster = OpenRasterReadOnly(rasterPath);
   GDALRasterBandH band = GDALGetRasterBand(raster.get(), 1);
   int hasNoData = 0;
   GDALGetRasterNoDataValue(band, &hasNoData);
   GDALRasterBandH mask = hasNoData ? GDALGetMaskBand(band) : nullptr;
 
-  DatasetHandle output(GDALCreate(GDALGetDriverByName("ESRI Shapefile"), shapefile.c_str(), 0, 0, 0, GDT_Unknown,
-                                  nullptr));
+  GdalDatasetPtr output(GDALCreate(GDALGetDriverByName("ESRI Shapefile"), shapefile.c_str(), 0, 0, 0, GDT_Unknown,
+                                   nullptr));
   if (!output) throw Error(errc::kPathFileAccess, kErrorSource, LastGdalMessage("Cannot create " + shapefile));
-  std::unique_ptr<std::remove_pointer_t<OGRSpatialReferenceH>, SrsReleaser> srs;
+  OgrSrsPtr srs;
   if (const char* wkt = GDALGetProjectionRef(raster.get()); wkt && *wkt) {
     srs.reset(OSRNewSpatialReference(wkt));
   }
   OGRLayerH layer = GDALDatasetCreateLayer(output.get(), name.c_str(), srs.get(), wkbPolygon, nullptr);
   if (!layer) throw Error(errc::kPathFileAccess, kErrorSource, LastGdalMessage("Cannot create " + shapefile));
-  OGRFieldDefnH field = OGR_Fld_Create("GRIDCODE", OFTInteger);
-  OGRErr added = OGR_L_CreateField(layer, field, TRUE);
-  OGR_Fld_Destroy(field);
+  OgrFieldDefnPtr field(OGR_Fld_Create("GRIDCODE", OFTInteger));
+  OGRErr added = OGR_L_CreateField(layer, field.get(), TRUE);
+  field.reset();
   if (added != OGRERR_NONE) throw Error(errc::kHost, kErrorSource, LastGdalMessage("Cannot add the GRIDCODE field"));
 
   ProgressBridge bridge{&progress};

@@ -1,15 +1,11 @@
 #include "host/gdal/raster/raster_spatial_reference.h"
 
 #include <cmath>
-#include <memory>
+
+#include "host/gdal/gdal_handles.h"
 
 namespace quaro::host::gdal {
 namespace {
-
-struct SrsDestroyer {
-  void operator()(OGRSpatialReferenceH srs) const { OSRDestroySpatialReference(srs); }
-};
-using SrsHandle = std::unique_ptr<std::remove_pointer_t<OGRSpatialReferenceH>, SrsDestroyer>;
 
 MapUnits UnitsOf(OGRSpatialReferenceH srs, double metres) {
   if (OSRIsGeographic(srs)) return MapUnits::DecimalDegrees;
@@ -40,7 +36,7 @@ SpatialReference SpatialReferenceFromWkt(const std::string& wkt) {
   SpatialReference result;
   if (wkt.empty()) return result;
   result.wkt = wkt;
-  SrsHandle srs(OSRNewSpatialReference(nullptr));
+  OgrSrsPtr srs(OSRNewSpatialReference(nullptr));
   if (OSRSetFromUserInput(srs.get(), wkt.c_str()) != OGRERR_NONE) return result;
   DescribeSpatialReference(srs.get(), result);
   return result;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "host/gdal/raster/keyed_table.h"
-#include "host/gdal/raster/parallel_windows.h"
 #include "host/memory/memory_row_set.h"
+#include "tabulation/parallel_windows.h"
 #include "util/error.h"
 
 namespace quaro::host::gdal {
@@ -24,8 +24,8 @@ FieldDef MakeField(std::string name, FieldType type, int length = 0) {
 
 }  // namespace
 
-TabulationResult BuildTabulationTable(const ZoneClassCounts& counts, const ZoneKeys& keys, const std::string& zoneField,
-                                      double cellArea, int threads) {
+TabulationResult BuildTabulationTable(const tabulation::ZoneClassCounts& counts, const ZoneKeys& keys,
+                                      const std::string& zoneField, double cellArea, int threads) {
   const bool byText = FoldCase(zoneField) != "VALUE";
   if (byText && (!keys.text || FoldCase(zoneField) != FoldCase(keys.keyField)))
     throw Error(errc::kHost, kErrorSource, "The zone raster has no field \"" + zoneField + "\".");
@@ -49,7 +49,7 @@ TabulationResult BuildTabulationTable(const ZoneClassCounts& counts, const ZoneK
   constexpr std::size_t kRowsPerItem = 512;
   std::vector<Row> made(zones.size());
   const int items = static_cast<int>((zones.size() + kRowsPerItem - 1) / kRowsPerItem);
-  WorkerFactory factory = [&]() -> ItemWorker {
+  tabulation::WorkerFactory factory = [&]() -> tabulation::ItemWorker {
     return [&, row = Row(static_cast<int>(fields.size()))](int item) mutable {
       const std::size_t end = std::min(zones.size(), (static_cast<std::size_t>(item) + 1) * kRowsPerItem);
       for (std::size_t i = static_cast<std::size_t>(item) * kRowsPerItem; i < end; ++i) {
@@ -61,7 +61,7 @@ TabulationResult BuildTabulationTable(const ZoneClassCounts& counts, const ZoneK
       }
     };
   };
-  RunParallel(items, threads, factory, NoProgress(), "Building the table");
+  tabulation::RunParallel(items, threads, factory, nullptr);
   for (std::size_t i = 0; i < zones.size(); ++i)
     table->PutPrepared(static_cast<std::int64_t>(zones[i]) + 1, std::move(made[i]));
   const bool any = !zones.empty();

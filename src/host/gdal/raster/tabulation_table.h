@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "host/gdal/raster/zone_class_counts.h"
 #include "host/gdal/raster/zone_layer.h"
 #include "host/raster_analysis.h"
+#include "tabulation/zone_class_counts.h"
 
 namespace quaro::host::gdal {
 
@@ -16,7 +16,7 @@ inline constexpr const char* kClassFieldPrefix = "VALUE_";
 
 // zoneField is "Value" or, for text keys, the key field; the table is null
 // when no zone holds a classified cell. threads as for the tabulation (0: all).
-TabulationResult BuildTabulationTable(const ZoneClassCounts& counts, const ZoneKeys& keys, const std::string& zoneField,
-                                      double cellArea, int threads);
+TabulationResult BuildTabulationTable(const tabulation::ZoneClassCounts& counts, const ZoneKeys& keys,
+                                      const std::string& zoneField, double cellArea, int threads);
 
 }  // namespace quaro::host::gdal

@@ -1,19 +1,19 @@
 #include "host/gdal/raster/wkb_rings.h"
 
 #include <algorithm>
-#include <memory>
 
 #include <ogr_api.h>
 
+#include "host/gdal/gdal_handles.h"
 #include "util/error.h"
 
 namespace quaro::host::gdal {
-namespace {
 
-struct GeometryDestroyer {
-  void operator()(OGRGeometryH geometry) const { OGR_G_DestroyGeometry(geometry); }
-};
-using GeometryHandle = std::unique_ptr<std::remove_pointer_t<OGRGeometryH>, GeometryDestroyer>;
+using tabulation::PixelPoint;
+using tabulation::PixelTransform;
+using tabulation::ZonePolygon;
+
+namespace {
 
 void AppendRing(OGRGeometryH ring, const PixelTransform& toPixels, ZonePolygon& polygon, std::vector<double>& xs,
                 std::vector<double>& ys) {
@@ -62,7 +62,7 @@ void AppendWkbPolygons(const std::vector<std::uint8_t>& wkb, const PixelTransfor
   OGRGeometryH raw = nullptr;
   if (OGR_G_CreateFromWkb(wkb.data(), nullptr, &raw, static_cast<int>(wkb.size())) != OGRERR_NONE)
     throw Error(errc::kHost, kErrorSource, "A feature's shape could not be read");
-  GeometryHandle geometry(raw);
+  OgrGeometryPtr geometry(raw);
   AppendGeometry(geometry.get(), toPixels, zone, polygons);
 }
 

@@ -9,6 +9,11 @@
 #include "util/error.h"
 
 namespace quaro::host::gdal {
+
+using tabulation::Grid;
+using tabulation::PixelTransform;
+using tabulation::ZonePolygon;
+
 namespace {
 
 constexpr const char* kMessage = "Reading zone features";

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "host/gdal/raster/zone_polygons.h"
 #include "host/progress.h"
 #include "host/raster_analysis.h"
+#include "tabulation/grid.h"
+#include "tabulation/zone_polygons.h"
 
 namespace quaro::host::gdal {
 
@@ -29,7 +30,7 @@ struct ZoneKeys {
 // win wherever they cover a zone, and burn one zone past the keys' zones,
 // which no table reports.
 struct ZoneLayer {
-  ZonePolygons polygons;
+  tabulation::ZonePolygons polygons;
   ZoneKeys keys;
   std::size_t zonePolygons = 0;  // the first ones of polygons; the rest exclude cells
 
@@ -39,7 +40,7 @@ struct ZoneLayer {
   bool IsExcludedZone(std::size_t zone) const { return zone >= keys.Count(); }
 };
 
-ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, const Progress& progress);
+ZoneLayer LoadZoneLayer(const FeatureDescription& features, const tabulation::Grid& grid, const Progress& progress);
 
 // The name under which a shapefile stores a field of the table: names of
 // up to 10 characters as they are; a longer one becomes its first 8

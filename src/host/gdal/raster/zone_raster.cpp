@@ -8,7 +8,12 @@
 #include "host/memory/memory_table.h"
 
 namespace quaro::host::gdal {
+
+using tabulation::ZoneClassCounts;
+
 namespace {
+
+constexpr const char* kTabulating = "Tabulating area";
 
 // The counts as if the excluded cells lay outside every zone: without the
 // excluded cells' zone, and without the classes that only it held.
@@ -43,7 +48,7 @@ TablePtr EmptyLike(const ITable& table) {
 }  // namespace
 
 ZoneRaster::ZoneRaster(ZoneLayer layer, std::string folder, std::string name, SpatialReference spatialReference,
-                       TabulationOptions options)
+                       tabulation::TabulationOptions options)
     : layer_(std::move(layer)),
       folder_(std::move(folder)),
       name_(std::move(name)),
@@ -54,18 +59,23 @@ std::string ZoneRaster::TargetPath() const { return (std::filesystem::path(folde
 
 std::string ZoneRaster::Path() const { return written_ ? TargetPath() : std::string(); }
 
-TabulationResult ZoneRaster::Tabulate(const ClassRasterInfo& classes, const std::string& zoneField,
+TabulationResult ZoneRaster::Tabulate(const tabulation::ClassRasterInfo& classes, const std::string& zoneField,
                                       const Progress& progress) {
-  ZoneClassCounts counts = CountZoneClasses(layer_.polygons, layer_.BurnedZones(), classes, options_, progress);
+  ZoneClassCounts counts = CallTabulation([&] {
+    return tabulation::CountZoneClasses(layer_.polygons, layer_.BurnedZones(), classes, options_,
+                                        ProgressCheckOf(progress, kTabulating));
+  });
   ForgetExcludedZone(counts, layer_.keys.Count());
   const double cellArea = classes.grid.CellArea();
   TabulationResult result = BuildTabulationTable(counts, layer_.keys, zoneField, cellArea, options_.threads);
   if (!result.table && layer_.Excludes()) {
     // Rare (a piece that later polygons cover): whether the zones met
     // classified cells at all tells "nothing left" from "no overlap".
-    ZonePolygons zonesOnly{layer_.polygons.grid,
-                           {layer_.polygons.polygons.begin(), layer_.polygons.polygons.begin() + layer_.zonePolygons}};
-    ZoneClassCounts whole = CountZoneClasses(zonesOnly, layer_.keys.Count(), classes, options_, NoProgress());
+    tabulation::ZonePolygons zonesOnly{
+        layer_.polygons.grid,
+        {layer_.polygons.polygons.begin(), layer_.polygons.polygons.begin() + layer_.zonePolygons}};
+    ZoneClassCounts whole = CallTabulation(
+        [&] { return tabulation::CountZoneClasses(zonesOnly, layer_.keys.Count(), classes, options_, nullptr); });
     TablePtr met = BuildTabulationTable(whole, layer_.keys, zoneField, cellArea, options_.threads).table;
     if (met) result.table = EmptyLike(*met);
   }
@@ -75,7 +85,8 @@ TabulationResult ZoneRaster::Tabulate(const ClassRasterInfo& classes, const std:
 
 const std::vector<std::uint64_t>& ZoneRaster::ZoneCells() {
   if (!zoneCells_) {
-    zoneCells_ = CountZoneCells(layer_.polygons, layer_.BurnedZones(), options_, NoProgress());
+    zoneCells_ = CallTabulation(
+        [&] { return tabulation::CountZoneCells(layer_.polygons, layer_.BurnedZones(), options_, nullptr); });
     zoneCells_->resize(layer_.keys.Count());
   }
   return *zoneCells_;

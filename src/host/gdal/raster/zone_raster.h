@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "host/gdal/raster/tabulation_bridge.h"
 #include "host/gdal/raster/zone_layer.h"
-#include "host/gdal/raster/zone_tabulator.h"
 #include "host/raster.h"
 #include "host/raster_analysis.h"
+#include "tabulation/zone_tabulator.h"
 
 namespace quaro::host::gdal {
 
@@ -23,14 +24,14 @@ inline constexpr std::uint32_t kZoneNoData = 0xFFFFFFFFu;
 class ZoneRaster : public IRaster {
  public:
   ZoneRaster(ZoneLayer layer, std::string folder, std::string name, SpatialReference spatialReference,
-             TabulationOptions options);
+             tabulation::TabulationOptions options);
 
   std::string Name() const override { return name_; }
   std::string WorkspacePath() const override { return folder_; }
   std::string Path() const override;
   int Columns() const override { return layer_.polygons.grid.columns; }
   int Rows() const override { return layer_.polygons.grid.rows; }
-  Envelope Extent() const override { return layer_.polygons.grid.Extent(); }
+  Envelope Extent() const override { return GridExtent(layer_.polygons.grid); }
   double CellSizeX() const override { return layer_.polygons.grid.cellWidth; }
   double CellSizeY() const override { return layer_.polygons.grid.cellHeight; }
   SpatialReference GetSpatialReference() const override { return spatialReference_; }
@@ -43,7 +44,8 @@ class ZoneRaster : public IRaster {
   const ZoneLayer& Layer() const { return layer_; }
   // Class areas per zone against the class raster, with each zone's
   // no-data cells (the host's TabulateAreaWithNoData).
-  TabulationResult Tabulate(const ClassRasterInfo& classes, const std::string& zoneField, const Progress& progress);
+  TabulationResult Tabulate(const tabulation::ClassRasterInfo& classes, const std::string& zoneField,
+                            const Progress& progress);
   // Cells per zone; counted by a rasterizing pass when no tabulation has.
   const std::vector<std::uint64_t>& ZoneCells();
   void SetZoneCells(std::vector<std::uint64_t> cells);
@@ -57,7 +59,7 @@ class ZoneRaster : public IRaster {
   std::string folder_;
   std::string name_;
   SpatialReference spatialReference_;
-  TabulationOptions options_;
+  tabulation::TabulationOptions options_;
   std::optional<std::vector<std::uint64_t>> zoneCells_;
   TablePtr attributeTable_;
   bool written_ = false;

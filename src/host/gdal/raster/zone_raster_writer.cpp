@@ -6,29 +6,36 @@
 #include <gdal.h>
 #include <gdal_rat.h>
 
-#include "host/gdal/raster/gdal_handles.h"
-#include "host/gdal/raster/window_plan.h"
-#include "host/gdal/raster/zone_window.h"
+#include "host/gdal/gdal_handles.h"
+#include "host/gdal/raster/gdal_open.h"
+#include "host/gdal/raster/tabulation_bridge.h"
+#include "tabulation/window_plan.h"
+#include "tabulation/zone_window.h"
 #include "util/error.h"
 
 namespace quaro::host::gdal {
+
+using tabulation::BurnInPieces;
+using tabulation::Grid;
+using tabulation::Slot;
+using tabulation::Window;
+using tabulation::WindowPlan;
+using tabulation::WindowSizeForBlocks;
+using tabulation::ZoneWindow;
+
 namespace {
 
 constexpr const char* kMessage = "Writing the zone raster";
 constexpr int kTile = 256;
 
-struct RatDestroyer {
-  void operator()(GDALRasterAttributeTableH rat) const { GDALDestroyRasterAttributeTable(rat); }
-};
-
-DatasetHandle CreateTiff(const std::string& path, const Grid& grid, const SpatialReference& reference) {
+GdalDatasetPtr CreateTiff(const std::string& path, const Grid& grid, const SpatialReference& reference) {
   RegisterGdalDrivers();
   GDALDriverH driver = GDALGetDriverByName("GTiff");
   const char* options[] = {"TILED=YES", "BLOCKXSIZE=256", "BLOCKYSIZE=256", "COMPRESS=DEFLATE", "BIGTIFF=IF_SAFER",
                            nullptr};
   CPLErrorReset();
-  DatasetHandle dataset(GDALCreate(driver, path.c_str(), grid.columns, grid.rows, 1, GDT_UInt32,
-                                   const_cast<char**>(options)));
+  GdalDatasetPtr dataset(GDALCreate(driver, path.c_str(), grid.columns, grid.rows, 1, GDT_UInt32,
+                                    const_cast<char**>(options)));
   if (!dataset) throw Error(errc::kPathFileAccess, kErrorSource, LastGdalMessage("Cannot create " + path));
   double transform[6] = {grid.originX, grid.cellWidth, 0, grid.originY, 0, -grid.cellHeight};
   GDALSetGeoTransform(dataset.get(), transform);
@@ -63,7 +70,7 @@ void WriteCells(GDALRasterBandH band, const ZoneLayer& layer, const Progress& pr
 void WriteAttributeTable(GDALRasterBandH band, ZoneRaster& raster) {
   const ZoneKeys& keys = raster.Layer().keys;
   const auto& cells = raster.ZoneCells();
-  std::unique_ptr<std::remove_pointer_t<GDALRasterAttributeTableH>, RatDestroyer> rat(GDALCreateRasterAttributeTable());
+  RasterAttributeTablePtr rat(GDALCreateRasterAttributeTable());
   GDALRATCreateColumn(rat.get(), "Value", GFT_Integer, GFU_MinMax);
   GDALRATCreateColumn(rat.get(), "Count", GFT_Integer, GFU_PixelCount);
   if (keys.text) GDALRATCreateColumn(rat.get(), keys.keyField.c_str(), GFT_String, GFU_Name);
@@ -90,9 +97,9 @@ void WriteZoneRaster(ZoneRaster& raster, const Progress& progress) {
       throw Error(errc::kOverflow, kErrorSource,
                   "The zone value " + std::to_string(value) + " does not fit an unsigned 32-bit raster");
   try {
-    DatasetHandle dataset = CreateTiff(path, layer.polygons.grid, raster.GetSpatialReference());
+    GdalDatasetPtr dataset = CreateTiff(path, layer.polygons.grid, raster.GetSpatialReference());
     GDALRasterBandH band = GDALGetRasterBand(dataset.get(), 1);
-    WriteCells(band, layer, progress);
+    CallTabulation([&] { WriteCells(band, layer, progress); });
     WriteAttributeTable(band, raster);
     CPLErrorReset();
     dataset.reset();

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "fake_workspaces.h"
+#include "host/gdal/gdal_handles.h"
 #include "host/gdal/raster/gdal_raster.h"
 #include "raster_oracle.h"
 #include "support/temp_dir.h"
@@ -137,13 +138,13 @@ TEST_P(ExcludedCells, TabulationCountsAndWrittenRasterMatchGdalBurningTheExclude
 
   // Written, excluded cells have no data; the others hold their unit's key.
   analysis_->WriteRaster(*zones, host::NoProgress());
-  GDALDatasetH written = GDALOpen(zones->Path().c_str(), GA_ReadOnly);
+  host::gdal::GdalDatasetPtr written(GDALOpen(zones->Path().c_str(), GA_ReadOnly));
   ASSERT_NE(written, nullptr);
   std::vector<std::uint32_t> values(burned.size());
-  EXPECT_EQ(GDALRasterIO(GDALGetRasterBand(written, 1), GF_Read, 0, 0, grid_.columns, grid_.rows, values.data(),
+  EXPECT_EQ(GDALRasterIO(GDALGetRasterBand(written.get(), 1), GF_Read, 0, 0, grid_.columns, grid_.rows, values.data(),
                          grid_.columns, grid_.rows, GDT_UInt32, 0, 0),
             CE_None);
-  GDALClose(written);
+  written.reset();
   std::map<std::uint32_t, std::uint32_t> keyOfRowId = {{0, 0xFFFFFFFFu}, {1, 3}, {2, 5}, {3, 9}};
   for (std::size_t i = 0; i < values.size(); ++i) ASSERT_EQ(values[i], keyOfRowId.at(burned[i])) << "cell " << i;
 }

@@ -13,13 +13,11 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <random>
 #include <set>
 #include <string>
 
 #include "fake_workspaces.h"
 #include "host/gdal/raster/gdal_raster.h"
-#include "host/gdal/raster/nodata_touch_edges.h"
 #include "raster_oracle.h"
 #include "support/temp_dir.h"
 #include "util/error.h"
@@ -268,28 +266,6 @@ TEST(NoDataTouch, JaggedUnitsOverPatchesMatchTheOracle) {
     EXPECT_EQ(Touching(wkts, (dir / "lc8.tif").string(), config), expected) << config.name;
     EXPECT_EQ(Touching(wkts, (dir / "lc16.tif").string(), config), expected) << config.name;
   }
-}
-
-// Nearly collinear points, where the rounded determinant has the wrong
-// sign or none: the side must still be exact. Coordinates in [1/8, 1) are
-// whole multiples of 2^-56, so the truth is computed in 128-bit integers.
-TEST(NoDataTouch, OrientationIsExactForNearlyCollinearPoints) {
-  std::mt19937_64 random(7);
-  std::uniform_real_distribution<double> coordinate(0.125, 0.5);
-  auto scaled = [](double v) { return static_cast<__int128>(std::ldexp(v, 56)); };
-  auto sign = [](__int128 v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); };
-  int plainWrong = 0;
-  for (int i = 0; i < 20000; ++i) {
-    const host::gdal::PixelPoint a{coordinate(random), coordinate(random)}, b{coordinate(random), coordinate(random)};
-    const double t = std::uniform_real_distribution<double>(0.0, 1.0)(random);
-    const host::gdal::PixelPoint c{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
-    const int exact = sign((scaled(b.x) - scaled(a.x)) * (scaled(c.y) - scaled(a.y)) -
-                           (scaled(b.y) - scaled(a.y)) * (scaled(c.x) - scaled(a.x)));
-    const double plain = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-    plainWrong += (plain > 0 ? 1 : (plain < 0 ? -1 : 0)) != exact;
-    ASSERT_EQ(host::gdal::OrientationSign(a, b, c), exact) << i;
-  }
-  EXPECT_GT(plainWrong, 0);  // the cases do reach past plain rounding
 }
 
 TEST(NoDataTouch, RasterWithoutNoDataValueOrNoDataCellsTouchesNothing) {

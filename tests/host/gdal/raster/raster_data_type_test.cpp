@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "host/gdal/gdal_handles.h"
 #include "host/gdal/raster/gdal_raster.h"
 #include "support/temp_dir.h"
 
@@ -16,10 +17,9 @@ namespace {
 std::string WriteTiff(const TempDir& dir, const std::string& name, GDALDataType type, const char* option = nullptr) {
   const std::string path = (dir / name).string();
   char* options[] = {const_cast<char*>(option), nullptr};
-  GDALDatasetH dataset = GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), 2, 2, 1, type, options);
+  host::gdal::GdalDatasetPtr dataset(GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), 2, 2, 1, type, options));
   double transform[6] = {0, 1, 0, 2, 0, -1};
-  GDALSetGeoTransform(dataset, transform);
-  GDALClose(dataset);
+  GDALSetGeoTransform(dataset.get(), transform);
   return path;
 }
 

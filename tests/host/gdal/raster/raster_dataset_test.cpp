@@ -8,6 +8,7 @@
 #include <set>
 
 #include "fake_workspaces.h"
+#include "host/gdal/gdal_handles.h"
 #include "host/gdal/raster/gdal_raster.h"
 #include "raster_oracle.h"
 #include "support/temp_dir.h"
@@ -46,10 +47,6 @@ TEST(GdalRasterTest, MissingFileRaisesFileNotFound) {
   }
 }
 
-struct DatasetCloser {
-  void operator()(GDALDatasetH dataset) const { GDALClose(dataset); }
-};
-
 TEST(IsNullPolygonsTest, NoDataCellsBecomeGridcodeOnePolygonsOfTheirArea) {
   TempDir dir;
   TestGrid grid;
@@ -70,7 +67,7 @@ TEST(IsNullPolygonsTest, NoDataCellsBecomeGridcodeOnePolygonsOfTheirArea) {
 
   std::size_t noDataCells = 0;
   for (double value : cells) noDataCells += value == 0;
-  std::unique_ptr<std::remove_pointer_t<GDALDatasetH>, DatasetCloser> shapes(
+  host::gdal::GdalDatasetPtr shapes(
       GDALOpenEx((dir / "GRIDCODE.shp").string().c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
   ASSERT_NE(shapes, nullptr);
   OGRLayerH layer = GDALDatasetGetLayer(shapes.get(), 0);
@@ -80,13 +77,12 @@ TEST(IsNullPolygonsTest, NoDataCellsBecomeGridcodeOnePolygonsOfTheirArea) {
   int ones = 0;
   std::set<int> codes;
   OGR_L_ResetReading(layer);
-  while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
-    const int value = OGR_F_GetFieldAsInteger(feature, code);
+  while (host::gdal::OgrFeaturePtr feature{OGR_L_GetNextFeature(layer)}) {
+    const int value = OGR_F_GetFieldAsInteger(feature.get(), code);
     codes.insert(value);
-    const double area = OGR_G_Area(OGR_F_GetGeometryRef(feature));
+    const double area = OGR_G_Area(OGR_F_GetGeometryRef(feature.get()));
     (value == 1 ? areaOfOnes : areaOfZeros) += area;
     ones += value == 1;
-    OGR_F_Destroy(feature);
   }
   EXPECT_EQ(codes, (std::set<int>{0, 1}));
   EXPECT_EQ(ones, 2);  // the fixture's two no-data patches, 4-connected

@@ -9,17 +9,13 @@
 #include <ogr_api.h>
 #include <ogr_srs_api.h>
 
+#include "host/gdal/gdal_handles.h"
+
 namespace quaro::test {
 namespace {
 
-struct DatasetCloser {
-  void operator()(GDALDatasetH dataset) const { GDALClose(dataset); }
-};
-using Dataset = std::unique_ptr<std::remove_pointer_t<GDALDatasetH>, DatasetCloser>;
-struct GeometryDestroyer {
-  void operator()(OGRGeometryH geometry) const { OGR_G_DestroyGeometry(geometry); }
-};
-using OgrGeometry = std::unique_ptr<std::remove_pointer_t<OGRGeometryH>, GeometryDestroyer>;
+using Dataset = host::gdal::GdalDatasetPtr;
+using OgrGeometry = host::gdal::OgrGeometryPtr;
 
 OgrGeometry ParseWkt(const std::string& wkt) {
   char* text = const_cast<char*>(wkt.c_str());
@@ -29,14 +25,12 @@ OgrGeometry ParseWkt(const std::string& wkt) {
 }
 
 std::string AlbersWkt() {
-  OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
-  OSRImportFromEPSG(srs, 5070);
-  char* wkt = nullptr;
-  OSRExportToWkt(srs, &wkt);
-  std::string result = wkt;
-  CPLFree(wkt);
-  OSRRelease(srs);
-  return result;
+  host::gdal::OgrSrsPtr srs(OSRNewSpatialReference(nullptr));
+  OSRImportFromEPSG(srs.get(), 5070);
+  char* raw = nullptr;
+  OSRExportToWkt(srs.get(), &raw);
+  const host::gdal::CplStringPtr wkt(raw);
+  return wkt.get();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "fake_workspaces.h"
+#include "host/gdal/gdal_handles.h"
 #include "host/gdal/raster/gdal_raster.h"
 #include "raster_oracle.h"
 #include "support/fixtures.h"
@@ -74,12 +75,11 @@ class ZoneRasterTest : public ::testing::Test {
 };
 
 std::vector<std::uint32_t> ReadCells(const std::string& path) {
-  GDALDatasetH dataset = GDALOpen(path.c_str(), GA_ReadOnly);
+  host::gdal::GdalDatasetPtr dataset(GDALOpen(path.c_str(), GA_ReadOnly));
   std::vector<std::uint32_t> cells(static_cast<std::size_t>(kGrid.columns) * kGrid.rows);
-  EXPECT_EQ(GDALRasterIO(GDALGetRasterBand(dataset, 1), GF_Read, 0, 0, kGrid.columns, kGrid.rows, cells.data(),
+  EXPECT_EQ(GDALRasterIO(GDALGetRasterBand(dataset.get(), 1), GF_Read, 0, 0, kGrid.columns, kGrid.rows, cells.data(),
                          kGrid.columns, kGrid.rows, GDT_UInt32, 0, 0),
             CE_None);
-  GDALClose(dataset);
   return cells;
 }
 

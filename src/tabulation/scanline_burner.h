@@ -1,20 +1,21 @@
-#pragma once
-
-// Fills polygons into a window of cells by the cell-centre rule: a cell is
-// burned when the scanline through its centre has an odd number of polygon
-// edges to its left. An edge crosses a scanline y when y0 <= y < y1 for its
-// ends y0 < y1 (y grows southwards); a span between crossings a and b takes
-// the cells whose centres lie in (a, b]. A horizontal edge lying on a
-// scanline burns its own cells too, unless it is on its ring's northmost
+// The scanline burner: polygons filled into a window of cells by the cell-centre rule.
+//
+// A cell is burned when the scanline through its centre has an odd number of
+// polygon edges to its left. An edge crosses a scanline y when y0 <= y < y1
+// for its ends y0 < y1 (y grows southwards); a span between crossings a and
+// b takes the cells whose centres lie in (a, b]. A horizontal edge lying on
+// a scanline burns its own cells too, unless it is on its ring's northmost
 // line. These are the rules by which gdal_rasterize burns polygons in its
 // default mode, centres exactly on edges included (checked against it).
+
+#pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "host/gdal/raster/zone_polygons.h"
+#include "tabulation/zone_polygons.h"
 
-namespace quaro::host::gdal {
+namespace quaro::tabulation {
 
 // What a window cell holds: 0 for no polygon, else the number of the
 // window's zone (a slot). Two bytes a cell keep windows small in cache; at
@@ -53,4 +54,4 @@ class ScanlineBurner {
   std::vector<std::vector<double>> crossings_;  // per window row, reused
 };
 
-}  // namespace quaro::host::gdal
+}  // namespace quaro::tabulation

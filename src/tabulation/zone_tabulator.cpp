@@ -1,4 +1,4 @@
-#include "host/gdal/raster/zone_tabulator.h"
+#include "tabulation/zone_tabulator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,16 +8,13 @@
 #include <limits>
 #include <unordered_map>
 
-#include "host/gdal/raster/class_window_reader.h"
-#include "host/gdal/raster/parallel_windows.h"
-#include "host/gdal/raster/slot_byte_counts.h"
-#include "host/gdal/raster/zone_window.h"
-#include "util/error.h"
+#include "tabulation/parallel_windows.h"
+#include "tabulation/slot_byte_counts.h"
+#include "tabulation/tabulation_error.h"
+#include "tabulation/zone_window.h"
 
-namespace quaro::host::gdal {
+namespace quaro::tabulation {
 namespace {
-
-constexpr const char* kMessage = "Tabulating area";
 
 bool SameGrid(const Grid& a, const Grid& b) {
   auto near = [&](double x, double y) { return std::fabs(x - y) <= 1e-6 * std::max(a.cellWidth, 1e-12); };
@@ -52,7 +49,7 @@ class ByteWorker {
  public:
   ByteWorker(const ZonePolygons& zones, std::size_t zoneCount, const ClassRasterInfo& classes, const WindowPlan& plan,
              ZoneClassAccumulator& sink)
-      : zones_(zones), plan_(plan), sink_(sink), window_(zoneCount), reader_(classes.path),
+      : zones_(zones), plan_(plan), sink_(sink), window_(zoneCount), reader_(classes.open()),
         noDataByte_(NoDataByte(classes.noData)) {}
 
   void operator()(int item) {
@@ -73,7 +70,7 @@ class ByteWorker {
     rows_.resize(static_cast<std::size_t>(window.rows));
     if (resolved_.size() < rows_.size()) resolved_.resize(rows_.size());
     for (std::size_t row = 0; row < rows_.size(); ++row) rows_[row] = &Disjoint(spans[row], row);
-    reader_.ReadByteTiles(window, [&](const ByteTile& tile) {
+    reader_->ReadByteTiles(window, [&](const ByteTile& tile) {
       const int tileEnd = tile.column0 + tile.columns;
       for (int r = 0; r < tile.rows; ++r) {
         const std::uint8_t* line = tile.cells + static_cast<std::size_t>(r) * tile.stride;
@@ -118,7 +115,7 @@ class ByteWorker {
   const WindowPlan& plan_;
   ZoneClassAccumulator& sink_;
   ZoneWindow window_;
-  ClassWindowReader reader_;
+  std::unique_ptr<ClassCells> reader_;
   std::optional<int> noDataByte_;
   SlotByteCounts counts_;
   std::vector<const std::vector<Span>*> rows_;  // per window row, disjoint spans
@@ -131,7 +128,7 @@ class ValueWorker {
  public:
   ValueWorker(const ZonePolygons& zones, std::size_t zoneCount, const ClassRasterInfo& classes, const WindowPlan& plan,
               ZoneClassAccumulator& sink)
-      : zones_(zones), classes_(classes), plan_(plan), sink_(sink), window_(zoneCount), reader_(classes.path) {}
+      : zones_(zones), classes_(classes), plan_(plan), sink_(sink), window_(zoneCount), reader_(classes.open()) {}
 
   void operator()(int item) {
     const auto& polygons = plan_.Polygons(item);
@@ -153,7 +150,7 @@ class ValueWorker {
     columns_.clear();
     double lastValue = std::numeric_limits<double>::quiet_NaN();
     std::vector<std::uint64_t>* lastColumn = nullptr;
-    const double* values = reader_.ReadDoubles(window);
+    const double* values = reader_->ReadDoubles(window);
     for (std::size_t i = 0; i < slots.size(); ++i) {
       if (slots[i] == 0) continue;
       const double value = values[i];
@@ -163,7 +160,8 @@ class ValueWorker {
           continue;
         }
         if (std::floor(value) != value || std::fabs(value) > 9.0e15)
-          throw Error(errc::kTypeMismatch, kErrorSource, "The class raster holds values that are not whole numbers");
+          throw TabulationError(TabulationError::Kind::NotWholeNumbers,
+                                "The class raster holds values that are not whole numbers");
         auto [it, added] = classIndex_.try_emplace(static_cast<std::int64_t>(value), columns_.size());
         if (added) {
           classValues_.push_back(it->first);
@@ -189,7 +187,7 @@ class ValueWorker {
   const WindowPlan& plan_;
   ZoneClassAccumulator& sink_;
   ZoneWindow window_;
-  ClassWindowReader reader_;
+  std::unique_ptr<ClassCells> reader_;
   std::vector<std::map<std::int64_t, std::uint64_t>> counts_;
   std::vector<std::uint64_t> noData_;
 };
@@ -197,12 +195,13 @@ class ValueWorker {
 }  // namespace
 
 ZoneClassCounts CountZoneClasses(const ZonePolygons& zones, std::size_t zoneCount, const ClassRasterInfo& classes,
-                                 const TabulationOptions& options, const Progress& progress) {
+                                 const TabulationOptions& options, const ProgressCheck& check) {
   if (!SameGrid(zones.grid, classes.grid))
-    throw Error(errc::kHost, kErrorSource, "The zone raster's cells do not coincide with the class raster's cells");
+    throw TabulationError(TabulationError::Kind::GridsDiffer,
+                          "The zone raster's cells do not coincide with the class raster's cells");
   WindowPlan plan(zones, ChooseWindow(options, classes.blockWidth, classes.blockHeight, zones.grid));
   ZoneClassAccumulator sink(zoneCount);
-  const bool bytes = ClassWindowReader(classes.path).DataType() == GDT_Byte;
+  const bool bytes = classes.open()->HoldsBytes();
   WorkerFactory factory = [&]() -> ItemWorker {
     if (bytes) {
       auto worker = std::make_shared<ByteWorker>(zones, zoneCount, classes, plan, sink);
@@ -211,12 +210,12 @@ ZoneClassCounts CountZoneClasses(const ZonePolygons& zones, std::size_t zoneCoun
     auto worker = std::make_shared<ValueWorker>(zones, zoneCount, classes, plan, sink);
     return [worker](int item) { (*worker)(item); };
   };
-  RunParallel(plan.WindowCount(), options.threads, factory, progress, kMessage);
+  RunParallel(plan.WindowCount(), options.threads, factory, check);
   return sink.Finish();
 }
 
 std::vector<std::uint64_t> CountZoneCells(const ZonePolygons& zones, std::size_t zoneCount,
-                                          const TabulationOptions& options, const Progress& progress) {
+                                          const TabulationOptions& options, const ProgressCheck& check) {
   WindowPlan plan(zones, ChooseWindow(options, 256, 256, zones.grid));
   std::vector<std::uint64_t> cells(zoneCount, 0);
   std::mutex mutex;
@@ -234,8 +233,8 @@ std::vector<std::uint64_t> CountZoneCells(const ZonePolygons& zones, std::size_t
                    });
     };
   };
-  RunParallel(plan.WindowCount(), options.threads, factory, progress, "Counting zone cells");
+  RunParallel(plan.WindowCount(), options.threads, factory, check);
   return cells;
 }
 
-}  // namespace quaro::host::gdal
+}  // namespace quaro::tabulation

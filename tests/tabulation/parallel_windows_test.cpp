@@ -1,27 +1,28 @@
 // The worker pool of the raster passes: how many threads it starts, which
 // the CPUs a process may run on bound (taskset, cgroup cpusets), and how a
-// worker's error reaches the caller.
+// worker's error and a stopping progress check reach the caller.
 
 #include <sched.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "fake_workspaces.h"
-#include "host/gdal/raster/gdal_raster.h"
-#include "host/gdal/raster/parallel_windows.h"
-#include "util/error.h"
+#include "tabulation/parallel_windows.h"
 
 namespace quaro::test {
 namespace {
 
-using host::gdal::RunParallel;
-using host::gdal::ThreadCount;
+using tabulation::ItemWorker;
+using tabulation::RunParallel;
+using tabulation::ThreadCount;
+using tabulation::WorkerFactory;
 
 // The CPUs this thread may run on, in order.
 std::vector<int> AllowedCpus() {
@@ -55,13 +56,13 @@ int ThreadsOfAPass(int threads) {
   std::mutex mutex;
   std::set<std::thread::id> workers;
   int made = 0;
-  host::gdal::WorkerFactory factory = [&]() -> host::gdal::ItemWorker {
+  WorkerFactory factory = [&]() -> ItemWorker {
     std::lock_guard lock(mutex);
     ++made;
     workers.insert(std::this_thread::get_id());
     return [](int) {};
   };
-  RunParallel(400, threads, factory, host::NoProgress(), "Counting");
+  RunParallel(400, threads, factory, nullptr);
   EXPECT_EQ(static_cast<int>(workers.size()), made);
   EXPECT_EQ(workers.count(std::this_thread::get_id()), 0u);
   return made;
@@ -92,34 +93,57 @@ TEST(ParallelWindows, APassRunsOnTheThreadsAskedForOrOnePerAllowedCpu) {
 
 TEST(ParallelWindows, AWorkersErrorStopsThePassAndIsRaisedOnTheCaller) {
   std::atomic<int> done{0};
-  host::gdal::WorkerFactory factory = [&]() -> host::gdal::ItemWorker {
+  WorkerFactory factory = [&]() -> ItemWorker {
     return [&](int item) {
-      if (item == 37) throw Error(errc::kHost, kErrorSource, "window 37 is unreadable");
+      if (item == 37) throw std::runtime_error("window 37 is unreadable");
       ++done;
     };
   };
   try {
-    RunParallel(100000, 16, factory, host::NoProgress(), "Counting");
+    RunParallel(100000, 16, factory, nullptr);
     FAIL() << "no error raised";
-  } catch (const Error& error) {
+  } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), "window 37 is unreadable");
   }
   EXPECT_LT(done.load(), 100000 - 1);  // the others stopped early
 }
 
-TEST(ParallelWindows, ThreadCountsOutsideZeroToTheMostAreRefused) {
-  RecordingWorkspaces workspaces;
-  for (int threads : {-1, 1025}) {
-    try {
-      host::gdal::MakeGdalRasterAnalysis(workspaces, {threads, 0, 0});
-      ADD_FAILURE() << threads << " threads accepted";
-    } catch (const Error& error) {
-      EXPECT_EQ(error.number(), errc::kInvalidProcedureCall) << threads;
-      EXPECT_NE(std::string(error.what()).find(std::to_string(threads)), std::string::npos) << error.what();
+// Items past the first few wait until the check has been called, and then
+// take a while, so that the pass cannot finish before the check stops it.
+TEST(ParallelWindows, TheProgressCheckRunsOnTheCallerAndItsErrorStopsThePass) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> checkedOnce{false};
+  std::atomic<int> done{0};
+  std::vector<double> fractions;
+  bool elsewhere = false;
+  tabulation::ProgressCheck check = [&](double fraction) {
+    elsewhere = elsewhere || std::this_thread::get_id() != caller;
+    fractions.push_back(fraction);
+    if (fraction > 0) {
+      checkedOnce = true;
+      throw std::runtime_error("stopped by the check");
     }
+  };
+  WorkerFactory factory = [&]() -> ItemWorker {
+    return [&](int item) {
+      if (item >= 4) {
+        while (!checkedOnce) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      ++done;
+    };
+  };
+  try {
+    RunParallel(1000, 4, factory, check);
+    FAIL() << "no error raised";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "stopped by the check");
   }
-  EXPECT_NO_THROW(host::gdal::MakeGdalRasterAnalysis(workspaces, {1024, 0, 0}));
-  EXPECT_NO_THROW(host::gdal::MakeGdalRasterAnalysis(workspaces, {0, 0, 0}));
+  EXPECT_FALSE(elsewhere);
+  ASSERT_EQ(fractions.size(), 2u);  // at the start, then once an item is done
+  EXPECT_EQ(fractions[0], 0.0);
+  EXPECT_GT(fractions[1], 0.0);
+  EXPECT_LT(done.load(), 1000);  // the workers stopped: a millisecond an item would take a quarter second
 }
 
 }  // namespace

@@ -1,19 +1,20 @@
-#pragma once
-
-// Counts of class bytes per slot of one window, gathered span by span: the
-// cells of a span all belong to one slot, so each span is counted straight
-// into that slot's row of 256 counts and no zone buffer is painted. A row
-// keeps four interleaved copies of each count, so that runs of one class
-// don't wait on the same counter cell after cell. Handing the counts over
-// reads only the byte values met so far (a land-cover grid holds a few
+// The counting kernel of byte classes: cells counted per slot of one window, span by span.
+//
+// The cells of a span all belong to one slot, so each span is counted
+// straight into that slot's row of 256 counts and no zone buffer is painted.
+// A row keeps four interleaved copies of each count, so that runs of one
+// class don't wait on the same counter cell after cell. Handing the counts
+// over reads only the byte values met so far (a land-cover grid holds a few
 // dozen at most), not all 256 of every row.
+
+#pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "host/gdal/raster/scanline_burner.h"
+#include "tabulation/scanline_burner.h"
 
-namespace quaro::host::gdal {
+namespace quaro::tabulation {
 
 struct SlotByteCount {
   Slot slot;
@@ -54,4 +55,4 @@ class SlotByteCounts {
   std::vector<SlotByteCount> drained_;
 };
 
-}  // namespace quaro::host::gdal
+}  // namespace quaro::tabulation

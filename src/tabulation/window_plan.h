@@ -1,17 +1,19 @@
-#pragma once
+// The window plan: the grid cut into windows, each with the polygons that reach it.
+//
+// Windows are rectangles of whole source blocks where the block layout
+// allows; a window's polygons are those whose envelopes reach it, in feature
+// order. This bucket list is the spatial index: a window only ever looks at
+// its own polygons.
 
-// The grid cut into windows (rectangles of whole source blocks where the
-// block layout allows) and, for each window, the polygons whose envelopes
-// reach it, in feature order. This bucket list is the spatial index: a
-// window only ever looks at its own polygons.
+#pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "host/gdal/raster/scanline_burner.h"
-#include "host/gdal/raster/zone_polygons.h"
+#include "tabulation/scanline_burner.h"
+#include "tabulation/zone_polygons.h"
 
-namespace quaro::host::gdal {
+namespace quaro::tabulation {
 
 struct WindowSize {
   int rows = 0;
@@ -36,4 +38,4 @@ class WindowPlan {
   std::vector<std::vector<std::uint32_t>> buckets_;
 };
 
-}  // namespace quaro::host::gdal
+}  // namespace quaro::tabulation

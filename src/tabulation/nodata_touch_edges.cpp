@@ -1,10 +1,10 @@
-#include "host/gdal/raster/nodata_touch_edges.h"
+#include "tabulation/nodata_touch_edges.h"
 
 #include <array>
 #include <cstddef>
 #include <limits>
 
-namespace quaro::host::gdal {
+namespace quaro::tabulation {
 namespace {
 
 // A sum of doubles held exactly as non-overlapping parts, smallest first.
@@ -75,4 +75,4 @@ bool SegmentMeetsCell(PixelPoint a, PixelPoint b, const Grid& grid, int column, 
   return left != 4 && right != 4;
 }
 
-}  // namespace quaro::host::gdal
+}  // namespace quaro::tabulation

@@ -1,9 +1,9 @@
-#include "host/gdal/raster/window_plan.h"
+#include "tabulation/window_plan.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace quaro::host::gdal {
+namespace quaro::tabulation {
 namespace {
 
 constexpr int kTargetRows = 256;
@@ -64,4 +64,4 @@ WindowPlan::WindowPlan(const ZonePolygons& zones, WindowSize size) {
   }
 }
 
-}  // namespace quaro::host::gdal
+}  // namespace quaro::tabulation

@@ -1,4 +1,4 @@
-#include "host/gdal/raster/gdal_handles.h"
+#include "host/gdal/raster/gdal_open.h"
 
 #include <cpl_error.h>
 
@@ -19,10 +19,10 @@ void RegisterGdalDrivers() {
   (void)registered;
 }
 
-DatasetHandle OpenRasterReadOnly(const std::string& path) {
+GdalDatasetPtr OpenRasterReadOnly(const std::string& path) {
   RegisterGdalDrivers();
   CPLErrorReset();
-  DatasetHandle dataset(GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+  GdalDatasetPtr dataset(GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
   if (!dataset || GDALGetRasterCount(dataset.get()) < 1)
     throw Error(errc::kFileNotFound, kErrorSource,
                 LastGdalMessage("Not a raster dataset") + " (" + path + ")");

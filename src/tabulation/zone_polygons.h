@@ -1,17 +1,18 @@
-#pragma once
+// Zone polygons: rings in the pixel coordinates of the grid, each polygon with its zone.
+//
+// Pixel coordinates: x to the east, y to the south, cell (c, r) spanning
+// [c, c+1) x [r, r+1).
 
-// Polygons ready to rasterize: their rings in the pixel coordinates of the
-// zone grid (x to the east, y to the south, cell (c, r) spanning
-// [c, c+1) x [r, r+1)), each with the zone it burns.
+#pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "host/gdal/raster/grid.h"
+#include "tabulation/grid.h"
 
-namespace quaro::host::gdal {
+namespace quaro::tabulation {
 
 struct PixelPoint {
   double x;
@@ -75,4 +76,4 @@ struct ZonePolygons {
   std::vector<ZonePolygon> polygons;
 };
 
-}  // namespace quaro::host::gdal
+}  // namespace quaro::tabulation

@@ -1,17 +1,19 @@
-#pragma once
+// The no-data touch edges: whether a polygon edge meets the closed square of a cell, exactly.
+//
+// The tests are exact, in the world coordinates of the edge and of the
+// squares (corners placed as GDAL places them from the geotransform), so
+// that an edge lying exactly on a cell border, or passing exactly through a
+// corner, meets the cell.
 
-// Exact tests of a polygon edge against closed cell squares, in the world
-// coordinates of the edge and of the squares (corners placed as GDAL
-// places them from the geotransform), so that an edge lying exactly on a
-// cell border, or passing exactly through a corner, meets the cell.
+#pragma once
 
 #include <algorithm>
 #include <cmath>
 
-#include "host/gdal/raster/grid.h"
-#include "host/gdal/raster/zone_polygons.h"
+#include "tabulation/grid.h"
+#include "tabulation/zone_polygons.h"
 
-namespace quaro::host::gdal {
+namespace quaro::tabulation {
 
 // -1, 0 or 1: the side of c from the directed line a -> b (1: to the left),
 // exactly, whatever the rounding of the plain formula.
@@ -58,4 +60,4 @@ bool VisitCellsNearSegment(PixelPoint a, PixelPoint b, int row0, int rowEnd, int
   return false;
 }
 
-}  // namespace quaro::host::gdal
+}  // namespace quaro::tabulation

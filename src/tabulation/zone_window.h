@@ -1,18 +1,20 @@
-#pragma once
+// The zone window: one thread's rasterizer of windows, numbering the zones it meets.
+//
+// It burns the window's polygons in feature order and numbers the zones met
+// in the window 1, 2, ... (slots), so that counting tables stay as small as
+// the window's zone list.
 
-// One thread's rasterizer of windows: burns the window's polygons in
-// feature order and numbers the zones met in the window 1, 2, ... (slots),
-// so that counting tables stay as small as the window's zone list.
+#pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "host/gdal/raster/scanline_burner.h"
-#include "host/gdal/raster/zone_polygons.h"
-#include "util/error.h"
+#include "tabulation/scanline_burner.h"
+#include "tabulation/zone_polygons.h"
+#include "tabulation/tabulation_error.h"
 
-namespace quaro::host::gdal {
+namespace quaro::tabulation {
 
 class ZoneWindow {
  public:
@@ -64,7 +66,8 @@ void InPieces(const ZonePolygons& zones, const std::vector<std::uint32_t>& polyg
     second.column0 += first.columns;
     second.columns -= first.columns;
   } else {
-    throw Error(errc::kHost, kErrorSource, "More than " + std::to_string(kMaxSlots) + " zones reach one cell");
+    throw TabulationError(TabulationError::Kind::TooManyZones,
+                          "More than " + std::to_string(kMaxSlots) + " zones reach one cell");
   }
   InPieces(zones, PolygonsReaching(zones, polygons, first), first, attempt, use);
   InPieces(zones, PolygonsReaching(zones, polygons, second), second, attempt, use);
@@ -80,4 +83,4 @@ void BurnInPieces(ZoneWindow& zoneWindow, const ZonePolygons& zones, const std::
       [&](const Window& piece, const std::vector<Slot>& slots) { use(piece, slots, zoneWindow); });
 }
 
-}  // namespace quaro::host::gdal
+}  // namespace quaro::tabulation

@@ -1,8 +1,8 @@
-#include "host/gdal/raster/zone_window.h"
+#include "tabulation/zone_window.h"
 
 #include <algorithm>
 
-namespace quaro::host::gdal {
+namespace quaro::tabulation {
 
 bool ZoneWindow::AssignSlots(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons) {
   for (std::uint32_t zone : zonesOfSlot_) slotOfZone_[zone] = 0;
@@ -54,4 +54,4 @@ std::vector<std::uint32_t> PolygonsReaching(const ZonePolygons& zones, const std
   return reaching;
 }
 
-}  // namespace quaro::host::gdal
+}  // namespace quaro::tabulation

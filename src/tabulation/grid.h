@@ -1,14 +1,14 @@
-#pragma once
+// The grid that cells are placed on: a north-up grid of columns and rows.
+//
+// Origin at the upper-left corner, cell sizes, columns and rows: everything
+// the rasterizer and the tabulation need to place cells.
 
-// A north-up grid: origin at the upper-left corner, cell sizes, columns and
-// rows. Everything the rasterizer and the tabulation need to place cells.
+#pragma once
 
 #include <cmath>
 #include <cstdint>
 
-#include "host/types.h"
-
-namespace quaro::host::gdal {
+namespace quaro::tabulation {
 
 struct Grid {
   double originX = 0;  // left edge
@@ -18,9 +18,6 @@ struct Grid {
   int columns = 0;
   int rows = 0;
 
-  Envelope Extent() const {
-    return {originX, originY - rows * cellHeight, originX + columns * cellWidth, originY};
-  }
   double CellArea() const { return std::fabs(cellWidth * cellHeight); }
   std::int64_t CellCount() const { return static_cast<std::int64_t>(columns) * rows; }
   double CentreX(int column) const { return originX + (column + 0.5) * cellWidth; }
@@ -28,4 +25,4 @@ struct Grid {
   bool operator==(const Grid&) const = default;
 };
 
-}  // namespace quaro::host::gdal
+}  // namespace quaro::tabulation

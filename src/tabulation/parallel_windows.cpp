@@ -1,4 +1,4 @@
-#include "host/gdal/raster/parallel_windows.h"
+#include "tabulation/parallel_windows.h"
 
 #include <sched.h>
 
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace quaro::host::gdal {
+namespace quaro::tabulation {
 namespace {
 
 struct CpuSetFree {
@@ -41,9 +41,8 @@ int ThreadCount(int requested) {
   return std::max(1, AllowedCpus());
 }
 
-void RunParallel(int itemCount, int threads, const WorkerFactory& makeWorker, const Progress& progress,
-                 const std::string& message) {
-  CheckProgress(progress, 0.0, message);
+void RunParallel(int itemCount, int threads, const WorkerFactory& makeWorker, const ProgressCheck& check) {
+  if (check) check(0.0);
   if (itemCount <= 0) return;
   threads = std::min(ThreadCount(threads), itemCount);
 
@@ -85,10 +84,10 @@ void RunParallel(int itemCount, int threads, const WorkerFactory& makeWorker, co
     changed.wait(lock, [&] { return running == 0 || finished != reported; });
     if (finished == reported) continue;
     reported = finished;
-    if (progressFailure) continue;
+    if (progressFailure || !check) continue;
     lock.unlock();
     try {
-      CheckProgress(progress, static_cast<double>(reported) / itemCount, message);
+      check(static_cast<double>(reported) / itemCount);
     } catch (...) {
       progressFailure = std::current_exception();
       stop = true;
@@ -101,4 +100,4 @@ void RunParallel(int itemCount, int threads, const WorkerFactory& makeWorker, co
   if (progressFailure) std::rethrow_exception(progressFailure);
 }
 
-}  // namespace quaro::host::gdal
+}  // namespace quaro::tabulation

@@ -1,20 +1,13 @@
 #pragma once
 
-// Owning handles for the GDAL objects the raster code opens.
+// Opening rasters through GDAL for the raster code: driver registration
+// that is safe beside parallel opens, and GDAL's last message.
 
-#include <memory>
 #include <string>
 
-#include <gdal.h>
+#include "host/gdal/gdal_handles.h"
 
 namespace quaro::host::gdal {
-
-struct DatasetCloser {
-  void operator()(GDALDatasetH dataset) const {
-    if (dataset) GDALClose(dataset);
-  }
-};
-using DatasetHandle = std::unique_ptr<std::remove_pointer_t<GDALDatasetH>, DatasetCloser>;
 
 // Registers GDAL's drivers once for the process, on whichever thread comes
 // first while any other waits. GDALAllRegister rewrites the driver
@@ -24,7 +17,7 @@ using DatasetHandle = std::unique_ptr<std::remove_pointer_t<GDALDatasetH>, Datas
 void RegisterGdalDrivers();
 
 // Opens a raster read-only; raises an error naming the path when GDAL can't.
-DatasetHandle OpenRasterReadOnly(const std::string& path);
+GdalDatasetPtr OpenRasterReadOnly(const std::string& path);
 
 // The message of GDAL's last error, or the fallback when there is none.
 std::string LastGdalMessage(const std::string& fallback);

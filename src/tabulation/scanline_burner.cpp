@@ -1,9 +1,9 @@
-#include "host/gdal/raster/scanline_burner.h"
+#include "tabulation/scanline_burner.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace quaro::host::gdal {
+namespace quaro::tabulation {
 namespace {
 
 // Cell index of a span end: cells whose centre lies left of or on x come before it.
@@ -97,4 +97,4 @@ void ScanlineBurner::Scan(const ZonePolygon& polygon, const Window& window, Emit
   }
 }
 
-}  // namespace quaro::host::gdal
+}  // namespace quaro::tabulation

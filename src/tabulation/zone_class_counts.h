@@ -1,9 +1,10 @@
-#pragma once
-
-// Cell counts of every (zone, class) pair, gathered from windows that
-// threads finish in any order. Each window adds its own small table under
-// one lock; a zone lives in a few windows only, so the lock is rarely
+// The class counts: cells per (zone, class) pair, gathered from the windows of all threads.
+//
+// Threads finish windows in any order. Each window adds its own small table
+// under one lock; a zone lives in a few windows only, so the lock is rarely
 // contended.
+
+#pragma once
 
 #include <array>
 #include <cstdint>
@@ -12,9 +13,9 @@
 #include <optional>
 #include <vector>
 
-#include "host/gdal/raster/slot_byte_counts.h"
+#include "tabulation/slot_byte_counts.h"
 
-namespace quaro::host::gdal {
+namespace quaro::tabulation {
 
 struct ZoneClassCounts {
   std::vector<std::int64_t> classValues;           // ascending
@@ -57,4 +58,4 @@ class ZoneClassAccumulator {
   std::vector<std::uint64_t> cells_;
 };
 
-}  // namespace quaro::host::gdal
+}  // namespace quaro::tabulation

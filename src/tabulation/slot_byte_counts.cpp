@@ -1,6 +1,6 @@
-#include "host/gdal/raster/slot_byte_counts.h"
+#include "tabulation/slot_byte_counts.h"
 
-namespace quaro::host::gdal {
+namespace quaro::tabulation {
 
 void SlotByteCounts::Reset(std::size_t slots) {
   slots_ = slots;
@@ -32,4 +32,4 @@ const std::vector<SlotByteCount>& SlotByteCounts::Drain() {
   return drained_;
 }
 
-}  // namespace quaro::host::gdal
+}  // namespace quaro::tabulation

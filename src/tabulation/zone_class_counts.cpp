@@ -1,9 +1,9 @@
-#include "host/gdal/raster/zone_class_counts.h"
+#include "tabulation/zone_class_counts.h"
 
 #include <algorithm>
 #include <numeric>
 
-namespace quaro::host::gdal {
+namespace quaro::tabulation {
 
 std::uint64_t ZoneClassCounts::ClassifiedCells(std::size_t zone) const {
   const auto& row = counts[zone];
@@ -77,4 +77,4 @@ ZoneClassCounts ZoneClassAccumulator::Finish() {
   return result;
 }
 
-}  // namespace quaro::host::gdal
+}  // namespace quaro::tabulation

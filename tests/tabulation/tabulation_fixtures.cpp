@@ -1,0 +1,96 @@
+#include "tabulation_fixtures.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <stdexcept>
+
+namespace quaro::test {
+namespace {
+
+using tabulation::ByteTile;
+using tabulation::Window;
+
+class MemoryClassCells final : public tabulation::ClassCells {
+ public:
+  explicit MemoryClassCells(std::shared_ptr<const MemoryRaster> raster) : raster_(std::move(raster)) {}
+
+  bool HoldsBytes() const override { return raster_->bytes; }
+
+  const std::uint8_t* ReadBytes(const Window& window) override {
+    RequireBytes();
+    bytes_.resize(static_cast<std::size_t>(window.CellCount()));
+    for (int r = 0; r < window.rows; ++r)
+      for (int c = 0; c < window.columns; ++c)
+        bytes_[static_cast<std::size_t>(r) * window.columns + c] = static_cast<std::uint8_t>(Cell(window, r, c));
+    return bytes_.data();
+  }
+
+  // One tile per block the window meets, each in a buffer of its own whose
+  // rows are longer than the tile's, as a block's are.
+  void ReadByteTiles(const Window& window, const std::function<void(const ByteTile&)>& use) override {
+    RequireBytes();
+    const int bw = raster_->blockWidth, bh = raster_->blockHeight;
+    for (int y = window.row0 / bh * bh; y < window.row0 + window.rows; y += bh)
+      for (int x = window.column0 / bw * bw; x < window.column0 + window.columns; x += bw) {
+        const int row0 = std::max(y, window.row0) - window.row0;
+        const int column0 = std::max(x, window.column0) - window.column0;
+        const int rows = std::min(y + bh, window.row0 + window.rows) - window.row0 - row0;
+        const int columns = std::min(x + bw, window.column0 + window.columns) - window.column0 - column0;
+        const std::size_t stride = static_cast<std::size_t>(columns) + 3;
+        tile_.assign(stride * static_cast<std::size_t>(rows), 0xEE);
+        for (int r = 0; r < rows; ++r)
+          for (int c = 0; c < columns; ++c)
+            tile_[r * stride + c] = static_cast<std::uint8_t>(Cell(window, row0 + r, column0 + c));
+        use({row0, column0, rows, columns, tile_.data(), stride});
+      }
+  }
+
+  const double* ReadDoubles(const Window& window) override {
+    doubles_.resize(static_cast<std::size_t>(window.CellCount()));
+    for (int r = 0; r < window.rows; ++r)
+      for (int c = 0; c < window.columns; ++c)
+        doubles_[static_cast<std::size_t>(r) * window.columns + c] = Cell(window, r, c);
+    return doubles_.data();
+  }
+
+ private:
+  double Cell(const Window& window, int r, int c) const {
+    const int row = window.row0 + r, column = window.column0 + c;
+    if (row < 0 || column < 0 || row >= raster_->grid.rows || column >= raster_->grid.columns)
+      throw std::logic_error("a read past the grid");
+    return raster_->cells[static_cast<std::size_t>(row) * raster_->grid.columns + column];
+  }
+  void RequireBytes() const {
+    if (!raster_->bytes) throw std::logic_error("bytes read from cells that are not bytes");
+  }
+
+  std::shared_ptr<const MemoryRaster> raster_;
+  std::vector<std::uint8_t> bytes_;
+  std::vector<std::uint8_t> tile_;
+  std::vector<double> doubles_;
+};
+
+}  // namespace
+
+Ring Box(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}; }
+
+tabulation::ZonePolygon MakePolygon(std::uint32_t zone, const std::vector<Ring>& rings) {
+  tabulation::ZonePolygon polygon;
+  polygon.zone = zone;
+  for (const Ring& ring : rings) {
+    double top = ring.front().y;
+    for (const tabulation::PixelPoint& point : ring) {
+      tabulation::AppendVertex(polygon, point);
+      top = std::min(top, point.y);
+    }
+    polygon.ringTops.push_back(top);
+    polygon.ringEnds.push_back(static_cast<std::uint32_t>(polygon.points.size()));
+  }
+  return polygon;
+}
+
+tabulation::ClassCellsOpener MemoryCells(std::shared_ptr<const MemoryRaster> raster) {
+  return [raster]() -> std::unique_ptr<tabulation::ClassCells> { return std::make_unique<MemoryClassCells>(raster); };
+}
+
+}  // namespace quaro::test

@@ -1,0 +1,39 @@
+#pragma once
+
+// Fixtures of the tabulation core's tests, without GDAL: polygons from
+// rings in pixel coordinates, and class cells held in memory and handed
+// out tile by tile as a tiled raster's blocks would be.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "tabulation/class_cells.h"
+#include "tabulation/grid.h"
+#include "tabulation/zone_polygons.h"
+
+namespace quaro::test {
+
+// A closed ring: its last point repeats the first.
+using Ring = std::vector<tabulation::PixelPoint>;
+
+// The rectangle [x0, x1] x [y0, y1] as a closed ring.
+Ring Box(double x0, double y0, double x1, double y1);
+
+// A polygon of the zone from its rings (the first outer, the rest holes),
+// laid out as the rasterizer expects.
+tabulation::ZonePolygon MakePolygon(std::uint32_t zone, const std::vector<Ring>& rings);
+
+// A class raster in memory: cells row-major, in blocks of the given size.
+struct MemoryRaster {
+  tabulation::Grid grid;
+  std::vector<double> cells;
+  bool bytes = true;
+  int blockWidth = 4;
+  int blockHeight = 2;
+};
+
+// Opens readers of the raster, each with buffers of its own.
+tabulation::ClassCellsOpener MemoryCells(std::shared_ptr<const MemoryRaster> raster);
+
+}  // namespace quaro::test

@@ -1,0 +1,168 @@
+// The tabulation pass on class cells in memory: counts per zone and class
+// worked out by hand on a small grid (overlapping units, a hole, no-data
+// cells, a unit off the grid), the same on every window size and thread
+// count and through both counting paths (bytes and any cell type); windows
+// with more zones than slots; and the errors of the core.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tabulation/tabulation_error.h"
+#include "tabulation/zone_tabulator.h"
+#include "tabulation_fixtures.h"
+
+namespace quaro::test {
+namespace {
+
+using tabulation::ClassRasterInfo;
+using tabulation::Grid;
+using tabulation::TabulationError;
+using tabulation::TabulationOptions;
+using tabulation::ZoneClassCounts;
+using tabulation::ZonePolygons;
+
+// Zone -> class value -> cells; class -1 holds the no-data cells.
+using CountMap = std::map<std::size_t, std::map<std::int64_t, std::uint64_t>>;
+
+const Grid kGrid{0, 6, 1, 1, 8, 6};
+
+// Classes of kGrid, no data 0.
+const std::vector<double> kClasses = {
+    1, 1, 2, 2, 3, 3, 0, 0,  //
+    1, 1, 2, 2, 3, 3, 0, 0,  //
+    4, 4, 4, 4, 5, 5, 5, 5,  //
+    4, 4, 0, 0, 5, 5, 5, 5,  //
+    6, 6, 6, 6, 6, 6, 6, 6,  //
+    7, 7, 7, 7, 7, 7, 7, 7,  //
+};
+
+// Zone 0 covers columns 0-3 of rows 0-3, zone 1 columns 3-7 of rows 2-5
+// and wins column 3 of rows 2-3 from zone 0; zone 2 covers columns 4-7 of
+// rows 0-1 but for its hole over columns 6-7 of row 0; zone 3 is off the grid.
+ZonePolygons Units() {
+  ZonePolygons zones;
+  zones.grid = kGrid;
+  zones.polygons = {MakePolygon(0, {Box(0, 0, 4, 4)}), MakePolygon(1, {Box(3, 2, 8, 6)}),
+                    MakePolygon(2, {Box(4, 0, 8, 2), Box(6, 0, 8, 1)}), MakePolygon(3, {Box(20, 1, 22, 3)})};
+  return zones;
+}
+
+const CountMap kExpected = {
+    {0, {{1, 4}, {2, 4}, {4, 5}, {-1, 1}}},
+    {1, {{4, 1}, {5, 8}, {6, 5}, {7, 5}, {-1, 1}}},
+    {2, {{3, 4}, {-1, 2}}},
+};
+const std::vector<std::uint64_t> kZoneCells = {14, 20, 6, 0};
+
+ClassRasterInfo Classes(std::vector<double> cells, bool bytes, const Grid& grid = kGrid) {
+  auto raster = std::make_shared<MemoryRaster>(MemoryRaster{grid, std::move(cells), bytes});
+  return {MemoryCells(raster), grid, raster->blockWidth, raster->blockHeight, 0.0};
+}
+
+CountMap Counted(const ZoneClassCounts& counts) {
+  CountMap result;
+  for (std::size_t zone = 0; zone < counts.counts.size(); ++zone) {
+    for (std::size_t k = 0; k < counts.classValues.size(); ++k)
+      if (const std::uint64_t n = counts.Count(zone, k)) result[zone][counts.classValues[k]] = n;
+    if (counts.noDataCells[zone]) result[zone][-1] = counts.noDataCells[zone];
+  }
+  return result;
+}
+
+struct Config {
+  const char* name;
+  int threads, rows, columns;
+  bool bytes;
+};
+
+const Config kConfigs[] = {
+    {"BlocksOneThreadBytes", 1, 0, 0, true},
+    {"BlocksOneThreadValues", 1, 0, 0, false},
+    {"WholeGridWindowBytes", 2, 6, 8, true},
+    {"OddWindowsThreeThreadsBytes", 3, 3, 5, true},
+    {"OddWindowsThreeThreadsValues", 3, 3, 5, false},
+    {"SingleCellsSixteenThreadsBytes", 16, 1, 1, true},
+    {"SingleRowsFourThreadsValues", 4, 1, 8, false},
+};
+
+class ZoneTabulator : public ::testing::TestWithParam<Config> {};
+
+TEST_P(ZoneTabulator, CountsTheHandWorkedCellsOnEveryWindowAndPath) {
+  const Config& config = GetParam();
+  const TabulationOptions options{config.threads, {config.rows, config.columns}};
+  const ZoneClassCounts counts =
+      tabulation::CountZoneClasses(Units(), 4, Classes(kClasses, config.bytes), options, nullptr);
+  EXPECT_EQ(counts.classValues, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(Counted(counts), kExpected);
+  EXPECT_EQ(counts.zoneCells, kZoneCells);
+  EXPECT_EQ(tabulation::CountZoneCells(Units(), 4, options, nullptr), kZoneCells);
+}
+
+INSTANTIATE_TEST_SUITE_P(Configs, ZoneTabulator, ::testing::ValuesIn(kConfigs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// 4096 zones of one cell each in a window of 64 x 64 cells: twice the
+// slots a window has, so the window is cut until each piece fits.
+TEST(ZoneTabulatorSlots, WindowsWithMoreZonesThanSlotsAreCutAndStillCount) {
+  const Grid grid{0, 64, 1, 1, 64, 64};
+  ZonePolygons zones;
+  zones.grid = grid;
+  std::vector<double> cells;
+  for (int r = 0; r < 64; ++r)
+    for (int c = 0; c < 64; ++c) {
+      zones.polygons.push_back(MakePolygon(static_cast<std::uint32_t>(r * 64 + c), {Box(c, r, c + 1, r + 1)}));
+      cells.push_back(1 + (r + c) % 9);
+    }
+  for (bool bytes : {true, false}) {
+    const ZoneClassCounts counts =
+        tabulation::CountZoneClasses(zones, 4096, Classes(cells, bytes, grid), {2, {64, 64}}, nullptr);
+    CountMap expected;
+    for (std::size_t zone = 0; zone < 4096; ++zone) expected[zone][static_cast<std::int64_t>(cells[zone])] = 1;
+    EXPECT_EQ(Counted(counts), expected) << (bytes ? "bytes" : "values");
+  }
+  EXPECT_EQ(tabulation::CountZoneCells(zones, 4096, {2, {64, 64}}, nullptr), std::vector<std::uint64_t>(4096, 1));
+}
+
+TEST(ZoneTabulatorErrors, EachFaultRaisesItsKindWithItsMessage) {
+  std::vector<double> fractions = kClasses;
+  fractions[9] = 2.5;  // row 1, column 1: inside zone 0
+  ZonePolygons crowded;
+  crowded.grid = kGrid;
+  for (std::uint32_t zone = 0; zone <= 2048; ++zone) crowded.polygons.push_back(MakePolygon(zone, {Box(0, 0, 1, 1)}));
+  Grid shifted = kGrid;
+  shifted.originX = 0.5;
+
+  struct Fault {
+    const char* name;
+    ZonePolygons zones;
+    std::size_t zoneCount;
+    ClassRasterInfo classes;
+    TabulationError::Kind kind;
+    std::string message;
+  };
+  const Fault faults[] = {
+      {"GridsDiffer", Units(), 4, Classes(kClasses, true, shifted), TabulationError::Kind::GridsDiffer,
+       "The zone raster's cells do not coincide with the class raster's cells"},
+      {"FractionalClass", Units(), 4, Classes(fractions, false), TabulationError::Kind::NotWholeNumbers,
+       "The class raster holds values that are not whole numbers"},
+      {"MoreZonesOnOneCellThanSlots", crowded, 2049, Classes(kClasses, true), TabulationError::Kind::TooManyZones,
+       "More than 2048 zones reach one cell"},
+  };
+  for (const Fault& fault : faults) {
+    try {
+      tabulation::CountZoneClasses(fault.zones, fault.zoneCount, fault.classes, {2, {3, 3}}, nullptr);
+      ADD_FAILURE() << fault.name << ": no error";
+    } catch (const TabulationError& error) {
+      EXPECT_EQ(error.kind(), fault.kind) << fault.name;
+      EXPECT_EQ(std::string(error.what()), fault.message) << fault.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quaro::test
