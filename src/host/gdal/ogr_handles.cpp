@@ -1,5 +1,7 @@
 #include "host/gdal/ogr_handles.h"
 
+#include "host/gdal/raster/gdal_open.h"
+
 #include <cmath>
 #include <limits>
 
@@ -24,9 +26,9 @@ bool HasNaN(OGRGeometryH geometry) {
 
 }  // namespace
 
-void EnsureGdalRegistered() {
-  if (GDALGetDriverCount() == 0 || !GDALGetDriverByName("ESRI Shapefile")) GDALAllRegister();
-}
+// Through the raster side's once-only registration: GDALAllRegister is not
+// safe on two threads at once.
+void EnsureGdalRegistered() { RegisterGdalDrivers(); }
 
 void ThrowGdalError(const std::string& context) {
   std::string message = context;
