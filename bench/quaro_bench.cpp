@@ -9,6 +9,8 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <cmath>
+#include <functional>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -130,14 +132,30 @@ int Tabulate(const std::string& raster, const std::string& shapefile, const std:
   pass.Print("pass");
   double classified = 0;
   long long noData = 0;
+  // A digest of every count, to tell whether two builds count alike.
+  std::uint64_t digest = 1469598103934665603ULL;
+  auto mix = [&](std::uint64_t value) { digest = (digest ^ value) * 1099511628211ULL; };
   if (result.table) {
     const double cellArea = classes->CellSizeX() * classes->CellSizeY();
+    for (int f = 2; f < result.table->FieldCount(); ++f)
+      mix(std::hash<std::string>()(result.table->Field(f).name));
     auto cursor = result.table->Search();
-    for (const Row* row = cursor->Next(); row; row = cursor->Next())
-      for (int f = 2; f < result.table->FieldCount(); ++f) classified += std::get<double>(row->Get(f)) / cellArea;
+    for (const Row* row = cursor->Next(); row; row = cursor->Next()) {
+      mix(static_cast<std::uint64_t>(row->Oid()));
+      for (int f = 2; f < result.table->FieldCount(); ++f) {
+        const double cells = std::get<double>(row->Get(f)) / cellArea;
+        classified += cells;
+        mix(static_cast<std::uint64_t>(std::llround(cells)));
+      }
+    }
   }
-  for (const auto& [zone, cells] : result.noDataCells) noData += cells;
-  std::printf("classified_cells=%.0f nodata_cells=%lld\n", classified, noData);
+  for (const auto& [zone, cells] : result.noDataCells) {
+    noData += cells;
+    mix(static_cast<std::uint64_t>(zone));
+    mix(static_cast<std::uint64_t>(cells));
+  }
+  std::printf("classified_cells=%.0f nodata_cells=%lld digest=%016llx\n", classified, noData,
+              static_cast<unsigned long long>(digest));
   std::printf("cells=%lld zones=%lld classes=%d nodata_zones=%zu progress_calls=%d\n",
               static_cast<long long>(classes->Columns()) * classes->Rows(),
               static_cast<long long>(result.table ? result.table->RowCount() : 0),

@@ -27,7 +27,7 @@ void BurnHorizontal(PixelPoint a, PixelPoint b, const Window& window, Emit& emit
 
 }  // namespace
 
-void ScanlineBurner::Burn(const ZonePolygon& polygon, const Window& window, Slot value, Slot* cells) {
+void ScanlineBurner::Burn(const PixelPolygon& polygon, const Window& window, Slot value, Slot* cells) {
   auto fill = [&](int row, int from, int to) {
     Slot* line = cells + static_cast<std::size_t>(row) * window.columns;
     std::fill(line + from, line + to, value);
@@ -35,7 +35,7 @@ void ScanlineBurner::Burn(const ZonePolygon& polygon, const Window& window, Slot
   Scan(polygon, window, fill);
 }
 
-void ScanlineBurner::CollectSpans(const ZonePolygon& polygon, const Window& window, Slot value,
+void ScanlineBurner::CollectSpans(const PixelPolygon& polygon, const Window& window, Slot value,
                                   std::vector<std::vector<Span>>& rows) {
   if (rows.size() < static_cast<std::size_t>(window.rows)) rows.resize(static_cast<std::size_t>(window.rows));
   auto collect = [&](int row, int from, int to) { rows[static_cast<std::size_t>(row)].push_back({from, to, value}); };
@@ -43,7 +43,7 @@ void ScanlineBurner::CollectSpans(const ZonePolygon& polygon, const Window& wind
 }
 
 template <class Emit>
-void ScanlineBurner::Scan(const ZonePolygon& polygon, const Window& window, Emit& emit) {
+void ScanlineBurner::Scan(const PixelPolygon& polygon, const Window& window, Emit& emit) {
   if (crossings_.size() < static_cast<std::size_t>(window.rows)) crossings_.resize(window.rows);
   const int rowEnd = window.row0 + window.rows;
   int firstTouched = rowEnd, lastTouched = window.row0 - 1;

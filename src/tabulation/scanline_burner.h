@@ -43,13 +43,13 @@ class ScanlineBurner {
  public:
   // Writes value into window cells (row-major, window.columns per row)
   // whose centres the polygon contains.
-  void Burn(const ZonePolygon& polygon, const Window& window, Slot value, Slot* cells);
+  void Burn(const PixelPolygon& polygon, const Window& window, Slot value, Slot* cells);
   // The same cells as spans, appended to each window row's list.
-  void CollectSpans(const ZonePolygon& polygon, const Window& window, Slot value, std::vector<std::vector<Span>>& rows);
+  void CollectSpans(const PixelPolygon& polygon, const Window& window, Slot value, std::vector<std::vector<Span>>& rows);
 
  private:
   template <class Emit>
-  void Scan(const ZonePolygon& polygon, const Window& window, Emit& emit);
+  void Scan(const PixelPolygon& polygon, const Window& window, Emit& emit);
 
   std::vector<std::vector<double>> crossings_;  // per window row, reused
 };

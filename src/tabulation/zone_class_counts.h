@@ -22,6 +22,7 @@ struct ZoneClassCounts {
   std::vector<std::vector<std::uint64_t>> counts;  // [zone][class]; shorter rows are zeros
   std::vector<std::uint64_t> noDataCells;          // [zone]
   std::vector<std::uint64_t> zoneCells;            // [zone]: every cell of the zone inside the grid
+  std::vector<bool> touchingNoData;                // [zone], when the pass was asked; else empty
 
   std::uint64_t Count(std::size_t zone, std::size_t classIndex) const {
     const auto& row = counts[zone];

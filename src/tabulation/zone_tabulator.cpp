@@ -1,6 +1,7 @@
 #include "tabulation/zone_tabulator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "tabulation/nodata_touch_polygon.h"
 #include "tabulation/parallel_windows.h"
 #include "tabulation/slot_byte_counts.h"
 #include "tabulation/tabulation_error.h"
@@ -45,31 +47,80 @@ WindowSize ChooseWindow(const TabulationOptions& options, int blockWidth, int bl
   return size;
 }
 
+// Which zones touch a no-data cell, found by the pass that counts: the
+// zones below zones are tested, flags shared by all threads.
+class TouchFinder {
+ public:
+  TouchFinder(const ZonePolygons& polygons, std::size_t zones, std::vector<std::atomic<bool>>& touched)
+      : polygons_(polygons), zones_(zones), touched_(touched), toPixels_(polygons.grid) {}
+
+  bool Tested(std::uint32_t zone) const { return zone < zones_; }
+  bool IsTouched(std::uint32_t zone) const { return touched_[zone].load(std::memory_order_relaxed); }
+  void Mark(std::uint32_t zone) {
+    if (Tested(zone)) touched_[zone].store(true, std::memory_order_relaxed);
+  }
+  // Whether any zone of these polygons is still to be found.
+  bool AnyOpen(const std::vector<std::uint32_t>& polygons) const {
+    return std::any_of(polygons.begin(), polygons.end(), [&](std::uint32_t index) {
+      const std::uint32_t zone = polygons_.polygons[index].zone;
+      return Tested(zone) && !IsTouched(zone);
+    });
+  }
+  NoDataRuns& Runs() { return runs_; }
+  // The polygons' geometric tests against the runs' window, for zones that
+  // the counted cells have not found already.
+  void TestPolygons(const std::vector<std::uint32_t>& polygons, bool insideClear) {
+    if (!runs_.Any()) return;
+    for (std::uint32_t index : polygons) {
+      const std::uint32_t zone = polygons_.polygons[index].zone;
+      if (!Tested(zone) || IsTouched(zone)) continue;
+      pixels_.Assign(polygons_, index, toPixels_);
+      if (PolygonTouchesNoData(polygons_, index, pixels_, runs_, insideClear, scratch_)) Mark(zone);
+    }
+  }
+
+ private:
+  const ZonePolygons& polygons_;
+  std::size_t zones_;
+  std::vector<std::atomic<bool>>& touched_;
+  PixelTransform toPixels_;
+  PixelPolygon pixels_;
+  NoDataRuns runs_;
+  TouchScratch scratch_;
+};
+
 class ByteWorker {
  public:
-  ByteWorker(const ZonePolygons& zones, std::size_t zoneCount, const ClassRasterInfo& classes, const WindowPlan& plan,
-             ZoneClassAccumulator& sink)
-      : zones_(zones), plan_(plan), sink_(sink), window_(zoneCount), reader_(classes.open()),
-        noDataByte_(NoDataByte(classes.noData)) {}
+  ByteWorker(const ZonePolygons& zones, const ClassRasterInfo& classes, const WindowPlan& plan,
+             ZoneClassAccumulator& sink, TouchFinder* touch)
+      : zones_(zones), plan_(plan), sink_(sink), window_(zones.grid), reader_(classes.open()),
+        noDataByte_(NoDataByte(classes.noData)), touch_(noDataByte_ ? touch : nullptr) {}
 
   void operator()(int item) {
     const auto& polygons = plan_.Polygons(item);
     if (polygons.empty()) return;  // nothing to count: the class cells are never read
+    const std::vector<std::uint32_t>* reaching = nullptr;
     InPieces(
         zones_, polygons, plan_.GetWindow(item),
-        [&](const Window& piece, const std::vector<std::uint32_t>& reaching) {
-          return window_.CollectSpans(zones_, reaching, piece);
+        [&](const Window& piece, const std::vector<std::uint32_t>& inPiece) {
+          reaching = &inPiece;
+          return window_.CollectSpans(zones_, inPiece, piece);
         },
-        [&](const Window& piece, const std::vector<std::vector<Span>>& spans) { Count(piece, spans); });
+        [&](const Window& piece, const std::vector<std::vector<Span>>& spans) { Count(piece, spans, *reaching); });
   }
 
  private:
-  // Each block is counted as soon as it is decoded, span by span.
-  void Count(const Window& window, const std::vector<std::vector<Span>>& spans) {
+  // Each block is counted as soon as it is decoded, span by span; when
+  // touches are asked, its no-data runs are kept on the way.
+  void Count(const Window& window, const std::vector<std::vector<Span>>& spans,
+             const std::vector<std::uint32_t>& polygons) {
     counts_.Reset(window_.ZonesOfSlot().size());
     rows_.resize(static_cast<std::size_t>(window.rows));
     if (resolved_.size() < rows_.size()) resolved_.resize(rows_.size());
+    overlapped_ = false;
     for (std::size_t row = 0; row < rows_.size(); ++row) rows_[row] = &Disjoint(spans[row], row);
+    TouchFinder* touch = touch_ && touch_->AnyOpen(polygons) ? touch_ : nullptr;
+    if (touch) touch->Runs().Start(window);
     reader_->ReadByteTiles(window, [&](const ByteTile& tile) {
       const int tileEnd = tile.column0 + tile.columns;
       for (int r = 0; r < tile.rows; ++r) {
@@ -78,15 +129,25 @@ class ByteWorker {
           const int from = std::max(span.from, tile.column0), to = std::min(span.to, tileEnd);
           if (from < to) counts_.CountSpan(span.slot, line + (from - tile.column0), to - from);
         }
+        if (touch) touch->Runs().AddBytes(tile.row0 + r, tile.column0, line, tile.columns, *noDataByte_);
       }
     });
-    sink_.AddByteCounts(window_.ZonesOfSlot(), counts_.Drain(), noDataByte_);
+    const std::vector<SlotByteCount>& drained = counts_.Drain();
+    if (touch) {
+      for (const SlotByteCount& entry : drained)
+        if (entry.byte == *noDataByte_) touch->Mark(window_.ZonesOfSlot()[entry.slot - 1]);
+      // Without overlaps the counted cells are all the cells whose centre
+      // a polygon holds: only borders are left to test.
+      touch->TestPolygons(polygons, !overlapped_);
+    }
+    sink_.AddByteCounts(window_.ZonesOfSlot(), drained, noDataByte_);
   }
 
   // The row's spans as they are when none overlap; else painted in burning
   // order (the later polygon wins) and read back as runs of one slot.
   const std::vector<Span>& Disjoint(const std::vector<Span>& rowSpans, std::size_t row) {
     if (!Overlapping(rowSpans)) return rowSpans;
+    overlapped_ = true;
     int from = rowSpans.front().from, to = rowSpans.front().to;
     for (const Span& span : rowSpans) from = std::min(from, span.from), to = std::max(to, span.to);
     painted_.assign(static_cast<std::size_t>(to), 0);
@@ -117,6 +178,8 @@ class ByteWorker {
   ZoneWindow window_;
   std::unique_ptr<ClassCells> reader_;
   std::optional<int> noDataByte_;
+  TouchFinder* touch_;
+  bool overlapped_ = false;
   SlotByteCounts counts_;
   std::vector<const std::vector<Span>*> rows_;  // per window row, disjoint spans
   std::vector<std::vector<Span>> resolved_;
@@ -126,17 +189,25 @@ class ByteWorker {
 
 class ValueWorker {
  public:
-  ValueWorker(const ZonePolygons& zones, std::size_t zoneCount, const ClassRasterInfo& classes, const WindowPlan& plan,
-              ZoneClassAccumulator& sink)
-      : zones_(zones), classes_(classes), plan_(plan), sink_(sink), window_(zoneCount), reader_(classes.open()) {}
+  ValueWorker(const ZonePolygons& zones, const ClassRasterInfo& classes, const WindowPlan& plan,
+              ZoneClassAccumulator& sink, TouchFinder* touch)
+      : zones_(zones), classes_(classes), plan_(plan), sink_(sink), window_(zones.grid), reader_(classes.open()),
+        touch_(classes.noData ? touch : nullptr) {}
 
   void operator()(int item) {
     const auto& polygons = plan_.Polygons(item);
     if (polygons.empty()) return;
-    BurnInPieces(window_, zones_, polygons, plan_.GetWindow(item),
-                 [&](const Window& window, const std::vector<Slot>& slots, const ZoneWindow& zoneWindow) {
-                   Count(window, slots, zoneWindow);
-                 });
+    const std::vector<std::uint32_t>* reaching = nullptr;
+    InPieces(
+        zones_, polygons, plan_.GetWindow(item),
+        [&](const Window& piece, const std::vector<std::uint32_t>& inPiece) {
+          reaching = &inPiece;
+          return window_.Burn(zones_, inPiece, piece);
+        },
+        [&](const Window& piece, const std::vector<Slot>& slots) {
+          Count(piece, slots, window_);
+          if (touch_ && touch_->AnyOpen(*reaching)) Touch(piece, *reaching);
+        });
   }
 
  private:
@@ -150,7 +221,7 @@ class ValueWorker {
     columns_.clear();
     double lastValue = std::numeric_limits<double>::quiet_NaN();
     std::vector<std::uint64_t>* lastColumn = nullptr;
-    const double* values = reader_->ReadDoubles(window);
+    const double* values = values_ = reader_->ReadDoubles(window);
     for (std::size_t i = 0; i < slots.size(); ++i) {
       if (slots[i] == 0) continue;
       const double value = values[i];
@@ -179,6 +250,20 @@ class ValueWorker {
     sink_.AddValueTable(zoneWindow.ZonesOfSlot(), counts_, noData_);
   }
 
+  // The window's cells are still those Count read.
+  void Touch(const Window& window, const std::vector<std::uint32_t>& polygons) {
+    for (std::size_t slot = 1; slot < noData_.size(); ++slot)
+      if (noData_[slot] > 0) touch_->Mark(window_.ZonesOfSlot()[slot - 1]);
+    NoDataRuns& runs = touch_->Runs();
+    runs.Start(window);
+    for (int r = 0; r < window.rows; ++r) {
+      const double* line = values_ + static_cast<std::size_t>(r) * window.columns;
+      for (int c = 0; c < window.columns; ++c)
+        if (IsNoData(line[c], classes_.noData)) runs.AddRun(r, c, c + 1);
+    }
+    touch_->TestPolygons(polygons, false);
+  }
+
   std::unordered_map<std::int64_t, std::size_t> classIndex_;
   std::vector<std::int64_t> classValues_;
   std::vector<std::vector<std::uint64_t>> columns_;  // [class][slot]
@@ -188,6 +273,8 @@ class ValueWorker {
   ZoneClassAccumulator& sink_;
   ZoneWindow window_;
   std::unique_ptr<ClassCells> reader_;
+  TouchFinder* touch_;
+  const double* values_ = nullptr;
   std::vector<std::map<std::int64_t, std::uint64_t>> counts_;
   std::vector<std::uint64_t> noData_;
 };
@@ -195,23 +282,32 @@ class ValueWorker {
 }  // namespace
 
 ZoneClassCounts CountZoneClasses(const ZonePolygons& zones, std::size_t zoneCount, const ClassRasterInfo& classes,
-                                 const TabulationOptions& options, const ProgressCheck& check) {
+                                 const TabulationOptions& options, const ProgressCheck& check,
+                                 std::size_t touchZones) {
   if (!SameGrid(zones.grid, classes.grid))
     throw TabulationError(TabulationError::Kind::GridsDiffer,
                           "The zone raster's cells do not coincide with the class raster's cells");
   WindowPlan plan(zones, ChooseWindow(options, classes.blockWidth, classes.blockHeight, zones.grid));
   ZoneClassAccumulator sink(zoneCount);
   const bool bytes = classes.open()->HoldsBytes();
+  touchZones = std::min(touchZones, zoneCount);
+  std::vector<std::atomic<bool>> touched(touchZones);
   WorkerFactory factory = [&]() -> ItemWorker {
+    auto touch = touchZones > 0 ? std::make_shared<TouchFinder>(zones, touchZones, touched) : nullptr;
     if (bytes) {
-      auto worker = std::make_shared<ByteWorker>(zones, zoneCount, classes, plan, sink);
-      return [worker](int item) { (*worker)(item); };
+      auto worker = std::make_shared<ByteWorker>(zones, classes, plan, sink, touch.get());
+      return [worker, touch](int item) { (*worker)(item); };
     }
-    auto worker = std::make_shared<ValueWorker>(zones, zoneCount, classes, plan, sink);
-    return [worker](int item) { (*worker)(item); };
+    auto worker = std::make_shared<ValueWorker>(zones, classes, plan, sink, touch.get());
+    return [worker, touch](int item) { (*worker)(item); };
   };
   RunParallel(plan.WindowCount(), options.threads, factory, check);
-  return sink.Finish();
+  ZoneClassCounts counts = sink.Finish();
+  if (touchZones > 0) {
+    counts.touchingNoData.assign(zoneCount, false);
+    for (std::size_t zone = 0; zone < touchZones; ++zone) counts.touchingNoData[zone] = touched[zone].load();
+  }
+  return counts;
 }
 
 std::vector<std::uint64_t> CountZoneCells(const ZonePolygons& zones, std::size_t zoneCount,
@@ -220,7 +316,7 @@ std::vector<std::uint64_t> CountZoneCells(const ZonePolygons& zones, std::size_t
   std::vector<std::uint64_t> cells(zoneCount, 0);
   std::mutex mutex;
   WorkerFactory factory = [&]() -> ItemWorker {
-    auto window = std::make_shared<ZoneWindow>(zoneCount);
+    auto window = std::make_shared<ZoneWindow>(zones.grid);
     return [&, window](int item) {
       const auto& polygons = plan.Polygons(item);
       if (polygons.empty()) return;

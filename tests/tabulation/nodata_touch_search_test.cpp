@@ -22,9 +22,7 @@ namespace quaro::test {
 namespace {
 
 using tabulation::Grid;
-using tabulation::PixelPoint;
-using tabulation::PixelTransform;
-using tabulation::TouchPolygons;
+using tabulation::ZonePolygons;
 
 // Unit cells from (0, 8): cell (column c, row r) is [c, c + 1] x [7 - r, 8 - r].
 const Grid kGrid{0, 8, 1, 1, 8, 8};
@@ -55,24 +53,12 @@ const std::vector<Unit> kUnits = {
     {"SecondPartSharesTheBlocksNorthEdge", {{Box(0, 7, 1, 8)}, {Box(5.5, 3, 6.5, 3.5)}}, true},
 };
 
-TouchPolygons Polygons() {
-  TouchPolygons polygons;
-  polygons.pixels.grid = kGrid;
-  const PixelTransform toPixels(kGrid);
+ZonePolygons Polygons() {
+  ZonePolygons polygons;
+  polygons.grid = kGrid;
   for (std::size_t zone = 0; zone < kUnits.size(); ++zone)
-    for (const std::vector<Ring>& world : kUnits[zone].polygons) {
-      std::vector<Ring> pixels;
-      std::vector<PixelPoint> points;
-      for (const Ring& ring : world) {
-        Ring& pixel = pixels.emplace_back();
-        for (const PixelPoint& p : ring) {
-          pixel.push_back(toPixels(p.x, p.y));
-          points.push_back(p);
-        }
-      }
-      polygons.pixels.polygons.push_back(MakePolygon(static_cast<std::uint32_t>(zone), pixels));
-      polygons.world.push_back(std::move(points));
-    }
+    for (const std::vector<Ring>& world : kUnits[zone].polygons)
+      AddWorldPolygon(polygons, static_cast<std::uint32_t>(zone), world);
   return polygons;
 }
 

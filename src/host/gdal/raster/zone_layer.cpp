@@ -11,7 +11,6 @@
 namespace quaro::host::gdal {
 
 using tabulation::Grid;
-using tabulation::PixelTransform;
 using tabulation::ZonePolygon;
 
 namespace {
@@ -35,9 +34,10 @@ struct PixelBox {
   double minX, minY, maxX, maxY;
 };
 
-PixelBox BoxOf(const std::vector<ZonePolygon>& polygons) {
+PixelBox BoxOf(const std::vector<ZonePolygon>& polygons, std::size_t count) {
   PixelBox box{polygons.front().minX, polygons.front().minY, polygons.front().maxX, polygons.front().maxY};
-  for (const ZonePolygon& p : polygons) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const ZonePolygon& p = polygons[i];
     box.minX = std::min(box.minX, p.minX);
     box.minY = std::min(box.minY, p.minY);
     box.maxX = std::max(box.maxX, p.maxX);
@@ -53,22 +53,24 @@ bool CanMeet(const ZonePolygon& p, const PixelBox& box) {
 
 // The polygons of the excluded cells, burning the zone past the keys'.
 template <class Tick>
-void AppendExcluded(const std::vector<FeatureClassPtr>& excluded, const PixelTransform& toPixels, ZoneLayer& layer,
-                    Tick& tick) {
+void AppendExcluded(const std::vector<FeatureClassPtr>& excluded, ZoneLayer& layer, Tick& tick) {
   if (layer.polygons.polygons.empty()) return;
-  const PixelBox box = BoxOf(layer.polygons.polygons);
+  const PixelBox box = BoxOf(layer.polygons.polygons, layer.polygons.polygons.size());
   const auto excludedZone = static_cast<std::uint32_t>(layer.keys.Count());
-  std::vector<ZonePolygon> parts;
+  tabulation::ZonePolygons parts;
+  parts.grid = layer.polygons.grid;
   for (const FeatureClassPtr& featureClass : excluded) {
     auto cursor = featureClass->Search();
     for (const Row* row = cursor->Next(); row; row = cursor->Next()) {
       tick();
       if (row->Shape().IsEmpty()) continue;
-      parts.clear();
-      AppendWkbPolygons(row->Shape().Wkb(), toPixels, excludedZone, parts);
+      parts.polygons.clear();
+      parts.ringEnds.clear();
+      parts.points.clear();
+      AppendWkbPolygons(row->Shape().Wkb(), excludedZone, parts);
       // Polygons far from every zone would only make the tabulation read cells.
-      for (ZonePolygon& part : parts)
-        if (CanMeet(part, box)) layer.polygons.polygons.push_back(std::move(part));
+      for (std::size_t i = 0; i < parts.polygons.size(); ++i)
+        if (CanMeet(parts.polygons[i], box)) layer.polygons.CopyPolygon(parts, i);
     }
   }
 }
@@ -102,7 +104,6 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
 
   std::vector<std::int64_t> selection = features.selection;
   std::sort(selection.begin(), selection.end());
-  const PixelTransform toPixels(grid);
   double total = static_cast<double>(featureClass.FeatureCount());
   for (const FeatureClassPtr& excluded : features.excluded) {
     if (!excluded) throw Error(errc::kObjectNotSet, kErrorSource, "No features to exclude");
@@ -136,7 +137,7 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
       keyIndex = numberKeys.try_emplace(WholeNumberKey(key), static_cast<std::uint32_t>(numberKeys.size())).first->second;
     }
     // The key's index stands in for the zone until zones are numbered.
-    AppendWkbPolygons(row->Shape().Wkb(), toPixels, keyIndex, layer.polygons.polygons);
+    AppendWkbPolygons(row->Shape().Wkb(), keyIndex, layer.polygons);
   }
 
   // Zone numbers in ascending key order (maps iterate sorted).
@@ -156,7 +157,7 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
   for (ZonePolygon& polygon : layer.polygons.polygons) polygon.zone = zoneOfKey[polygon.zone];
 
   layer.zonePolygons = layer.polygons.polygons.size();
-  AppendExcluded(features.excluded, toPixels, layer, tick);
+  AppendExcluded(features.excluded, layer, tick);
   CheckProgress(progress, 1.0, kMessage);
   return layer;
 }

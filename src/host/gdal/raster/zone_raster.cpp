@@ -71,9 +71,13 @@ TabulationResult ZoneRaster::Tabulate(const tabulation::ClassRasterInfo& classes
   if (!result.table && layer_.Excludes()) {
     // Rare (a piece that later polygons cover): whether the zones met
     // classified cells at all tells "nothing left" from "no overlap".
-    tabulation::ZonePolygons zonesOnly{
-        layer_.polygons.grid,
-        {layer_.polygons.polygons.begin(), layer_.polygons.polygons.begin() + layer_.zonePolygons}};
+    const tabulation::ZonePolygons& all = layer_.polygons;
+    const std::uint32_t rings = all.polygons[layer_.zonePolygons].firstRing;
+    tabulation::ZonePolygons zonesOnly;
+    zonesOnly.grid = all.grid;
+    zonesOnly.polygons.assign(all.polygons.begin(), all.polygons.begin() + layer_.zonePolygons);
+    zonesOnly.ringEnds.assign(all.ringEnds.begin(), all.ringEnds.begin() + rings);
+    zonesOnly.points.assign(all.points.begin(), all.points.begin() + (rings == 0 ? 0 : all.ringEnds[rings - 1]));
     ZoneClassCounts whole = CallTabulation(
         [&] { return tabulation::CountZoneClasses(zonesOnly, layer_.keys.Count(), classes, options_, nullptr); });
     TablePtr met = BuildTabulationTable(whole, layer_.keys, zoneField, cellArea, options_.threads).table;

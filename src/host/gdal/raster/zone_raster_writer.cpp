@@ -46,7 +46,7 @@ GdalDatasetPtr CreateTiff(const std::string& path, const Grid& grid, const Spati
 
 void WriteCells(GDALRasterBandH band, const ZoneLayer& layer, const Progress& progress) {
   WindowPlan plan(layer.polygons, WindowSizeForBlocks(kTile, kTile, layer.polygons.grid.columns));
-  ZoneWindow zoneWindow(layer.BurnedZones());
+  ZoneWindow zoneWindow(layer.polygons.grid);
   std::vector<std::uint32_t> values;
   for (int item = 0; item < plan.WindowCount(); ++item) {
     CheckProgress(progress, static_cast<double>(item) / plan.WindowCount(), kMessage);
