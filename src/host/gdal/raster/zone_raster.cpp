@@ -60,14 +60,18 @@ std::string ZoneRaster::TargetPath() const { return (std::filesystem::path(folde
 std::string ZoneRaster::Path() const { return written_ ? TargetPath() : std::string(); }
 
 TabulationResult ZoneRaster::Tabulate(const tabulation::ClassRasterInfo& classes, const std::string& zoneField,
-                                      const Progress& progress) {
+                                      const TabulationAsk& ask, const Progress& progress) {
+  // The excluded cells' zone is no unit: it is never tested.
+  const std::size_t touchZones = ask.zonesTouchingNoData ? layer_.keys.Count() : 0;
   ZoneClassCounts counts = CallTabulation([&] {
     return tabulation::CountZoneClasses(layer_.polygons, layer_.BurnedZones(), classes, options_,
-                                        ProgressCheckOf(progress, kTabulating));
+                                        ProgressCheckOf(progress, kTabulating), touchZones);
   });
   ForgetExcludedZone(counts, layer_.keys.Count());
   const double cellArea = classes.grid.CellArea();
   TabulationResult result = BuildTabulationTable(counts, layer_.keys, zoneField, cellArea, options_.threads);
+  for (std::size_t zone = 0; zone < counts.touchingNoData.size(); ++zone)
+    if (counts.touchingNoData[zone]) result.zonesTouchingNoData.push_back(static_cast<std::int64_t>(zone) + 1);
   if (!result.table && layer_.Excludes()) {
     // Rare (a piece that later polygons cover): whether the zones met
     // classified cells at all tells "nothing left" from "no overlap".

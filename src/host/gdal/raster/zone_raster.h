@@ -43,9 +43,9 @@ class ZoneRaster : public IRaster {
 
   const ZoneLayer& Layer() const { return layer_; }
   // Class areas per zone against the class raster, with each zone's
-  // no-data cells (the host's TabulateAreaWithNoData).
+  // no-data cells and what the ask adds (the host's Tabulate).
   TabulationResult Tabulate(const tabulation::ClassRasterInfo& classes, const std::string& zoneField,
-                            const Progress& progress);
+                            const TabulationAsk& ask, const Progress& progress);
   // Cells per zone; counted by a rasterizing pass when no tabulation has.
   const std::vector<std::uint64_t>& ZoneCells();
   void SetZoneCells(std::vector<std::uint64_t> cells);
