@@ -4,7 +4,11 @@
 //     GDAL reading and decoding every block, each thread on its own handle.
 //   quaro_bench tabulate <landcover.tif> <units.shp> <field> <threads>
 //     the units loaded once (not timed in the pass), then one tabulation
-//     pass: rasterizing and counting zone x class.
+//     pass: rasterizing and counting zone x class, and finding the zones
+//     that touch no-data cells, as a run asks.
+//   quaro_bench search <landcover.tif> <units.shp> <field> <threads>
+//     the units loaded once, then the separate search for the features
+//     that touch no-data cells (a second read of the grid).
 
 #include <sys/resource.h>
 
@@ -125,10 +129,11 @@ int Tabulate(const std::string& raster, const std::string& shapefile, const std:
   loading.Print("load");
   Span pass;
   int bands = 0;
-  TabulationResult result = analysis->TabulateAreaWithNoData(*zones, "Value", *classes, [&](double, std::string_view) {
-    ++bands;
-    return true;
-  });
+  TabulationResult result =
+      analysis->Tabulate(*zones, "Value", *classes, {.zonesTouchingNoData = true}, [&](double, std::string_view) {
+        ++bands;
+        return true;
+      });
   pass.Print("pass");
   double classified = 0;
   long long noData = 0;
@@ -156,10 +161,26 @@ int Tabulate(const std::string& raster, const std::string& shapefile, const std:
   }
   std::printf("classified_cells=%.0f nodata_cells=%lld digest=%016llx\n", classified, noData,
               static_cast<unsigned long long>(digest));
-  std::printf("cells=%lld zones=%lld classes=%d nodata_zones=%zu progress_calls=%d\n",
+  std::printf("cells=%lld zones=%lld classes=%d nodata_zones=%zu touching_zones=%zu progress_calls=%d\n",
               static_cast<long long>(classes->Columns()) * classes->Rows(),
               static_cast<long long>(result.table ? result.table->RowCount() : 0),
-              result.table ? result.table->FieldCount() - 2 : 0, result.noDataCells.size(), bands);
+              result.table ? result.table->FieldCount() - 2 : 0, result.noDataCells.size(),
+              result.zonesTouchingNoData.size(), bands);
+  return 0;
+}
+
+int Search(const std::string& raster, const std::string& shapefile, const std::string& field, int threads) {
+  using namespace quaro::host;
+  NoWorkspaces workspaces;
+  auto analysis = gdal::MakeGdalRasterAnalysis(workspaces, {threads, 0, 0});
+  auto classes = gdal::OpenGdalRaster(raster);
+  Span loading;
+  FeatureClassPtr units = LoadUnits(shapefile, field);
+  loading.Print("load");
+  Span pass;
+  const std::vector<std::int64_t> touching = analysis->FeaturesTouchingNoData(*units, *classes, NoProgress());
+  pass.Print("pass");
+  std::printf("touching_features=%zu\n", touching.size());
   return 0;
 }
 
@@ -171,12 +192,14 @@ int main(int argc, char** argv) {
   try {
     if (mode == "floor" && argc == 4) return Floor(argv[2], std::stoi(argv[3]));
     if (mode == "tabulate" && argc == 6) return Tabulate(argv[2], argv[3], argv[4], std::stoi(argv[5]));
+    if (mode == "search" && argc == 6) return Search(argv[2], argv[3], argv[4], std::stoi(argv[5]));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "quaro_bench: %s\n", error.what());
     return 1;
   }
   std::fprintf(stderr,
                "usage: quaro_bench floor <raster> <threads>\n"
-               "       quaro_bench tabulate <raster> <units.shp> <field> <threads>\n");
+               "       quaro_bench tabulate <raster> <units.shp> <field> <threads>\n"
+               "       quaro_bench search <raster> <units.shp> <field> <threads>\n");
   return 2;
 }

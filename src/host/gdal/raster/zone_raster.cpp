@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "host/gdal/raster/computed_table.h"
 #include "host/gdal/raster/keyed_table.h"
 #include "host/gdal/raster/tabulation_table.h"
 #include "host/memory/memory_table.h"
@@ -69,9 +70,12 @@ TabulationResult ZoneRaster::Tabulate(const tabulation::ClassRasterInfo& classes
   });
   ForgetExcludedZone(counts, layer_.keys.Count());
   const double cellArea = classes.grid.CellArea();
-  TabulationResult result = BuildTabulationTable(counts, layer_.keys, zoneField, cellArea, options_.threads);
-  for (std::size_t zone = 0; zone < counts.touchingNoData.size(); ++zone)
-    if (counts.touchingNoData[zone]) result.zonesTouchingNoData.push_back(static_cast<std::int64_t>(zone) + 1);
+  std::vector<std::uint64_t> zoneCells = std::move(counts.zoneCells);
+  std::vector<bool> touching = std::move(counts.touchingNoData);
+  TabulationResult result =
+      BuildTabulationTable(std::make_shared<const ZoneClassCounts>(std::move(counts)), SharedKeys(), zoneField, cellArea);
+  for (std::size_t zone = 0; zone < touching.size(); ++zone)
+    if (touching[zone]) result.zonesTouchingNoData.push_back(static_cast<std::int64_t>(zone) + 1);
   if (!result.table && layer_.Excludes()) {
     // Rare (a piece that later polygons cover): whether the zones met
     // classified cells at all tells "nothing left" from "no overlap".
@@ -82,13 +86,18 @@ TabulationResult ZoneRaster::Tabulate(const tabulation::ClassRasterInfo& classes
     zonesOnly.polygons.assign(all.polygons.begin(), all.polygons.begin() + layer_.zonePolygons);
     zonesOnly.ringEnds.assign(all.ringEnds.begin(), all.ringEnds.begin() + rings);
     zonesOnly.points.assign(all.points.begin(), all.points.begin() + (rings == 0 ? 0 : all.ringEnds[rings - 1]));
-    ZoneClassCounts whole = CallTabulation(
-        [&] { return tabulation::CountZoneClasses(zonesOnly, layer_.keys.Count(), classes, options_, nullptr); });
-    TablePtr met = BuildTabulationTable(whole, layer_.keys, zoneField, cellArea, options_.threads).table;
+    auto whole = std::make_shared<const ZoneClassCounts>(CallTabulation(
+        [&] { return tabulation::CountZoneClasses(zonesOnly, layer_.keys.Count(), classes, options_, nullptr); }));
+    TablePtr met = BuildTabulationTable(whole, SharedKeys(), zoneField, cellArea).table;
     if (met) result.table = EmptyLike(*met);
   }
-  SetZoneCells(std::move(counts.zoneCells));
+  SetZoneCells(std::move(zoneCells));
   return result;
+}
+
+std::shared_ptr<const ZoneKeys> ZoneRaster::SharedKeys() {
+  if (!sharedKeys_) sharedKeys_ = std::make_shared<const ZoneKeys>(layer_.keys);
+  return sharedKeys_;
 }
 
 const std::vector<std::uint64_t>& ZoneRaster::ZoneCells() {
@@ -108,18 +117,25 @@ void ZoneRaster::SetZoneCells(std::vector<std::uint64_t> cells) {
 TablePtr ZoneRaster::AttributeTable() {
   if (attributeTable_) return attributeTable_;
   const ZoneKeys& keys = layer_.keys;
-  std::vector<FieldSpec> fields = {{"Value", FieldType::Integer}, {"Count", FieldType::Integer}};
+  std::vector<FieldSpec> specs = {{"Value", FieldType::Integer}, {"Count", FieldType::Integer}};
   std::size_t longest = 1;
   for (const std::string& text : keys.texts) longest = std::max(longest, text.size());
-  if (keys.text) fields.push_back({keys.keyField, FieldType::Text, static_cast<int>(longest)});
-  auto table = MakeTable(name_, fields);
+  if (keys.text) specs.push_back({keys.keyField, FieldType::Text, static_cast<int>(longest)});
+  std::vector<FieldDef> fields = {ObjectIdField()};
+  for (const FieldDef& field : ToFieldDefs(specs)) fields.push_back(field);
+  // Rows are made when read, from the keys and the cells (a million zones
+  // keep no stored rows); row id = zone + 1.
+  std::vector<std::int64_t> oids(keys.Count());
+  for (std::size_t zone = 0; zone < oids.size(); ++zone) oids[zone] = static_cast<std::int64_t>(zone) + 1;
+  auto cells = std::make_shared<const std::vector<std::uint64_t>>(ZoneCells());
+  auto fill = [shared = SharedKeys(), cells](std::int64_t oid, Row& row) {
+    const std::size_t zone = static_cast<std::size_t>(oid) - 1;
+    row.Set(1, shared->values[zone]);
+    row.Set(2, static_cast<std::int64_t>((*cells)[zone]));
+    if (shared->text) row.Set(3, shared->texts[zone]);
+  };
+  auto table = std::make_shared<ComputedTable>(name_, std::move(fields), std::move(oids), std::move(fill));
   table->SetWorkspacePath(folder_);
-  const auto& cells = ZoneCells();
-  for (std::size_t zone = 0; zone < keys.Count(); ++zone) {
-    std::vector<Value> row = {keys.values[zone], static_cast<std::int64_t>(cells[zone])};
-    if (keys.text) row.emplace_back(keys.texts[zone]);
-    table->AddRow(row);
-  }
   attributeTable_ = table;
   return attributeTable_;
 }

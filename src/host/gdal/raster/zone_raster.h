@@ -59,7 +59,11 @@ class ZoneRaster : public IRaster {
   std::string folder_;
   std::string name_;
   SpatialReference spatialReference_;
+  // The keys as the tables made from them keep them (they may outlive the raster).
+  std::shared_ptr<const ZoneKeys> SharedKeys();
+
   tabulation::TabulationOptions options_;
+  std::shared_ptr<const ZoneKeys> sharedKeys_;
   std::optional<std::vector<std::uint64_t>> zoneCells_;
   TablePtr attributeTable_;
   bool written_ = false;
