@@ -5,7 +5,8 @@
 //   quaro_bench tabulate <landcover.tif> <units.shp> <field> <threads>
 //     the units loaded once (not timed in the pass), then one tabulation
 //     pass: rasterizing and counting zone x class, and finding the zones
-//     that touch no-data cells, as a run asks.
+//     that touch no-data cells, as a run asks (QUARO_BENCH_TOUCH=0: only
+//     the counts, as a scenario asks).
 //   quaro_bench search <landcover.tif> <units.shp> <field> <threads>
 //     the units loaded once, then the separate search for the features
 //     that touch no-data cells (a second read of the grid).
@@ -17,6 +18,7 @@
 #include <functional>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -129,8 +131,10 @@ int Tabulate(const std::string& raster, const std::string& shapefile, const std:
   loading.Print("load");
   Span pass;
   int bands = 0;
+  const char* touch = std::getenv("QUARO_BENCH_TOUCH");
+  const bool findTouching = !touch || std::string(touch) != "0";
   TabulationResult result =
-      analysis->Tabulate(*zones, "Value", *classes, {.zonesTouchingNoData = true}, [&](double, std::string_view) {
+      analysis->Tabulate(*zones, "Value", *classes, {.zonesTouchingNoData = findTouching}, [&](double, std::string_view) {
         ++bands;
         return true;
       });

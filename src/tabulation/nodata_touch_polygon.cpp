@@ -36,6 +36,24 @@ void NoDataRuns::AddBytes(int row, int column0, const std::uint8_t* cells, int c
   }
 }
 
+void NoDataRuns::AddTile(int row0, int column0, const std::uint8_t* cells, int rows, int columns, std::size_t stride,
+                         std::uint8_t noData) {
+  if (stride != static_cast<std::size_t>(columns)) {
+    for (int r = 0; r < rows; ++r) AddBytes(row0 + r, column0, cells + r * stride, columns, noData);
+    return;
+  }
+  // Rows follow each other: one search over the tile finds the first row
+  // that holds the byte, most tiles hold none.
+  const std::size_t size = static_cast<std::size_t>(rows) * stride;
+  for (std::size_t at = 0; at < size;) {
+    const auto* hit = static_cast<const std::uint8_t*>(std::memchr(cells + at, noData, size - at));
+    if (!hit) return;
+    const int r = static_cast<int>(static_cast<std::size_t>(hit - cells) / stride);
+    AddBytes(row0 + r, column0, cells + r * stride, columns, noData);
+    at = static_cast<std::size_t>(r + 1) * stride;
+  }
+}
+
 bool NoDataRuns::AnyIn(int row, int from, int to) const {
   if (from >= to) return false;
   const auto& runs = rows_[static_cast<std::size_t>(row)];
@@ -46,21 +64,23 @@ bool NoDataRuns::AnyIn(int row, int from, int to) const {
   return it != runs.end() && it->first < to;
 }
 
+bool NearNoData(const ZonePolygon& polygon, const NoDataRuns& noData) {
+  const Window& window = noData.GetWindow();
+  const int top = std::max(window.row0, static_cast<int>(std::max(-1.0e9, std::floor(polygon.minY))) - 1);
+  const int bottom =
+      std::min(window.row0 + window.rows - 1, static_cast<int>(std::min(1.0e9, std::floor(polygon.maxY))) + 1);
+  const int left = std::max(0, static_cast<int>(std::max(-1.0e9, std::floor(polygon.minX))) - 1 - window.column0);
+  const int right =
+      std::min(window.columns, static_cast<int>(std::min(1.0e9, std::floor(polygon.maxX))) + 2 - window.column0);
+  for (int row = top; row <= bottom; ++row)
+    if (noData.AnyIn(row - window.row0, left, right)) return true;
+  return false;
+}
+
 bool PolygonTouchesNoData(const ZonePolygons& zones, std::size_t index, const PixelPolygon& pixels,
                           const NoDataRuns& noData, bool insideClear, TouchScratch& scratch) {
   const Window& window = noData.GetWindow();
-  const ZonePolygon& polygon = zones.polygons[index];
-  // Nothing within a cell of the envelope: nothing to meet.
-  {
-    const int top = std::max(window.row0, static_cast<int>(std::max(-1.0e9, std::floor(polygon.minY))) - 1);
-    const int bottom = std::min(window.row0 + window.rows - 1, static_cast<int>(std::min(1.0e9, std::floor(polygon.maxY))) + 1);
-    const int left = static_cast<int>(std::max(-1.0e9, std::floor(polygon.minX))) - 1 - window.column0;
-    const int right = static_cast<int>(std::min(1.0e9, std::floor(polygon.maxX))) + 2 - window.column0;
-    bool near = false;
-    for (int row = top; row <= bottom && !near; ++row)
-      near = noData.AnyIn(row - window.row0, std::max(0, left), std::min(window.columns, right));
-    if (!near) return false;
-  }
+  if (!NearNoData(zones.polygons[index], noData)) return false;
   if (!insideClear) {
     // Cells whose centre lies inside.
     scratch.burner.CollectSpans(pixels, window, 1, scratch.spans);

@@ -26,6 +26,9 @@ class NoDataRuns {
   void AddRun(int row, int from, int to);
   // The cells of a row piece that equal the byte (a tile's row).
   void AddBytes(int row, int column0, const std::uint8_t* cells, int count, std::uint8_t noData);
+  // The same for a tile: rows of columns cells, row r at cells + r * stride.
+  void AddTile(int row0, int column0, const std::uint8_t* cells, int rows, int columns, std::size_t stride,
+               std::uint8_t noData);
   bool Any() const { return any_; }
   bool RowHasAny(int row) const { return !rows_[static_cast<std::size_t>(row)].empty(); }
   // Window-relative row and columns [from, to).
@@ -36,6 +39,10 @@ class NoDataRuns {
   std::vector<std::vector<std::pair<int, int>>> rows_;  // per row, [from, to) ascending
   bool any_ = false;
 };
+
+// Whether a no-data cell of the runs' window lies within a cell of the
+// polygon's envelope; if none does, the polygon touches none there.
+bool NearNoData(const ZonePolygon& polygon, const NoDataRuns& noData);
 
 // Scratch buffers of one thread's tests.
 struct TouchScratch {

@@ -42,9 +42,23 @@ void ScanlineBurner::CollectSpans(const PixelPolygon& polygon, const Window& win
   Scan(polygon, window, collect);
 }
 
+void ScanlineBurner::Grow(int rows) {
+  const std::size_t capacity = capacity_ * 2;
+  std::vector<double> grown(static_cast<std::size_t>(rows) * capacity);
+  for (std::size_t row = 0; row < static_cast<std::size_t>(rows); ++row)
+    std::copy_n(crossings_.begin() + static_cast<std::ptrdiff_t>(row * capacity_), counts_[row],
+                grown.begin() + static_cast<std::ptrdiff_t>(row * capacity));
+  crossings_ = std::move(grown);
+  capacity_ = capacity;
+}
+
 template <class Emit>
 void ScanlineBurner::Scan(const PixelPolygon& polygon, const Window& window, Emit& emit) {
-  if (crossings_.size() < static_cast<std::size_t>(window.rows)) crossings_.resize(window.rows);
+  const std::size_t rows = static_cast<std::size_t>(window.rows);
+  if (counts_.size() < rows) {
+    counts_.resize(rows, 0);
+    crossings_.assign(rows * capacity_, 0);
+  }
   const int rowEnd = window.row0 + window.rows;
   int firstTouched = rowEnd, lastTouched = window.row0 - 1;
 
@@ -73,7 +87,9 @@ void ScanlineBurner::Scan(const PixelPolygon& polygon, const Window& window, Emi
       if (first >= last) continue;
       for (int row = first; row < last; ++row) {
         double y = row + 0.5;
-        crossings_[row - window.row0].push_back((y - a.y) * (b.x - a.x) / (b.y - a.y) + a.x);
+        const std::size_t local = static_cast<std::size_t>(row - window.row0);
+        if (counts_[local] == capacity_) Grow(window.rows);
+        crossings_[local * capacity_ + counts_[local]++] = (y - a.y) * (b.x - a.x) / (b.y - a.y) + a.x;
       }
       firstTouched = std::min(firstTouched, first);
       lastTouched = std::max(lastTouched, last - 1);
@@ -82,18 +98,20 @@ void ScanlineBurner::Scan(const PixelPolygon& polygon, const Window& window, Emi
   }
 
   for (int row = firstTouched; row <= lastTouched; ++row) {
-    std::vector<double>& xs = crossings_[row - window.row0];
-    if (xs.size() == 2) {
+    const std::size_t local = static_cast<std::size_t>(row - window.row0);
+    double* xs = crossings_.data() + local * capacity_;
+    const std::size_t count = counts_[local];
+    if (count == 2) {
       if (xs[0] > xs[1]) std::swap(xs[0], xs[1]);
     } else {
-      std::sort(xs.begin(), xs.end());
+      std::sort(xs, xs + count);
     }
-    for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
+    for (std::size_t k = 0; k + 1 < count; k += 2) {
       int from = SpanEnd(xs[k], window.column0, columnEnd) - window.column0;
       int to = SpanEnd(xs[k + 1], window.column0, columnEnd) - window.column0;
       if (from < to) emit(row - window.row0, from, to);
     }
-    xs.clear();
+    counts_[local] = 0;
   }
 }
 

@@ -51,7 +51,12 @@ class ScanlineBurner {
   template <class Emit>
   void Scan(const PixelPolygon& polygon, const Window& window, Emit& emit);
 
-  std::vector<std::vector<double>> crossings_;  // per window row, reused
+  void Grow(int rows);
+
+  // Per window row, the crossings so far: capacity_ places a row.
+  std::size_t capacity_ = 8;
+  std::vector<double> crossings_;
+  std::vector<std::size_t> counts_;
 };
 
 }  // namespace quaro::tabulation

@@ -6,7 +6,7 @@
 namespace quaro::tabulation {
 namespace {
 
-constexpr int kTargetRows = 256;
+constexpr int kTargetRows = 1024;
 constexpr int kTargetColumns = 1024;
 constexpr std::int64_t kTargetStripCells = 1 << 19;
 

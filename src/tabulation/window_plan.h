@@ -20,9 +20,10 @@ struct WindowSize {
   int columns = 0;
 };
 
-// A window size of whole blocks: a row of tiles about 1024 cells wide (a
-// quarter of a million cells for 256 x 256 tiles); strips become bands of
-// several strips of about half a million cells.
+// A window size of whole blocks: tiles about 1024 cells wide and high (a
+// million cells for 256 x 256 tiles, so that few polygons are cut by a
+// window's edges); strips become bands of several strips of about half a
+// million cells.
 WindowSize WindowSizeForBlocks(int blockWidth, int blockHeight, int gridColumns);
 
 class WindowPlan {

@@ -150,22 +150,29 @@ struct PixelPolygon {
   }
   // Becomes polygon index of the zones, in their grid's pixels.
   void Assign(const ZonePolygons& zones, std::size_t index, const PixelTransform& toPixels) {
-    Clear();
-    std::uint32_t point = zones.FirstPoint(index);
-    const std::uint32_t ringEnd = zones.RingEnd(index);
-    for (std::uint32_t ring = zones.polygons[index].firstRing; ring < ringEnd; ++ring) {
-      const std::uint32_t end = zones.ringEnds[ring];
-      if (end == point) continue;
-      double top = 0;
-      for (std::uint32_t i = point; i < end; ++i) {
-        const PixelPoint p = toPixels(zones.points[i]);
-        points.push_back(p);
-        pointRows.push_back(FirstRowAtOrSouthOf(p.y));
-        top = i == point ? p.y : std::min(top, p.y);
-      }
+    const std::uint32_t first = zones.FirstPoint(index);
+    const std::uint32_t firstRing = zones.polygons[index].firstRing, ringEnd = zones.RingEnd(index);
+    const std::size_t count = (ringEnd == firstRing ? first : zones.ringEnds[ringEnd - 1]) - first;
+    points.resize(count);
+    pointRows.resize(count);
+    ringEnds.clear();
+    ringTops.clear();
+    const PixelPoint* world = zones.points.data() + first;
+    PixelPoint* pixel = points.data();
+    std::int32_t* rows = pointRows.data();
+    for (std::size_t i = 0; i < count; ++i) {
+      pixel[i] = toPixels(world[i]);
+      rows[i] = FirstRowAtOrSouthOf(pixel[i].y);
+    }
+    std::uint32_t start = 0;
+    for (std::uint32_t ring = firstRing; ring < ringEnd; ++ring) {
+      const std::uint32_t end = zones.ringEnds[ring] - first;
+      if (end == start) continue;
+      double top = pixel[start].y;
+      for (std::uint32_t i = start + 1; i < end; ++i) top = std::min(top, pixel[i].y);
       ringTops.push_back(top);
-      ringEnds.push_back(static_cast<std::uint32_t>(points.size()));
-      point = end;
+      ringEnds.push_back(end);
+      start = end;
     }
   }
 };

@@ -42,8 +42,16 @@ WindowSize ChooseWindow(const TabulationOptions& options, int blockWidth, int bl
   auto windows = [&](const WindowSize& s) {
     return static_cast<std::int64_t>((grid.rows + s.rows - 1) / s.rows) * ((grid.columns + s.columns - 1) / s.columns);
   };
-  while (windows(size) < wanted && blockWidth > 0 && size.columns >= 2 * blockWidth)
-    size.columns = size.columns / blockWidth / 2 * blockWidth;
+  while (windows(size) < wanted && blockWidth > 0 && blockHeight > 0) {
+    if (size.rows >= size.columns && size.rows >= 2 * blockHeight)
+      size.rows = size.rows / blockHeight / 2 * blockHeight;
+    else if (size.columns >= 2 * blockWidth)
+      size.columns = size.columns / blockWidth / 2 * blockWidth;
+    else if (size.rows >= 2 * blockHeight)
+      size.rows = size.rows / blockHeight / 2 * blockHeight;
+    else
+      break;
+  }
   return size;
 }
 
@@ -73,7 +81,7 @@ class TouchFinder {
     if (!runs_.Any()) return;
     for (std::uint32_t index : polygons) {
       const std::uint32_t zone = polygons_.polygons[index].zone;
-      if (!Tested(zone) || IsTouched(zone)) continue;
+      if (!Tested(zone) || IsTouched(zone) || !NearNoData(polygons_.polygons[index], runs_)) continue;
       pixels_.Assign(polygons_, index, toPixels_);
       if (PolygonTouchesNoData(polygons_, index, pixels_, runs_, insideClear, scratch_)) Mark(zone);
     }
@@ -119,18 +127,31 @@ class ByteWorker {
     if (resolved_.size() < rows_.size()) resolved_.resize(rows_.size());
     overlapped_ = false;
     for (std::size_t row = 0; row < rows_.size(); ++row) rows_[row] = &Disjoint(spans[row], row);
+    // Per row, the first span not yet wholly counted and the last tile's
+    // first column: tiles come west to east, so each span is looked at
+    // about once per tile it meets.
+    next_.assign(rows_.size(), 0);
+    lastColumn_.assign(rows_.size(), -1);
     TouchFinder* touch = touch_ && touch_->AnyOpen(polygons) ? touch_ : nullptr;
     if (touch) touch->Runs().Start(window);
     reader_->ReadByteTiles(window, [&](const ByteTile& tile) {
       const int tileEnd = tile.column0 + tile.columns;
       for (int r = 0; r < tile.rows; ++r) {
         const std::uint8_t* line = tile.cells + static_cast<std::size_t>(r) * tile.stride;
-        for (const Span& span : *rows_[static_cast<std::size_t>(tile.row0 + r)]) {
+        const std::size_t row = static_cast<std::size_t>(tile.row0 + r);
+        const std::vector<Span>& rowSpans = *rows_[row];
+        std::size_t& k = next_[row];
+        if (tile.column0 < lastColumn_[row]) k = 0;
+        lastColumn_[row] = tile.column0;
+        while (k < rowSpans.size() && rowSpans[k].to <= tile.column0) ++k;
+        for (std::size_t j = k; j < rowSpans.size() && rowSpans[j].from < tileEnd; ++j) {
+          const Span& span = rowSpans[j];
           const int from = std::max(span.from, tile.column0), to = std::min(span.to, tileEnd);
-          if (from < to) counts_.CountSpan(span.slot, line + (from - tile.column0), to - from);
+          counts_.CountSpan(span.slot, line + (from - tile.column0), to - from);
         }
-        if (touch) touch->Runs().AddBytes(tile.row0 + r, tile.column0, line, tile.columns, *noDataByte_);
       }
+      if (touch)
+        touch->Runs().AddTile(tile.row0, tile.column0, tile.cells, tile.rows, tile.columns, tile.stride, *noDataByte_);
     });
     const std::vector<SlotByteCount>& drained = counts_.Drain();
     if (touch) {
@@ -143,10 +164,17 @@ class ByteWorker {
     sink_.AddByteCounts(window_.ZonesOfSlot(), drained, noDataByte_);
   }
 
-  // The row's spans as they are when none overlap; else painted in burning
-  // order (the later polygon wins) and read back as runs of one slot.
+  // The row's spans west to east, as they are when none overlap; else
+  // painted in burning order (the later polygon wins) and read back as
+  // runs of one slot.
   const std::vector<Span>& Disjoint(const std::vector<Span>& rowSpans, std::size_t row) {
-    if (!Overlapping(rowSpans)) return rowSpans;
+    if (rowSpans.size() < 2) return rowSpans;
+    std::vector<Span>& sorted = resolved_[row];
+    sorted.assign(rowSpans.begin(), rowSpans.end());
+    std::sort(sorted.begin(), sorted.end(), [](const Span& a, const Span& b) { return a.from < b.from; });
+    bool overlapping = false;
+    for (std::size_t i = 1; i < sorted.size() && !overlapping; ++i) overlapping = sorted[i].from < sorted[i - 1].to;
+    if (!overlapping) return sorted;
     overlapped_ = true;
     int from = rowSpans.front().from, to = rowSpans.front().to;
     for (const Span& span : rowSpans) from = std::min(from, span.from), to = std::max(to, span.to);
@@ -163,15 +191,6 @@ class ByteWorker {
     return runs;
   }
 
-  bool Overlapping(const std::vector<Span>& rowSpans) {
-    if (rowSpans.size() < 2) return false;
-    sorted_.assign(rowSpans.begin(), rowSpans.end());
-    std::sort(sorted_.begin(), sorted_.end(), [](const Span& a, const Span& b) { return a.from < b.from; });
-    for (std::size_t i = 1; i < sorted_.size(); ++i)
-      if (sorted_[i].from < sorted_[i - 1].to) return true;
-    return false;
-  }
-
   const ZonePolygons& zones_;
   const WindowPlan& plan_;
   ZoneClassAccumulator& sink_;
@@ -183,8 +202,9 @@ class ByteWorker {
   SlotByteCounts counts_;
   std::vector<const std::vector<Span>*> rows_;  // per window row, disjoint spans
   std::vector<std::vector<Span>> resolved_;
+  std::vector<std::size_t> next_;
+  std::vector<int> lastColumn_;
   std::vector<Slot> painted_;
-  std::vector<Span> sorted_;
 };
 
 class ValueWorker {
