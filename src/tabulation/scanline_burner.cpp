@@ -85,11 +85,19 @@ void ScanlineBurner::Scan(const PixelPolygon& polygon, const Window& window, Emi
       first = std::max(first, window.row0);
       last = std::min(last, rowEnd);  // exclusive
       if (first >= last) continue;
-      for (int row = first; row < last; ++row) {
-        double y = row + 0.5;
-        const std::size_t local = static_cast<std::size_t>(row - window.row0);
-        if (counts_[local] == capacity_) Grow(window.rows);
-        crossings_[local * capacity_ + counts_[local]++] = (y - a.y) * (b.x - a.x) / (b.y - a.y) + a.x;
+      // Locals, so that the stores below are not taken to change them.
+      const double ax = a.x, ay = a.y, dx = b.x - a.x, dy = b.y - a.y;
+      std::size_t* counts = counts_.data() + (first - window.row0);
+      double* xs = crossings_.data() + static_cast<std::size_t>(first - window.row0) * capacity_;
+      std::size_t capacity = capacity_;
+      for (int row = first; row < last; ++row, ++counts, xs += capacity) {
+        if (*counts == capacity) {
+          Grow(window.rows);
+          capacity = capacity_;
+          xs = crossings_.data() + static_cast<std::size_t>(row - window.row0) * capacity;
+        }
+        const double y = row + 0.5;
+        xs[(*counts)++] = (y - ay) * dx / dy + ax;
       }
       firstTouched = std::min(firstTouched, first);
       lastTouched = std::max(lastTouched, last - 1);
@@ -97,10 +105,12 @@ void ScanlineBurner::Scan(const PixelPolygon& polygon, const Window& window, Emi
     ringStart = ringEnd;
   }
 
+  double* const crossings = crossings_.data();
+  std::size_t* const counts = counts_.data();
   for (int row = firstTouched; row <= lastTouched; ++row) {
     const std::size_t local = static_cast<std::size_t>(row - window.row0);
-    double* xs = crossings_.data() + local * capacity_;
-    const std::size_t count = counts_[local];
+    double* xs = crossings + local * capacity_;
+    const std::size_t count = counts[local];
     if (count == 2) {
       if (xs[0] > xs[1]) std::swap(xs[0], xs[1]);
     } else {
@@ -111,7 +121,7 @@ void ScanlineBurner::Scan(const PixelPolygon& polygon, const Window& window, Emi
       int to = SpanEnd(xs[k + 1], window.column0, columnEnd) - window.column0;
       if (from < to) emit(row - window.row0, from, to);
     }
-    counts_[local] = 0;
+    counts[local] = 0;
   }
 }
 
