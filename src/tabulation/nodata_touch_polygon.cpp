@@ -66,12 +66,12 @@ bool NoDataRuns::AnyIn(int row, int from, int to) const {
 
 bool NearNoData(const ZonePolygon& polygon, const NoDataRuns& noData) {
   const Window& window = noData.GetWindow();
-  const int top = std::max(window.row0, static_cast<int>(std::max(-1.0e9, std::floor(polygon.minY))) - 1);
+  const int top = std::max(window.row0, static_cast<int>(std::max(-1.0e9, std::floor(static_cast<double>(polygon.minY)))) - 1);
   const int bottom =
-      std::min(window.row0 + window.rows - 1, static_cast<int>(std::min(1.0e9, std::floor(polygon.maxY))) + 1);
-  const int left = std::max(0, static_cast<int>(std::max(-1.0e9, std::floor(polygon.minX))) - 1 - window.column0);
+      std::min(window.row0 + window.rows - 1, static_cast<int>(std::min(1.0e9, std::floor(static_cast<double>(polygon.maxY)))) + 1);
+  const int left = std::max(0, static_cast<int>(std::max(-1.0e9, std::floor(static_cast<double>(polygon.minX)))) - 1 - window.column0);
   const int right =
-      std::min(window.columns, static_cast<int>(std::min(1.0e9, std::floor(polygon.maxX))) + 2 - window.column0);
+      std::min(window.columns, static_cast<int>(std::min(1.0e9, std::floor(static_cast<double>(polygon.maxX)))) + 2 - window.column0);
   for (int row = top; row <= bottom; ++row)
     if (noData.AnyIn(row - window.row0, left, right)) return true;
   return false;

@@ -18,10 +18,13 @@
 namespace quaro::tabulation {
 
 // What a window cell holds: 0 for no polygon, else the number of the
-// window's zone (a slot). Two bytes a cell keep windows small in cache; at
-// most kMaxSlots zones a window keep its counting table within 8 MiB.
+// window's zone (a slot). Two bytes a cell keep windows small in cache. A
+// window of more than one cell holds at most kWindowSlots zones, which
+// keeps a thread's counting table within 2 MiB (windows with more are cut);
+// a single cell takes up to kMaxSlots.
 using Slot = std::uint16_t;
 inline constexpr std::size_t kMaxSlots = 2048;
+inline constexpr std::size_t kWindowSlots = 512;
 
 // A rectangle of cells of the zone grid.
 struct Window {

@@ -53,8 +53,20 @@ inline std::int32_t FirstRowAtOrSouthOf(double y) {
 struct ZonePolygon {
   std::uint32_t zone = 0;       // zone index, the row id less one
   std::uint32_t firstRing = 0;  // its rings run to the next polygon's first
-  double minX = 0, minY = 0, maxX = 0, maxY = 0;  // pixel envelope
+  // Pixel envelope, rounded outwards to floats: it only ever tells which
+  // windows and cells a polygon may reach.
+  float minX = 0, minY = 0, maxX = 0, maxY = 0;
 };
+
+// v rounded to a float no greater (down) or no smaller (up) than it.
+inline float FloatDown(double v) {
+  const float f = static_cast<float>(v);
+  return static_cast<double>(f) > v ? std::nextafter(f, -INFINITY) : f;
+}
+inline float FloatUp(double v) {
+  const float f = static_cast<float>(v);
+  return static_cast<double>(f) < v ? std::nextafter(f, INFINITY) : f;
+}
 
 // The polygons in feature order: a later feature overwrites an earlier one.
 struct ZonePolygons {
@@ -78,23 +90,30 @@ struct ZonePolygons {
     EndPolygon();
     polygons.push_back({zone, static_cast<std::uint32_t>(ringEnds.size()), 0, 0, 0, 0});
   }
+  // A ring's closing point (the first one again) is not kept: the last
+  // point's edge runs back to the first anyway.
   void AddRing(const double* xs, const double* ys, std::size_t count) {
+    if (count > 1 && xs[count - 1] == xs[0] && ys[count - 1] == ys[0]) --count;
     if (count == 0) return;
     const PixelTransform toPixels(grid);
     ZonePolygon& polygon = polygons.back();
-    const bool first = FirstPoint(polygons.size() - 1) == points.size();
+    if (FirstPoint(polygons.size() - 1) == points.size()) {
+      const PixelPoint p = toPixels(xs[0], ys[0]);
+      envelope_[0] = envelope_[2] = p.x;
+      envelope_[1] = envelope_[3] = p.y;
+    }
     for (std::size_t i = 0; i < count; ++i) {
       const PixelPoint p = toPixels(xs[i], ys[i]);
-      if (first && i == 0) {
-        polygon.minX = polygon.maxX = p.x;
-        polygon.minY = polygon.maxY = p.y;
-      }
-      polygon.minX = std::min(polygon.minX, p.x);
-      polygon.maxX = std::max(polygon.maxX, p.x);
-      polygon.minY = std::min(polygon.minY, p.y);
-      polygon.maxY = std::max(polygon.maxY, p.y);
+      envelope_[0] = std::min(envelope_[0], p.x);
+      envelope_[1] = std::min(envelope_[1], p.y);
+      envelope_[2] = std::max(envelope_[2], p.x);
+      envelope_[3] = std::max(envelope_[3], p.y);
       points.push_back({xs[i], ys[i]});
     }
+    polygon.minX = FloatDown(envelope_[0]);
+    polygon.minY = FloatDown(envelope_[1]);
+    polygon.maxX = FloatUp(envelope_[2]);
+    polygon.maxY = FloatUp(envelope_[3]);
     ringEnds.push_back(static_cast<std::uint32_t>(points.size()));
   }
   void EndPolygon() {
@@ -112,13 +131,9 @@ struct ZonePolygons {
       point = from.ringEnds[ring];
     }
   }
-  // Takes the last polygon out again, with its rings and points.
-  void DropLastPolygon() {
-    const std::size_t last = polygons.size() - 1;
-    points.resize(FirstPoint(last));
-    ringEnds.resize(polygons[last].firstRing);
-    polygons.pop_back();
-  }
+
+ private:
+  double envelope_[4] = {};  // the polygon being built: min x, min y, max x, max y
 };
 
 // One polygon in pixel coordinates, as a window's rasterizer needs it.

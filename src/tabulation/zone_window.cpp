@@ -5,7 +5,9 @@
 namespace quaro::tabulation {
 
 // Slots in ascending zone order, found by sorting the window's list.
-bool ZoneWindow::AssignSlots(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons) {
+bool ZoneWindow::AssignSlots(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons,
+                             const Window& window) {
+  const std::size_t slots = window.CellCount() > 1 ? kWindowSlots : kMaxSlots;
   zonesOfSlot_.clear();
   byZone_.clear();
   for (std::size_t k = 0; k < polygons.size(); ++k)
@@ -15,7 +17,7 @@ bool ZoneWindow::AssignSlots(const ZonePolygons& zones, const std::vector<std::u
   for (std::uint64_t entry : byZone_) {
     const auto zone = static_cast<std::uint32_t>(entry >> 32);
     if (zonesOfSlot_.empty() || zonesOfSlot_.back() != zone) {
-      if (zonesOfSlot_.size() == kMaxSlots) return false;
+      if (zonesOfSlot_.size() == slots) return false;
       zonesOfSlot_.push_back(zone);
     }
     slotOfPolygon_[static_cast<std::uint32_t>(entry)] = static_cast<Slot>(zonesOfSlot_.size());
@@ -25,7 +27,7 @@ bool ZoneWindow::AssignSlots(const ZonePolygons& zones, const std::vector<std::u
 
 const std::vector<Slot>* ZoneWindow::Burn(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons,
                                           const Window& window) {
-  if (!AssignSlots(zones, polygons)) return nullptr;
+  if (!AssignSlots(zones, polygons, window)) return nullptr;
   cells_.assign(static_cast<std::size_t>(window.CellCount()), 0);
   for (std::size_t k = 0; k < polygons.size(); ++k) {
     pixels_.Assign(zones, polygons[k], toPixels_);
@@ -37,7 +39,7 @@ const std::vector<Slot>* ZoneWindow::Burn(const ZonePolygons& zones, const std::
 const std::vector<std::vector<Span>>* ZoneWindow::CollectSpans(const ZonePolygons& zones,
                                                                const std::vector<std::uint32_t>& polygons,
                                                                const Window& window) {
-  if (!AssignSlots(zones, polygons)) return nullptr;
+  if (!AssignSlots(zones, polygons, window)) return nullptr;
   if (spans_.size() < static_cast<std::size_t>(window.rows)) spans_.resize(static_cast<std::size_t>(window.rows));
   for (std::size_t row = 0; row < static_cast<std::size_t>(window.rows); ++row) spans_[row].clear();
   for (std::size_t k = 0; k < polygons.size(); ++k) {

@@ -21,7 +21,7 @@ class ZoneWindow {
   explicit ZoneWindow(const Grid& grid) : toPixels_(grid) {}
 
   // Cells (row-major) hold slots, 0 where no polygon burned; nullptr when
-  // the polygons hold more zones than there are slots.
+  // the polygons hold more zones than the window may have slots.
   const std::vector<Slot>* Burn(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons,
                                 const Window& window);
   // The same, as spans per window row in burning order (a later span wins
@@ -34,7 +34,7 @@ class ZoneWindow {
   Slot SlotOfPolygon(std::size_t k) const { return slotOfPolygon_[k]; }
 
  private:
-  bool AssignSlots(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons);
+  bool AssignSlots(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons, const Window& window);
 
   PixelTransform toPixels_;
   PixelPolygon pixels_;

@@ -68,7 +68,7 @@ ClassRasterInfo Classes(std::vector<double> cells, bool bytes, const Grid& grid 
 
 CountMap Counted(const ZoneClassCounts& counts) {
   CountMap result;
-  for (std::size_t zone = 0; zone < counts.counts.size(); ++zone) {
+  for (std::size_t zone = 0; zone < counts.ZoneCount(); ++zone) {
     for (std::size_t k = 0; k < counts.classValues.size(); ++k)
       if (const std::uint64_t n = counts.Count(zone, k)) result[zone][counts.classValues[k]] = n;
     if (counts.noDataCells[zone]) result[zone][-1] = counts.noDataCells[zone];

@@ -13,7 +13,7 @@ class ComputedTable::Cursor final : public ICursor {
   Cursor(const ComputedTable& table, QueryFilter filter)
       : table_(table), filter_(std::move(filter)), row_(table.FieldCount()) {}
   const Row* Next() override {
-    while (next_ < table_.oids_.size()) {
+    while (next_ < table_.Size()) {
       table_.MakeRow(next_++, row_);
       if (table_.Passes(row_, filter_)) return &row_;
     }
@@ -29,6 +29,9 @@ class ComputedTable::Cursor final : public ICursor {
 
 ComputedTable::ComputedTable(std::string name, std::vector<FieldDef> fields, std::vector<std::int64_t> oids, Fill fill)
     : name_(std::move(name)), fields_(std::move(fields)), oids_(std::move(oids)), fill_(std::move(fill)) {}
+
+ComputedTable::ComputedTable(std::string name, std::vector<FieldDef> fields, std::int64_t rows, Fill fill)
+    : name_(std::move(name)), fields_(std::move(fields)), dense_(true), rows_(rows), fill_(std::move(fill)) {}
 
 int ComputedTable::FieldCount() const { return stored_ ? stored_->FieldCount() : static_cast<int>(fields_.size()); }
 
@@ -50,7 +53,7 @@ int ComputedTable::FindField(std::string_view name) const {
 }
 
 void ComputedTable::MakeRow(std::size_t index, Row& row) const {
-  const std::int64_t oid = oids_[index];
+  const std::int64_t oid = OidAt(index);
   row.SetOid(oid);
   row.Set(0, oid);
   fill_(oid, row);
@@ -71,10 +74,10 @@ bool ComputedTable::Passes(const Row& row, const QueryFilter& filter) const {
 std::int64_t ComputedTable::RowCount(const QueryFilter& filter) const {
   if (stored_) return stored_->RowCount(filter);
   CheckFilter(filter);
-  if (filter.attributes.empty()) return static_cast<std::int64_t>(oids_.size());
+  if (filter.attributes.empty()) return static_cast<std::int64_t>(Size());
   std::int64_t count = 0;
   Row row(FieldCount());
-  for (std::size_t i = 0; i < oids_.size(); ++i) {
+  for (std::size_t i = 0; i < Size(); ++i) {
     MakeRow(i, row);
     count += Passes(row, filter) ? 1 : 0;
   }
@@ -89,11 +92,20 @@ std::unique_ptr<ICursor> ComputedTable::Search(const QueryFilter& filter) {
 
 Row ComputedTable::GetRow(std::int64_t oid) {
   if (stored_) return stored_->GetRow(oid);
-  auto found = std::lower_bound(oids_.begin(), oids_.end(), oid);
-  if (found == oids_.end() || *found != oid)
+  std::size_t index = 0;
+  bool exists = false;
+  if (dense_) {
+    exists = oid >= 1 && oid <= rows_;
+    index = exists ? static_cast<std::size_t>(oid - 1) : 0;
+  } else {
+    auto found = std::lower_bound(oids_.begin(), oids_.end(), oid);
+    exists = found != oids_.end() && *found == oid;
+    index = static_cast<std::size_t>(found - oids_.begin());
+  }
+  if (!exists)
     throw Error(errc::kHost, kErrorSource, "There is no row with the object id " + FormatInteger(oid) + ".");
   Row row(FieldCount());
-  MakeRow(static_cast<std::size_t>(found - oids_.begin()), row);
+  MakeRow(index, row);
   return row;
 }
 
@@ -101,13 +113,14 @@ KeyedTable& ComputedTable::Stored() {
   if (!stored_) {
     auto stored = std::make_shared<KeyedTable>(name_, fields_);
     Row row(static_cast<int>(fields_.size()));
-    for (std::size_t i = 0; i < oids_.size(); ++i) {
+    for (std::size_t i = 0; i < Size(); ++i) {
       MakeRow(i, row);
-      stored->Put(oids_[i], row);
+      stored->Put(OidAt(i), row);
     }
     stored->SetWorkspacePath(workspacePath_);
     stored_ = std::move(stored);
     oids_ = {};
+    dense_ = false;
     fill_ = nullptr;
   }
   return *stored_;

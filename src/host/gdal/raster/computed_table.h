@@ -25,6 +25,8 @@ class ComputedTable final : public ITable {
 
   // fields start with the object id; oids ascending.
   ComputedTable(std::string name, std::vector<FieldDef> fields, std::vector<std::int64_t> oids, Fill fill);
+  // Rows with object ids 1 to rows.
+  ComputedTable(std::string name, std::vector<FieldDef> fields, std::int64_t rows, Fill fill);
 
   std::string Name() const override { return name_; }
   std::string WorkspacePath() const override { return workspacePath_; }
@@ -43,6 +45,8 @@ class ComputedTable final : public ITable {
 
  private:
   class Cursor;
+  std::size_t Size() const { return dense_ ? static_cast<std::size_t>(rows_) : oids_.size(); }
+  std::int64_t OidAt(std::size_t index) const { return dense_ ? static_cast<std::int64_t>(index) + 1 : oids_[index]; }
   void MakeRow(std::size_t index, Row& row) const;
   void CheckFilter(const QueryFilter& filter) const;
   bool Passes(const Row& row, const QueryFilter& filter) const;
@@ -51,6 +55,8 @@ class ComputedTable final : public ITable {
   std::string name_;
   std::string workspacePath_;
   std::vector<FieldDef> fields_;
+  bool dense_ = false;
+  std::int64_t rows_ = 0;
   std::vector<std::int64_t> oids_;
   Fill fill_;
   std::shared_ptr<KeyedTable> stored_;  // once written to

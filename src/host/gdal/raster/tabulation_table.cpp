@@ -51,8 +51,10 @@ TabulationResult BuildTabulationTable(std::shared_ptr<const tabulation::ZoneClas
   auto fill = [counts, shared, byText, cellArea, classes](std::int64_t oid, Row& row) {
     const std::size_t zone = static_cast<std::size_t>(oid) - 1;
     row.Set(1, byText ? Value(shared->texts[zone]) : Value(shared->values[zone]));
-    for (std::size_t k = 0; k < classes; ++k)
-      row.Set(static_cast<int>(k) + 2, static_cast<double>(counts->Count(zone, k)) * cellArea);
+    for (std::size_t k = 0; k < classes; ++k) row.Set(static_cast<int>(k) + 2, 0.0);
+    counts->ForEach(zone, [&](std::uint32_t index, std::uint64_t count) {
+      row.Set(static_cast<int>(index) + 2, static_cast<double>(count) * cellArea);
+    });
   };
   result.table = std::make_shared<ComputedTable>("TabulateArea", std::move(fields), std::move(oids), std::move(fill));
   return result;

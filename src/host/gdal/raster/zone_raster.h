@@ -63,8 +63,7 @@ class ZoneRaster : public IRaster {
   std::shared_ptr<const ZoneKeys> SharedKeys();
 
   tabulation::TabulationOptions options_;
-  std::shared_ptr<const ZoneKeys> sharedKeys_;
-  std::optional<std::vector<std::uint64_t>> zoneCells_;
+  std::shared_ptr<const std::vector<std::uint64_t>> zoneCells_;  // shared with the attribute table
   TablePtr attributeTable_;
   bool written_ = false;
 };
