@@ -6,12 +6,15 @@
 namespace quaro::tabulation {
 namespace {
 
-// Cell index of a span end: cells whose centre lies left of or on x come before it.
+// Cell index of a span end: cells whose centre lies left of or on x come
+// before it; floor(x + 0.5) clamped to [lo, hi], the floor taken by
+// truncation inside the clamps.
 int SpanEnd(double x, int lo, int hi) {
-  double end = std::floor(x + 0.5);
-  if (!(end > lo)) return lo;
-  if (end >= hi) return hi;
-  return static_cast<int>(end);
+  const double v = x + 0.5;
+  if (!(v >= lo + 1.0)) return lo;  // floor(v) <= lo, also NaN
+  if (v >= hi) return hi;
+  const int end = static_cast<int>(v);
+  return end > v ? end - 1 : end;
 }
 
 // A horizontal edge on a cell-centre line burns the cells its span takes.

@@ -41,11 +41,14 @@ class PixelTransform {
 
 // The first row r with r + 0.5 >= y (exact: y - 0.5 is exact for the
 // coordinates of any grid GDAL can hold), clamped far outside any grid.
+// The ceiling is taken by truncation, which the clamps keep in range: a
+// few instructions where std::ceil needs a dozen on plain x86-64.
 inline std::int32_t FirstRowAtOrSouthOf(double y) {
-  const double row = std::ceil(y - 0.5);
-  if (!(row > -1.0e9)) return -1000000000;  // also NaN
-  if (row > 1.0e9) return 1000000000;
-  return static_cast<std::int32_t>(row);
+  const double v = y - 0.5;
+  if (!(v > -1.0e9 - 1)) return -1000000000;  // ceil(v) <= -1e9, also NaN
+  if (v > 1.0e9) return 1000000000;
+  const auto row = static_cast<std::int32_t>(v);
+  return row < v ? row + 1 : row;
 }
 
 // One polygon (a multipolygon gives one per part): its outer ring and
