@@ -36,6 +36,13 @@ WindowSize WindowSizeForBlocks(int blockWidth, int blockHeight, int gridColumns)
   return {rows, std::min(columns, gridColumns)};
 }
 
+WindowSize WindowSizeForValues(WindowSize size, int blockHeight) {
+  blockHeight = std::max(1, blockHeight);
+  const int rows = std::max(1, size.rows / 4 / blockHeight) * blockHeight;
+  if (rows < size.rows) size.rows = rows;
+  return size;
+}
+
 WindowPlan::WindowPlan(const ZonePolygons& zones, WindowSize size) {
   const Grid& grid = zones.grid;
   if (grid.columns <= 0 || grid.rows <= 0) return;

@@ -26,6 +26,10 @@ struct WindowSize {
 // million cells.
 WindowSize WindowSizeForBlocks(int blockWidth, int blockHeight, int gridColumns);
 
+// Windows whose cells are read as doubles (eight bytes a cell, on every
+// thread) cut to about a quarter of their rows, still whole blocks.
+WindowSize WindowSizeForValues(WindowSize size, int blockHeight);
+
 class WindowPlan {
  public:
   WindowPlan(const ZonePolygons& zones, WindowSize size);

@@ -35,9 +35,11 @@ bool IsNoData(double value, const std::optional<double>& noData) {
 
 // Windows of whole blocks, narrowed (still whole blocks) on small grids so
 // that each thread gets several windows and none is left waiting at the end.
-WindowSize ChooseWindow(const TabulationOptions& options, int blockWidth, int blockHeight, const Grid& grid) {
+WindowSize ChooseWindow(const TabulationOptions& options, int blockWidth, int blockHeight, const Grid& grid,
+                        bool bytes) {
   if (options.window.rows > 0 && options.window.columns > 0) return options.window;
   WindowSize size = WindowSizeForBlocks(blockWidth, blockHeight, grid.columns);
+  if (!bytes) size = WindowSizeForValues(size, blockHeight);
   const std::int64_t wanted = 8 * static_cast<std::int64_t>(ThreadCount(options.threads));
   auto windows = [&](const WindowSize& s) {
     return static_cast<std::int64_t>((grid.rows + s.rows - 1) / s.rows) * ((grid.columns + s.columns - 1) / s.columns);
@@ -307,9 +309,9 @@ ZoneClassCounts CountZoneClasses(const ZonePolygons& zones, std::size_t zoneCoun
   if (!SameGrid(zones.grid, classes.grid))
     throw TabulationError(TabulationError::Kind::GridsDiffer,
                           "The zone raster's cells do not coincide with the class raster's cells");
-  WindowPlan plan(zones, ChooseWindow(options, classes.blockWidth, classes.blockHeight, zones.grid));
-  ZoneClassAccumulator sink(zoneCount);
   const bool bytes = classes.open()->HoldsBytes();
+  WindowPlan plan(zones, ChooseWindow(options, classes.blockWidth, classes.blockHeight, zones.grid, bytes));
+  ZoneClassAccumulator sink(zoneCount);
   touchZones = std::min(touchZones, zoneCount);
   std::vector<std::atomic<bool>> touched(touchZones);
   WorkerFactory factory = [&]() -> ItemWorker {
@@ -332,7 +334,7 @@ ZoneClassCounts CountZoneClasses(const ZonePolygons& zones, std::size_t zoneCoun
 
 std::vector<std::uint64_t> CountZoneCells(const ZonePolygons& zones, std::size_t zoneCount,
                                           const TabulationOptions& options, const ProgressCheck& check) {
-  WindowPlan plan(zones, ChooseWindow(options, 256, 256, zones.grid));
+  WindowPlan plan(zones, ChooseWindow(options, 256, 256, zones.grid, true));
   std::vector<std::uint64_t> cells(zoneCount, 0);
   std::mutex mutex;
   WorkerFactory factory = [&]() -> ItemWorker {

@@ -75,7 +75,10 @@ ZonePolygons ReadPolygons(IFeatureClass& features, const Grid& grid, std::vector
 
 tabulation::WindowSize WindowSizeFor(const GdalRasterDataset& classes, const tabulation::TabulationOptions& options) {
   if (options.window.rows > 0 && options.window.columns > 0) return options.window;
-  return tabulation::WindowSizeForBlocks(classes.BlockWidth(), classes.BlockHeight(), classes.GetGrid().columns);
+  const tabulation::WindowSize size =
+      tabulation::WindowSizeForBlocks(classes.BlockWidth(), classes.BlockHeight(), classes.GetGrid().columns);
+  if (ClassWindowReader(classes.Path()).HoldsBytes()) return size;
+  return tabulation::WindowSizeForValues(size, classes.BlockHeight());
 }
 
 }  // namespace
