@@ -1,6 +1,7 @@
 #include "tabulation/nodata_touch_polygon.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -13,6 +14,10 @@ void NoDataRuns::Start(const Window& window) {
   if (rows_.size() < static_cast<std::size_t>(window.rows)) rows_.resize(static_cast<std::size_t>(window.rows));
   for (std::size_t r = 0; r < static_cast<std::size_t>(window.rows); ++r) rows_[r].clear();
   any_ = false;
+  top_ = window.rows;
+  bottom_ = -1;
+  left_ = window.columns;
+  right_ = 0;
 }
 
 void NoDataRuns::AddRun(int row, int from, int to) {
@@ -22,15 +27,37 @@ void NoDataRuns::AddRun(int row, int from, int to) {
   else
     runs.emplace_back(from, to);
   any_ = true;
+  top_ = std::min(top_, row);
+  bottom_ = std::max(bottom_, row);
+  left_ = std::min(left_, from);
+  right_ = std::max(right_, to);
 }
+
+namespace {
+
+// The first of [at, end) that is not the byte, eight at a time where the
+// first byte in memory is a word's lowest.
+const std::uint8_t* RunEnd(const std::uint8_t* at, const std::uint8_t* end, std::uint8_t byte) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t pattern = 0x0101010101010101ULL * byte;
+    for (; at + 8 <= end; at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, at, 8);
+      if (const std::uint64_t differ = word ^ pattern) return at + std::countr_zero(differ) / 8;
+    }
+  }
+  while (at < end && *at == byte) ++at;
+  return at;
+}
+
+}  // namespace
 
 void NoDataRuns::AddBytes(int row, int column0, const std::uint8_t* cells, int count, std::uint8_t noData) {
   const std::uint8_t* end = cells + count;
   for (const std::uint8_t* at = cells; at < end;) {
     const auto* hit = static_cast<const std::uint8_t*>(std::memchr(at, noData, static_cast<std::size_t>(end - at)));
     if (!hit) return;
-    const std::uint8_t* last = hit + 1;
-    while (last < end && *last == noData) ++last;
+    const std::uint8_t* last = RunEnd(hit + 1, end, noData);
     AddRun(row, column0 + static_cast<int>(hit - cells), column0 + static_cast<int>(last - cells));
     at = last;
   }
@@ -66,14 +93,17 @@ bool NoDataRuns::AnyIn(int row, int from, int to) const {
 
 bool NearNoData(const ZonePolygon& polygon, const NoDataRuns& noData) {
   const Window& window = noData.GetWindow();
-  const int top = std::max(window.row0, static_cast<int>(std::max(-1.0e9, std::floor(static_cast<double>(polygon.minY)))) - 1);
-  const int bottom =
-      std::min(window.row0 + window.rows - 1, static_cast<int>(std::min(1.0e9, std::floor(static_cast<double>(polygon.maxY)))) + 1);
-  const int left = std::max(0, static_cast<int>(std::max(-1.0e9, std::floor(static_cast<double>(polygon.minX)))) - 1 - window.column0);
-  const int right =
-      std::min(window.columns, static_cast<int>(std::min(1.0e9, std::floor(static_cast<double>(polygon.maxX)))) + 2 - window.column0);
+  const int top = std::max(0, static_cast<int>(std::max(-1.0e9, std::floor(static_cast<double>(polygon.minY)))) - 1 -
+                                  window.row0);
+  const int bottom = std::min(window.rows - 1, static_cast<int>(std::min(1.0e9, std::floor(static_cast<double>(polygon.maxY)))) +
+                                                   1 - window.row0);
+  const int left = std::max(0, static_cast<int>(std::max(-1.0e9, std::floor(static_cast<double>(polygon.minX)))) - 1 -
+                                   window.column0);
+  const int right = std::min(window.columns, static_cast<int>(std::min(1.0e9, std::floor(static_cast<double>(polygon.maxX)))) +
+                                                 2 - window.column0);
+  if (!noData.BoxMeets(top, bottom, left, right)) return false;
   for (int row = top; row <= bottom; ++row)
-    if (noData.AnyIn(row - window.row0, left, right)) return true;
+    if (noData.RowHasAny(row) && noData.AnyIn(row, left, right)) return true;
   return false;
 }
 

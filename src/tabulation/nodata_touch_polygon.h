@@ -33,11 +33,17 @@ class NoDataRuns {
   bool RowHasAny(int row) const { return !rows_[static_cast<std::size_t>(row)].empty(); }
   // Window-relative row and columns [from, to).
   bool AnyIn(int row, int from, int to) const;
+  // Whether rows [top, bottom] and columns [left, right) may hold a run:
+  // they meet the box around all of them.
+  bool BoxMeets(int top, int bottom, int left, int right) const {
+    return any_ && top <= bottom_ && bottom >= top_ && left < right_ && right > left_;
+  }
 
  private:
   Window window_;
   std::vector<std::vector<std::pair<int, int>>> rows_;  // per row, [from, to) ascending
   bool any_ = false;
+  int top_ = 0, bottom_ = -1, left_ = 0, right_ = 0;   // the box around every run
 };
 
 // Whether a no-data cell of the runs' window lies within a cell of the
