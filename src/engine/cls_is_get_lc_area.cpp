@@ -103,6 +103,7 @@ host::TablePtr clsISGetLCArea::isGetLCArea(const LCAreaRequest& request) {
   analysisLayer_ = request.analysisTheme;
   landClasses_ = request.landCover.classes;
   popDensity_ = request.landCover.popDensity;
+  keysTouchingNoData_.reset();
 
   const host::FeatureLayerPtr& AnalysisTheme = request.analysisTheme;
   const host::RasterLayerPtr& lcTheme = request.landCover.lcTheme;
@@ -157,8 +158,24 @@ host::TablePtr clsISGetLCArea::Tabulate(const LCAreaRequest& request) {
   CheckRasterExtension();
   host::IRasterAnalysis* analysis = application_.RasterAnalysis();
   if (!analysis) ObjectNotSet();
-  host::TablePtr tabulated =
-      analysis->TabulateArea(*zoneLayer_->Raster(), kZoneValueField, *classes, host::ScaledProgress(0.1, 1, progress_));
+  const host::Progress tabulating = host::ScaledProgress(0.1, 1, progress_);
+  host::TablePtr tabulated;
+  std::optional<std::vector<std::int64_t>> touching;
+  if (findKeysTouchingNoData_) {
+    try {
+      host::TabulationResult result = analysis->Tabulate(*zoneLayer_->Raster(), kZoneValueField, *classes,
+                                                         {.zonesTouchingNoData = true}, tabulating);
+      tabulated = result.table;
+      touching = std::move(result.zonesTouchingNoData);
+    } catch (const Error& error) {
+      if (error.number() != errc::kNotSupported) throw;
+    }
+  }
+  if (!touching) tabulated = analysis->TabulateArea(*zoneLayer_->Raster(), kZoneValueField, *classes, tabulating);
+  if (touching) {
+    keysTouchingNoData_.emplace();
+    for (std::int64_t rowId : *touching) keysTouchingNoData_->push_back(AnalysisFieldValues(zoneKeyField, rowId));
+  }
   if (!tabulated) {
     noOverlap_ = true;
     return nullptr;

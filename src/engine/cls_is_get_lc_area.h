@@ -6,6 +6,7 @@
 // ("Meters") and multiplied by the class's coefficient.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,14 @@ class clsISGetLCArea {
   // The filled area table, or nullptr after a failure already shown.
   host::TablePtr isGetLCArea(const LCAreaRequest& request);
 
+  // Whether the next tabulations also find, in the same pass, the units
+  // that touch cells without data (the run's own does; scenarios don't).
+  void FindKeysTouchingNoData(bool find) { findKeysTouchingNoData_ = find; }
+  // The last tabulation's units whose polygons, closed, meet the closed
+  // square of a cell without data, by their keys as the area table holds
+  // them; nullopt when not asked or when the host can't tell.
+  const std::optional<std::vector<std::string>>& KeysTouchingNoData() const { return keysTouchingNoData_; }
+
  private:
   host::TablePtr Tabulate(const LCAreaRequest& request);
   bool CalculateAreas(host::ITable& areaTable, host::ITable& tabulated, const std::string& keyField, GridUnit units,
@@ -81,6 +90,8 @@ class clsISGetLCArea {
   PopDensityOption popDensity_ = PopDensityOption::High;
   bool rasterizingFailed_ = false;
   bool noOverlap_ = false;
+  bool findKeysTouchingNoData_ = false;
+  std::optional<std::vector<std::string>> keysTouchingNoData_;
 };
 
 }  // namespace quaro::engine

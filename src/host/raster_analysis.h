@@ -29,6 +29,15 @@ struct AnalysisEnvironment {
 struct TabulationResult {
   TablePtr table;
   std::map<std::int64_t, std::int64_t> noDataCells;
+  // When asked: the row ids (ascending) of the zones whose polygons, closed,
+  // meet the closed square of a class cell without data (a shared border or
+  // corner is enough), as FeaturesTouchingNoData tells them for features.
+  std::vector<std::int64_t> zonesTouchingNoData;
+};
+
+// What a tabulation finds besides the areas.
+struct TabulationAsk {
+  bool zonesTouchingNoData = false;
 };
 
 // The features to convert: all features of the class, or only the given
@@ -73,6 +82,15 @@ class IRasterAnalysis {
   virtual TabulationResult TabulateAreaWithNoData(IRaster& /*zones*/, const std::string& /*zoneField*/,
                                                   IRaster& /*classes*/, const Progress& /*progress*/) {
     throw Error(errc::kHost, kErrorSource, "This host does not count no-data cells per zone");
+  }
+
+  // The same, and what the ask adds, from the same pass over the classes.
+  // Hosts that can't find what is asked raise kNotSupported.
+  virtual TabulationResult Tabulate(IRaster& zones, const std::string& zoneField, IRaster& classes,
+                                    const TabulationAsk& ask, const Progress& progress) {
+    if (ask.zonesTouchingNoData)
+      throw Error(errc::kNotSupported, kErrorSource, "This host does not find zones on no-data cells");
+    return TabulateAreaWithNoData(zones, zoneField, classes, progress);
   }
 
   // Object ids (ascending) of the features whose polygon, closed, meets

@@ -30,10 +30,11 @@ inline constexpr double kPixelSlack = 1.0e-6;
 // Calls visit(row, column) for every cell within rows [row0, rowEnd) and
 // columns [column0, columnEnd) whose closed square comes within the slack
 // of the segment a-b (pixel coordinates), row by row. Stops as soon as
-// visit returns true, and then returns true.
-template <class Visit>
+// visit returns true, and then returns true. A row's cells are visited
+// only when rowMayMeet(row, first, last) holds for their columns.
+template <class Visit, class RowFilter>
 bool VisitCellsNearSegment(PixelPoint a, PixelPoint b, int row0, int rowEnd, int column0, int columnEnd,
-                           Visit&& visit) {
+                           Visit&& visit, RowFilter&& rowMayMeet) {
   if (a.y > b.y) std::swap(a, b);
   const double top = std::floor(a.y - kPixelSlack), bottom = std::floor(b.y + kPixelSlack);
   if (!(bottom >= row0) || !(top < rowEnd)) return false;  // also NaN
@@ -54,10 +55,17 @@ bool VisitCellsNearSegment(PixelPoint a, PixelPoint b, int row0, int rowEnd, int
     if (!(right >= column0) || !(left < columnEnd)) continue;
     const int from = left < column0 ? column0 : static_cast<int>(left);
     const int to = right >= columnEnd ? columnEnd - 1 : static_cast<int>(right);
+    if (!rowMayMeet(row, from, to)) continue;
     for (int column = from; column <= to; ++column)
       if (visit(row, column)) return true;
   }
   return false;
+}
+
+template <class Visit>
+bool VisitCellsNearSegment(PixelPoint a, PixelPoint b, int row0, int rowEnd, int column0, int columnEnd,
+                           Visit&& visit) {
+  return VisitCellsNearSegment(a, b, row0, rowEnd, column0, columnEnd, visit, [](int, int, int) { return true; });
 }
 
 }  // namespace quaro::tabulation

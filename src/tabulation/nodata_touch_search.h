@@ -17,16 +17,9 @@
 
 namespace quaro::tabulation {
 
-// The polygons in pixel coordinates for the scanlines and the windows,
-// and the same points in world coordinates for the exact border tests.
-struct TouchPolygons {
-  ZonePolygons pixels;                         // zone = the feature the polygon belongs to
-  std::vector<std::vector<PixelPoint>> world;  // per polygon, as pixels.points
-};
-
-// Per zone (0 to zoneCount - 1), whether one of its polygons touches a cell
+// Per zone (here: the feature a polygon belongs to) (0 to zoneCount - 1), whether one of its polygons touches a cell
 // that holds noData (NaN: a cell that is not a number).
-std::vector<bool> FindZonesTouchingNoData(const TouchPolygons& polygons, std::size_t zoneCount,
+std::vector<bool> FindZonesTouchingNoData(const ZonePolygons& polygons, std::size_t zoneCount,
                                           const ClassCellsOpener& open, double noData, WindowSize window,
                                           int threads, const ProgressCheck& check);
 

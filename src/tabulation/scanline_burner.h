@@ -18,10 +18,13 @@
 namespace quaro::tabulation {
 
 // What a window cell holds: 0 for no polygon, else the number of the
-// window's zone (a slot). Two bytes a cell keep windows small in cache; at
-// most kMaxSlots zones a window keep its counting table within 8 MiB.
+// window's zone (a slot). Two bytes a cell keep windows small in cache. A
+// window of more than one cell holds at most kWindowSlots zones, which
+// keeps a thread's counting table within 2 MiB (windows with more are cut);
+// a single cell takes up to kMaxSlots.
 using Slot = std::uint16_t;
 inline constexpr std::size_t kMaxSlots = 2048;
+inline constexpr std::size_t kWindowSlots = 512;
 
 // A rectangle of cells of the zone grid.
 struct Window {
@@ -43,15 +46,20 @@ class ScanlineBurner {
  public:
   // Writes value into window cells (row-major, window.columns per row)
   // whose centres the polygon contains.
-  void Burn(const ZonePolygon& polygon, const Window& window, Slot value, Slot* cells);
+  void Burn(const PixelPolygon& polygon, const Window& window, Slot value, Slot* cells);
   // The same cells as spans, appended to each window row's list.
-  void CollectSpans(const ZonePolygon& polygon, const Window& window, Slot value, std::vector<std::vector<Span>>& rows);
+  void CollectSpans(const PixelPolygon& polygon, const Window& window, Slot value, std::vector<std::vector<Span>>& rows);
 
  private:
   template <class Emit>
-  void Scan(const ZonePolygon& polygon, const Window& window, Emit& emit);
+  void Scan(const PixelPolygon& polygon, const Window& window, Emit& emit);
 
-  std::vector<std::vector<double>> crossings_;  // per window row, reused
+  void Grow(int rows);
+
+  // Per window row, the crossings so far: capacity_ places a row.
+  std::size_t capacity_ = 8;
+  std::vector<double> crossings_;
+  std::vector<std::size_t> counts_;
 };
 
 }  // namespace quaro::tabulation

@@ -10,23 +10,23 @@ void SlotByteCounts::Reset(std::size_t slots) {
 }
 
 const std::vector<SlotByteCount>& SlotByteCounts::Drain() {
-  auto sum = [](const std::uint32_t* at) { return at[0] + at[1] + at[2] + at[3]; };
+  auto sum = [](const std::uint32_t* at) { return at[0] + at[256] + at[512] + at[768]; };
   drained_.clear();
   for (std::size_t slot = 1; slot <= slots_; ++slot) {
     if (slotCells_[slot] == 0) continue;
     std::uint32_t* row = counts_.data() + slot * 256 * kLanes;
     std::uint64_t found = 0;
-    for (std::uint8_t byte : known_) found += sum(row + byte * kLanes);
+    for (std::uint8_t byte : known_) found += sum(row + byte);
     if (found != slotCells_[slot])  // some value not met before: look for it
       for (int byte = 0; byte < 256; ++byte)
-        if (!isKnown_[byte] && sum(row + byte * kLanes) != 0) {
+        if (!isKnown_[byte] && sum(row + byte) != 0) {
           isKnown_[byte] = true;
           known_.push_back(static_cast<std::uint8_t>(byte));
         }
     for (std::uint8_t byte : known_) {
-      std::uint32_t* at = row + byte * kLanes;
+      std::uint32_t* at = row + byte;
       if (const std::uint32_t count = sum(at)) drained_.push_back({static_cast<Slot>(slot), byte, count});
-      at[0] = at[1] = at[2] = at[3] = 0;
+      at[0] = at[256] = at[512] = at[768] = 0;
     }
   }
   return drained_;

@@ -2,8 +2,9 @@
 //
 // The cells of a span all belong to one slot, so each span is counted
 // straight into that slot's row of 256 counts and no zone buffer is painted.
-// A row keeps four interleaved copies of each count, so that runs of one
-// class don't wait on the same counter cell after cell. Handing the counts
+// A row keeps four copies of each count, one block of 256 per copy, so that
+// runs of one class don't wait on the same counter cell after cell, and a
+// cell's counter is found with the byte as a plain scaled index. Handing the counts
 // over reads only the byte values met so far (a land-cover grid holds a few
 // dozen at most), not all 256 of every row.
 
@@ -33,12 +34,12 @@ class SlotByteCounts {
     std::uint32_t* row = counts_.data() + static_cast<std::size_t>(slot) * 256 * kLanes;
     int i = 0;
     for (; i + 4 <= length; i += 4) {
-      ++row[static_cast<std::size_t>(cells[i]) * kLanes];
-      ++row[static_cast<std::size_t>(cells[i + 1]) * kLanes + 1];
-      ++row[static_cast<std::size_t>(cells[i + 2]) * kLanes + 2];
-      ++row[static_cast<std::size_t>(cells[i + 3]) * kLanes + 3];
+      ++row[cells[i]];
+      ++row[256 + cells[i + 1]];
+      ++row[512 + cells[i + 2]];
+      ++row[768 + cells[i + 3]];
     }
-    for (; i < length; ++i) ++row[static_cast<std::size_t>(cells[i]) * kLanes];
+    for (; i < length; ++i) ++row[cells[i]];
   }
   // Every non-zero (slot, byte) count since Reset, by slot; the counts go
   // back to zero.
@@ -48,7 +49,7 @@ class SlotByteCounts {
   static constexpr std::size_t kLanes = 4;
 
   std::size_t slots_ = 0;
-  std::vector<std::uint32_t> counts_;     // [(slot * 256 + byte) * kLanes + lane], zero between windows
+  std::vector<std::uint32_t> counts_;     // [(slot * kLanes + lane) * 256 + byte], zero between windows
   std::vector<std::uint64_t> slotCells_;  // cells counted per slot
   std::vector<std::uint8_t> known_;       // byte values met so far
   bool isKnown_[256] = {};

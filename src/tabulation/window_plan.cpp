@@ -6,7 +6,7 @@
 namespace quaro::tabulation {
 namespace {
 
-constexpr int kTargetRows = 256;
+constexpr int kTargetRows = 1024;
 constexpr int kTargetColumns = 1024;
 constexpr std::int64_t kTargetStripCells = 1 << 19;
 
@@ -34,6 +34,13 @@ WindowSize WindowSizeForBlocks(int blockWidth, int blockHeight, int gridColumns)
   int rows = std::max(1, kTargetRows / blockHeight) * blockHeight;
   int columns = std::max(1, kTargetColumns / blockWidth) * blockWidth;
   return {rows, std::min(columns, gridColumns)};
+}
+
+WindowSize WindowSizeForValues(WindowSize size, int blockHeight) {
+  blockHeight = std::max(1, blockHeight);
+  const int rows = std::max(1, size.rows / 4 / blockHeight) * blockHeight;
+  if (rows < size.rows) size.rows = rows;
+  return size;
 }
 
 WindowPlan::WindowPlan(const ZonePolygons& zones, WindowSize size) {

@@ -20,10 +20,15 @@ struct WindowSize {
   int columns = 0;
 };
 
-// A window size of whole blocks: a row of tiles about 1024 cells wide (a
-// quarter of a million cells for 256 x 256 tiles); strips become bands of
-// several strips of about half a million cells.
+// A window size of whole blocks: tiles about 1024 cells wide and high (a
+// million cells for 256 x 256 tiles, so that few polygons are cut by a
+// window's edges); strips become bands of several strips of about half a
+// million cells.
 WindowSize WindowSizeForBlocks(int blockWidth, int blockHeight, int gridColumns);
+
+// Windows whose cells are read as doubles (eight bytes a cell, on every
+// thread) cut to about a quarter of their rows, still whole blocks.
+WindowSize WindowSizeForValues(WindowSize size, int blockHeight);
 
 class WindowPlan {
  public:

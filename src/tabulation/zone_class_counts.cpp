@@ -5,28 +5,56 @@
 
 namespace quaro::tabulation {
 
+std::uint64_t ZoneClassCounts::Count(std::size_t zone, std::size_t classIndex) const {
+  std::uint64_t found = 0;
+  ForEach(zone, [&](std::uint32_t index, std::uint64_t count) {
+    if (index == classIndex) found = count;
+  });
+  return found;
+}
+
 std::uint64_t ZoneClassCounts::ClassifiedCells(std::size_t zone) const {
-  const auto& row = counts[zone];
-  return std::accumulate(row.begin(), row.end(), std::uint64_t{0});
+  std::uint64_t cells = 0;
+  ForEach(zone, [&](std::uint32_t, std::uint64_t count) { cells += count; });
+  return cells;
+}
+
+void ZoneClassCounts::RenumberClasses(const std::vector<std::uint32_t>& index) {
+  for (ClassCount& entry : first)
+    if (entry.count > 0) entry.classIndex = index[entry.classIndex];
+  for (ClassCount& entry : more) entry.classIndex = index[entry.classIndex];
 }
 
 ZoneClassAccumulator::ZoneClassAccumulator(std::size_t zoneCount)
-    : counts_(zoneCount), noData_(zoneCount, 0), cells_(zoneCount, 0) {
+    : first_(zoneCount), noData_(zoneCount, 0), cells_(zoneCount, 0) {
   byteColumn_.fill(-1);
 }
 
-std::size_t ZoneClassAccumulator::Column(std::int64_t classValue) {
-  auto [it, added] = columnOf_.try_emplace(classValue, columnValues_.size());
+std::uint32_t ZoneClassAccumulator::Column(std::int64_t classValue) {
+  auto [it, added] = columnOf_.try_emplace(classValue, static_cast<std::uint32_t>(columnValues_.size()));
   if (added) columnValues_.push_back(classValue);
   return it->second;
 }
 
-void ZoneClassAccumulator::Add(std::uint32_t zone, std::size_t column, std::uint64_t count) {
-  auto& row = counts_[zone];
-  // Grown to every column known so far, so that a row is seldom grown under the lock.
-  if (row.size() <= column) row.resize(std::max(column + 1, columnValues_.size()), 0);
-  row[column] += count;
+void ZoneClassAccumulator::Add(std::uint32_t zone, std::uint32_t column, std::uint64_t count) {
   cells_[zone] += count;
+  ClassCount* entry = &first_[zone];
+  if (entry->count == 0) {
+    *entry = {column, 0, count};
+    return;
+  }
+  for (;;) {
+    if (entry->classIndex == column) {
+      entry->count += count;
+      return;
+    }
+    if (entry->next == 0) {
+      entry->next = static_cast<std::uint32_t>(more_.size()) + 1;
+      more_.push_back({column, 0, count});
+      return;
+    }
+    entry = &more_[entry->next - 1];
+  }
 }
 
 void ZoneClassAccumulator::AddByteCounts(const std::vector<std::uint32_t>& zonesOfSlot,
@@ -40,7 +68,7 @@ void ZoneClassAccumulator::AddByteCounts(const std::vector<std::uint32_t>& zones
       continue;
     }
     if (byteColumn_[entry.byte] < 0) byteColumn_[entry.byte] = static_cast<int>(Column(entry.byte));
-    Add(zone, static_cast<std::size_t>(byteColumn_[entry.byte]), entry.count);
+    Add(zone, static_cast<std::uint32_t>(byteColumn_[entry.byte]), entry.count);
   }
 }
 
@@ -59,19 +87,17 @@ void ZoneClassAccumulator::AddValueTable(const std::vector<std::uint32_t>& zones
 ZoneClassCounts ZoneClassAccumulator::Finish() {
   std::lock_guard lock(mutex_);
   ZoneClassCounts result;
-  std::vector<std::size_t> order(columnValues_.size());
+  std::vector<std::uint32_t> order(columnValues_.size());
   std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return columnValues_[a] < columnValues_[b]; });
-  for (std::size_t column : order) result.classValues.push_back(columnValues_[column]);
-  // Each zone's row is put in ascending order where it is: no fresh memory
-  // for 20,000 rows at the serial end of the pass.
-  std::vector<std::uint64_t> sorted(order.size());
-  for (auto& row : counts_) {
-    if (row.empty()) continue;
-    for (std::size_t k = 0; k < order.size(); ++k) sorted[k] = order[k] < row.size() ? row[order[k]] : 0;
-    row.assign(sorted.begin(), sorted.end());
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return columnValues_[a] < columnValues_[b]; });
+  std::vector<std::uint32_t> rank(order.size());
+  for (std::uint32_t k = 0; k < order.size(); ++k) {
+    rank[order[k]] = k;
+    result.classValues.push_back(columnValues_[order[k]]);
   }
-  result.counts = std::move(counts_);
+  result.first = std::move(first_);
+  result.more = std::move(more_);
+  result.RenumberClasses(rank);
   result.noDataCells = std::move(noData_);
   result.zoneCells = std::move(cells_);
   return result;

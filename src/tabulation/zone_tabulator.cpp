@@ -1,6 +1,7 @@
 #include "tabulation/zone_tabulator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "tabulation/nodata_touch_polygon.h"
 #include "tabulation/parallel_windows.h"
 #include "tabulation/slot_byte_counts.h"
 #include "tabulation/tabulation_error.h"
@@ -33,60 +35,149 @@ bool IsNoData(double value, const std::optional<double>& noData) {
 
 // Windows of whole blocks, narrowed (still whole blocks) on small grids so
 // that each thread gets several windows and none is left waiting at the end.
-WindowSize ChooseWindow(const TabulationOptions& options, int blockWidth, int blockHeight, const Grid& grid) {
+WindowSize ChooseWindow(const TabulationOptions& options, int blockWidth, int blockHeight, const Grid& grid,
+                        bool bytes) {
   if (options.window.rows > 0 && options.window.columns > 0) return options.window;
   WindowSize size = WindowSizeForBlocks(blockWidth, blockHeight, grid.columns);
+  if (!bytes) size = WindowSizeForValues(size, blockHeight);
   const std::int64_t wanted = 8 * static_cast<std::int64_t>(ThreadCount(options.threads));
   auto windows = [&](const WindowSize& s) {
     return static_cast<std::int64_t>((grid.rows + s.rows - 1) / s.rows) * ((grid.columns + s.columns - 1) / s.columns);
   };
-  while (windows(size) < wanted && blockWidth > 0 && size.columns >= 2 * blockWidth)
-    size.columns = size.columns / blockWidth / 2 * blockWidth;
+  while (windows(size) < wanted && blockWidth > 0 && blockHeight > 0) {
+    if (size.rows >= size.columns && size.rows >= 2 * blockHeight)
+      size.rows = size.rows / blockHeight / 2 * blockHeight;
+    else if (size.columns >= 2 * blockWidth)
+      size.columns = size.columns / blockWidth / 2 * blockWidth;
+    else if (size.rows >= 2 * blockHeight)
+      size.rows = size.rows / blockHeight / 2 * blockHeight;
+    else
+      break;
+  }
   return size;
 }
 
+// Which zones touch a no-data cell, found by the pass that counts: the
+// zones below zones are tested, flags shared by all threads.
+class TouchFinder {
+ public:
+  TouchFinder(const ZonePolygons& polygons, std::size_t zones, std::vector<std::atomic<bool>>& touched)
+      : polygons_(polygons), zones_(zones), touched_(touched), toPixels_(polygons.grid) {}
+
+  bool Tested(std::uint32_t zone) const { return zone < zones_; }
+  bool IsTouched(std::uint32_t zone) const { return touched_[zone].load(std::memory_order_relaxed); }
+  void Mark(std::uint32_t zone) {
+    if (Tested(zone)) touched_[zone].store(true, std::memory_order_relaxed);
+  }
+  // Whether any zone of these polygons is still to be found.
+  bool AnyOpen(const std::vector<std::uint32_t>& polygons) const {
+    return std::any_of(polygons.begin(), polygons.end(), [&](std::uint32_t index) {
+      const std::uint32_t zone = polygons_.polygons[index].zone;
+      return Tested(zone) && !IsTouched(zone);
+    });
+  }
+  NoDataRuns& Runs() { return runs_; }
+  // The polygons' geometric tests against the runs' window, for zones that
+  // the counted cells have not found already.
+  void TestPolygons(const std::vector<std::uint32_t>& polygons, bool insideClear) {
+    if (!runs_.Any()) return;
+    for (std::uint32_t index : polygons) {
+      const std::uint32_t zone = polygons_.polygons[index].zone;
+      if (!Tested(zone) || IsTouched(zone) || !NearNoData(polygons_.polygons[index], runs_)) continue;
+      pixels_.Assign(polygons_, index, toPixels_);
+      if (PolygonTouchesNoData(polygons_, index, pixels_, runs_, insideClear, scratch_)) Mark(zone);
+    }
+  }
+
+ private:
+  const ZonePolygons& polygons_;
+  std::size_t zones_;
+  std::vector<std::atomic<bool>>& touched_;
+  PixelTransform toPixels_;
+  PixelPolygon pixels_;
+  NoDataRuns runs_;
+  TouchScratch scratch_;
+};
+
 class ByteWorker {
  public:
-  ByteWorker(const ZonePolygons& zones, std::size_t zoneCount, const ClassRasterInfo& classes, const WindowPlan& plan,
-             ZoneClassAccumulator& sink)
-      : zones_(zones), plan_(plan), sink_(sink), window_(zoneCount), reader_(classes.open()),
-        noDataByte_(NoDataByte(classes.noData)) {}
+  ByteWorker(const ZonePolygons& zones, const ClassRasterInfo& classes, const WindowPlan& plan,
+             ZoneClassAccumulator& sink, TouchFinder* touch)
+      : zones_(zones), plan_(plan), sink_(sink), window_(zones.grid), reader_(classes.open()),
+        noDataByte_(NoDataByte(classes.noData)), touch_(noDataByte_ ? touch : nullptr) {}
 
   void operator()(int item) {
     const auto& polygons = plan_.Polygons(item);
     if (polygons.empty()) return;  // nothing to count: the class cells are never read
+    const std::vector<std::uint32_t>* reaching = nullptr;
     InPieces(
         zones_, polygons, plan_.GetWindow(item),
-        [&](const Window& piece, const std::vector<std::uint32_t>& reaching) {
-          return window_.CollectSpans(zones_, reaching, piece);
+        [&](const Window& piece, const std::vector<std::uint32_t>& inPiece) {
+          reaching = &inPiece;
+          return window_.CollectSpans(zones_, inPiece, piece);
         },
-        [&](const Window& piece, const std::vector<std::vector<Span>>& spans) { Count(piece, spans); });
+        [&](const Window& piece, const std::vector<std::vector<Span>>& spans) { Count(piece, spans, *reaching); });
   }
 
  private:
-  // Each block is counted as soon as it is decoded, span by span.
-  void Count(const Window& window, const std::vector<std::vector<Span>>& spans) {
+  // Each block is counted as soon as it is decoded, span by span; when
+  // touches are asked, its no-data runs are kept on the way.
+  void Count(const Window& window, const std::vector<std::vector<Span>>& spans,
+             const std::vector<std::uint32_t>& polygons) {
     counts_.Reset(window_.ZonesOfSlot().size());
     rows_.resize(static_cast<std::size_t>(window.rows));
     if (resolved_.size() < rows_.size()) resolved_.resize(rows_.size());
+    overlapped_ = false;
     for (std::size_t row = 0; row < rows_.size(); ++row) rows_[row] = &Disjoint(spans[row], row);
+    // Per row, the first span not yet wholly counted and the last tile's
+    // first column: tiles come west to east, so each span is looked at
+    // about once per tile it meets.
+    next_.assign(rows_.size(), 0);
+    lastColumn_.assign(rows_.size(), -1);
+    TouchFinder* touch = touch_ && touch_->AnyOpen(polygons) ? touch_ : nullptr;
+    if (touch) touch->Runs().Start(window);
     reader_->ReadByteTiles(window, [&](const ByteTile& tile) {
       const int tileEnd = tile.column0 + tile.columns;
       for (int r = 0; r < tile.rows; ++r) {
         const std::uint8_t* line = tile.cells + static_cast<std::size_t>(r) * tile.stride;
-        for (const Span& span : *rows_[static_cast<std::size_t>(tile.row0 + r)]) {
+        const std::size_t row = static_cast<std::size_t>(tile.row0 + r);
+        const std::vector<Span>& rowSpans = *rows_[row];
+        std::size_t& k = next_[row];
+        if (tile.column0 < lastColumn_[row]) k = 0;
+        lastColumn_[row] = tile.column0;
+        while (k < rowSpans.size() && rowSpans[k].to <= tile.column0) ++k;
+        for (std::size_t j = k; j < rowSpans.size() && rowSpans[j].from < tileEnd; ++j) {
+          const Span& span = rowSpans[j];
           const int from = std::max(span.from, tile.column0), to = std::min(span.to, tileEnd);
-          if (from < to) counts_.CountSpan(span.slot, line + (from - tile.column0), to - from);
+          counts_.CountSpan(span.slot, line + (from - tile.column0), to - from);
         }
       }
+      if (touch)
+        touch->Runs().AddTile(tile.row0, tile.column0, tile.cells, tile.rows, tile.columns, tile.stride, *noDataByte_);
     });
-    sink_.AddByteCounts(window_.ZonesOfSlot(), counts_.Drain(), noDataByte_);
+    const std::vector<SlotByteCount>& drained = counts_.Drain();
+    if (touch) {
+      for (const SlotByteCount& entry : drained)
+        if (entry.byte == *noDataByte_) touch->Mark(window_.ZonesOfSlot()[entry.slot - 1]);
+      // Without overlaps the counted cells are all the cells whose centre
+      // a polygon holds: only borders are left to test.
+      touch->TestPolygons(polygons, !overlapped_);
+    }
+    sink_.AddByteCounts(window_.ZonesOfSlot(), drained, noDataByte_);
   }
 
-  // The row's spans as they are when none overlap; else painted in burning
-  // order (the later polygon wins) and read back as runs of one slot.
+  // The row's spans west to east, as they are when none overlap; else
+  // painted in burning order (the later polygon wins) and read back as
+  // runs of one slot.
   const std::vector<Span>& Disjoint(const std::vector<Span>& rowSpans, std::size_t row) {
-    if (!Overlapping(rowSpans)) return rowSpans;
+    if (rowSpans.size() < 2) return rowSpans;
+    std::vector<Span>& sorted = resolved_[row];
+    sorted.assign(rowSpans.begin(), rowSpans.end());
+    std::sort(sorted.begin(), sorted.end(), [](const Span& a, const Span& b) { return a.from < b.from; });
+    bool overlapping = false;
+    for (std::size_t i = 1; i < sorted.size() && !overlapping; ++i) overlapping = sorted[i].from < sorted[i - 1].to;
+    if (!overlapping) return sorted;
+    overlapped_ = true;
     int from = rowSpans.front().from, to = rowSpans.front().to;
     for (const Span& span : rowSpans) from = std::min(from, span.from), to = std::max(to, span.to);
     painted_.assign(static_cast<std::size_t>(to), 0);
@@ -102,41 +193,43 @@ class ByteWorker {
     return runs;
   }
 
-  bool Overlapping(const std::vector<Span>& rowSpans) {
-    if (rowSpans.size() < 2) return false;
-    sorted_.assign(rowSpans.begin(), rowSpans.end());
-    std::sort(sorted_.begin(), sorted_.end(), [](const Span& a, const Span& b) { return a.from < b.from; });
-    for (std::size_t i = 1; i < sorted_.size(); ++i)
-      if (sorted_[i].from < sorted_[i - 1].to) return true;
-    return false;
-  }
-
   const ZonePolygons& zones_;
   const WindowPlan& plan_;
   ZoneClassAccumulator& sink_;
   ZoneWindow window_;
   std::unique_ptr<ClassCells> reader_;
   std::optional<int> noDataByte_;
+  TouchFinder* touch_;
+  bool overlapped_ = false;
   SlotByteCounts counts_;
   std::vector<const std::vector<Span>*> rows_;  // per window row, disjoint spans
   std::vector<std::vector<Span>> resolved_;
+  std::vector<std::size_t> next_;
+  std::vector<int> lastColumn_;
   std::vector<Slot> painted_;
-  std::vector<Span> sorted_;
 };
 
 class ValueWorker {
  public:
-  ValueWorker(const ZonePolygons& zones, std::size_t zoneCount, const ClassRasterInfo& classes, const WindowPlan& plan,
-              ZoneClassAccumulator& sink)
-      : zones_(zones), classes_(classes), plan_(plan), sink_(sink), window_(zoneCount), reader_(classes.open()) {}
+  ValueWorker(const ZonePolygons& zones, const ClassRasterInfo& classes, const WindowPlan& plan,
+              ZoneClassAccumulator& sink, TouchFinder* touch)
+      : zones_(zones), classes_(classes), plan_(plan), sink_(sink), window_(zones.grid), reader_(classes.open()),
+        touch_(classes.noData ? touch : nullptr) {}
 
   void operator()(int item) {
     const auto& polygons = plan_.Polygons(item);
     if (polygons.empty()) return;
-    BurnInPieces(window_, zones_, polygons, plan_.GetWindow(item),
-                 [&](const Window& window, const std::vector<Slot>& slots, const ZoneWindow& zoneWindow) {
-                   Count(window, slots, zoneWindow);
-                 });
+    const std::vector<std::uint32_t>* reaching = nullptr;
+    InPieces(
+        zones_, polygons, plan_.GetWindow(item),
+        [&](const Window& piece, const std::vector<std::uint32_t>& inPiece) {
+          reaching = &inPiece;
+          return window_.Burn(zones_, inPiece, piece);
+        },
+        [&](const Window& piece, const std::vector<Slot>& slots) {
+          Count(piece, slots, window_);
+          if (touch_ && touch_->AnyOpen(*reaching)) Touch(piece, *reaching);
+        });
   }
 
  private:
@@ -150,7 +243,7 @@ class ValueWorker {
     columns_.clear();
     double lastValue = std::numeric_limits<double>::quiet_NaN();
     std::vector<std::uint64_t>* lastColumn = nullptr;
-    const double* values = reader_->ReadDoubles(window);
+    const double* values = values_ = reader_->ReadDoubles(window);
     for (std::size_t i = 0; i < slots.size(); ++i) {
       if (slots[i] == 0) continue;
       const double value = values[i];
@@ -179,6 +272,20 @@ class ValueWorker {
     sink_.AddValueTable(zoneWindow.ZonesOfSlot(), counts_, noData_);
   }
 
+  // The window's cells are still those Count read.
+  void Touch(const Window& window, const std::vector<std::uint32_t>& polygons) {
+    for (std::size_t slot = 1; slot < noData_.size(); ++slot)
+      if (noData_[slot] > 0) touch_->Mark(window_.ZonesOfSlot()[slot - 1]);
+    NoDataRuns& runs = touch_->Runs();
+    runs.Start(window);
+    for (int r = 0; r < window.rows; ++r) {
+      const double* line = values_ + static_cast<std::size_t>(r) * window.columns;
+      for (int c = 0; c < window.columns; ++c)
+        if (IsNoData(line[c], classes_.noData)) runs.AddRun(r, c, c + 1);
+    }
+    touch_->TestPolygons(polygons, false);
+  }
+
   std::unordered_map<std::int64_t, std::size_t> classIndex_;
   std::vector<std::int64_t> classValues_;
   std::vector<std::vector<std::uint64_t>> columns_;  // [class][slot]
@@ -188,6 +295,8 @@ class ValueWorker {
   ZoneClassAccumulator& sink_;
   ZoneWindow window_;
   std::unique_ptr<ClassCells> reader_;
+  TouchFinder* touch_;
+  const double* values_ = nullptr;
   std::vector<std::map<std::int64_t, std::uint64_t>> counts_;
   std::vector<std::uint64_t> noData_;
 };
@@ -195,32 +304,41 @@ class ValueWorker {
 }  // namespace
 
 ZoneClassCounts CountZoneClasses(const ZonePolygons& zones, std::size_t zoneCount, const ClassRasterInfo& classes,
-                                 const TabulationOptions& options, const ProgressCheck& check) {
+                                 const TabulationOptions& options, const ProgressCheck& check,
+                                 std::size_t touchZones) {
   if (!SameGrid(zones.grid, classes.grid))
     throw TabulationError(TabulationError::Kind::GridsDiffer,
                           "The zone raster's cells do not coincide with the class raster's cells");
-  WindowPlan plan(zones, ChooseWindow(options, classes.blockWidth, classes.blockHeight, zones.grid));
-  ZoneClassAccumulator sink(zoneCount);
   const bool bytes = classes.open()->HoldsBytes();
+  WindowPlan plan(zones, ChooseWindow(options, classes.blockWidth, classes.blockHeight, zones.grid, bytes));
+  ZoneClassAccumulator sink(zoneCount);
+  touchZones = std::min(touchZones, zoneCount);
+  std::vector<std::atomic<bool>> touched(touchZones);
   WorkerFactory factory = [&]() -> ItemWorker {
+    auto touch = touchZones > 0 ? std::make_shared<TouchFinder>(zones, touchZones, touched) : nullptr;
     if (bytes) {
-      auto worker = std::make_shared<ByteWorker>(zones, zoneCount, classes, plan, sink);
-      return [worker](int item) { (*worker)(item); };
+      auto worker = std::make_shared<ByteWorker>(zones, classes, plan, sink, touch.get());
+      return [worker, touch](int item) { (*worker)(item); };
     }
-    auto worker = std::make_shared<ValueWorker>(zones, zoneCount, classes, plan, sink);
-    return [worker](int item) { (*worker)(item); };
+    auto worker = std::make_shared<ValueWorker>(zones, classes, plan, sink, touch.get());
+    return [worker, touch](int item) { (*worker)(item); };
   };
   RunParallel(plan.WindowCount(), options.threads, factory, check);
-  return sink.Finish();
+  ZoneClassCounts counts = sink.Finish();
+  if (touchZones > 0) {
+    counts.touchingNoData.assign(zoneCount, false);
+    for (std::size_t zone = 0; zone < touchZones; ++zone) counts.touchingNoData[zone] = touched[zone].load();
+  }
+  return counts;
 }
 
 std::vector<std::uint64_t> CountZoneCells(const ZonePolygons& zones, std::size_t zoneCount,
                                           const TabulationOptions& options, const ProgressCheck& check) {
-  WindowPlan plan(zones, ChooseWindow(options, 256, 256, zones.grid));
+  WindowPlan plan(zones, ChooseWindow(options, 256, 256, zones.grid, true));
   std::vector<std::uint64_t> cells(zoneCount, 0);
   std::mutex mutex;
   WorkerFactory factory = [&]() -> ItemWorker {
-    auto window = std::make_shared<ZoneWindow>(zoneCount);
+    auto window = std::make_shared<ZoneWindow>(zones.grid);
     return [&, window](int item) {
       const auto& polygons = plan.Polygons(item);
       if (polygons.empty()) return;

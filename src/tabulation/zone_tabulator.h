@@ -38,8 +38,13 @@ struct TabulationOptions {
 // Raises a TabulationError when the grids differ, the class raster holds
 // values that are not whole numbers, or more zones meet one cell than a
 // window has slots; a reader's own errors pass through as they were.
+// touchZones > 0: the same pass also finds which of zones 0 to
+// touchZones - 1 touch a no-data cell (as FindZonesTouchingNoData: a
+// polygon, closed, meets the closed square of such a cell), from the cells
+// it decodes anyway.
 ZoneClassCounts CountZoneClasses(const ZonePolygons& zones, std::size_t zoneCount, const ClassRasterInfo& classes,
-                                 const TabulationOptions& options, const ProgressCheck& check);
+                                 const TabulationOptions& options, const ProgressCheck& check,
+                                 std::size_t touchZones = 0);
 
 // Cells per zone without reading any class raster.
 std::vector<std::uint64_t> CountZoneCells(const ZonePolygons& zones, std::size_t zoneCount,

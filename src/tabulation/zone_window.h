@@ -2,7 +2,7 @@
 //
 // It burns the window's polygons in feature order and numbers the zones met
 // in the window 1, 2, ... (slots), so that counting tables stay as small as
-// the window's zone list.
+// the window's zone list; nothing it keeps grows with the number of zones.
 
 #pragma once
 
@@ -18,10 +18,10 @@ namespace quaro::tabulation {
 
 class ZoneWindow {
  public:
-  explicit ZoneWindow(std::size_t zoneCount) : slotOfZone_(zoneCount, 0) {}
+  explicit ZoneWindow(const Grid& grid) : toPixels_(grid) {}
 
   // Cells (row-major) hold slots, 0 where no polygon burned; nullptr when
-  // the polygons hold more zones than there are slots.
+  // the polygons hold more zones than the window may have slots.
   const std::vector<Slot>* Burn(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons,
                                 const Window& window);
   // The same, as spans per window row in burning order (a later span wins
@@ -30,14 +30,19 @@ class ZoneWindow {
                                                      const Window& window);
   // The zone of slot s is ZonesOfSlot()[s - 1].
   const std::vector<std::uint32_t>& ZonesOfSlot() const { return zonesOfSlot_; }
+  // The slot of the k-th polygon of the last window's list.
+  Slot SlotOfPolygon(std::size_t k) const { return slotOfPolygon_[k]; }
 
  private:
-  bool AssignSlots(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons);
+  bool AssignSlots(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons, const Window& window);
 
+  PixelTransform toPixels_;
+  PixelPolygon pixels_;
   ScanlineBurner burner_;
   std::vector<std::vector<Span>> spans_;
   std::vector<Slot> cells_;
-  std::vector<std::uint32_t> slotOfZone_;
+  std::vector<std::uint64_t> byZone_;  // zone << 32 | position in the list
+  std::vector<Slot> slotOfPolygon_;
   std::vector<std::uint32_t> zonesOfSlot_;
 };
 

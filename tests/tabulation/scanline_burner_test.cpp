@@ -19,13 +19,13 @@ using tabulation::ScanlineBurner;
 using tabulation::Slot;
 using tabulation::Span;
 using tabulation::Window;
-using tabulation::ZonePolygon;
+using tabulation::PixelPolygon;
 
 using Picture = std::vector<std::string>;  // per row, '.' for 0, else the slot's digit
 
 struct Case {
   const char* name;
-  std::vector<std::pair<ZonePolygon, Slot>> polygons;  // burned in this order
+  std::vector<std::pair<PixelPolygon, Slot>> polygons;  // burned in this order
   Window window;
   Picture expected;
 };
@@ -34,19 +34,19 @@ const Window kSixByFour{0, 0, 4, 6};
 
 std::vector<Case> Cases() {
   return {
-      {"EdgesOnCellBorders", {{MakePolygon(0, {Box(1, 1, 4, 3)}), 1}}, kSixByFour,
+      {"EdgesOnCellBorders", {{MakePixelPolygon({Box(1, 1, 4, 3)}), 1}}, kSixByFour,
        {"......",
         ".111..",
         ".111..",
         "......"}},
       // Centres on the west edge are out, on the east edge in; the north
       // edge's row is crossed, the south edge burns its own row.
-      {"EdgesOnCentreLines", {{MakePolygon(0, {Box(0.5, 0.5, 2.5, 2.5)}), 1}}, kSixByFour,
+      {"EdgesOnCentreLines", {{MakePixelPolygon({Box(0.5, 0.5, 2.5, 2.5)}), 1}}, kSixByFour,
        {".11...",
         ".11...",
         ".11...",
         "......"}},
-      {"HoleLeavesItsCellsOut", {{MakePolygon(0, {Box(0, 0, 6, 4), Box(2, 1, 4, 3)}), 1}}, kSixByFour,
+      {"HoleLeavesItsCellsOut", {{MakePixelPolygon({Box(0, 0, 6, 4), Box(2, 1, 4, 3)}), 1}}, kSixByFour,
        {"111111",
         "11..11",
         "11..11",
@@ -54,16 +54,16 @@ std::vector<Case> Cases() {
       // The hypotenuse x = 4.5 - (y - 0.5) * 4 / 3 leaves 4.5, 3.17 and
       // 1.83 on the centre lines of rows 0 to 2; the vertex at y = 3.5
       // ends both edges, which cross row 3 no more.
-      {"TriangleWithVerticesOnCentres", {{MakePolygon(0, {{{0.5, 0.5}, {4.5, 0.5}, {0.5, 3.5}, {0.5, 0.5}}}), 1}},
+      {"TriangleWithVerticesOnCentres", {{MakePixelPolygon({{{0.5, 0.5}, {4.5, 0.5}, {0.5, 3.5}, {0.5, 0.5}}}), 1}},
        kSixByFour,
        {".1111.",
         ".11...",
         ".1....",
         "......"}},
-      {"WindowInsideTheGrid", {{MakePolygon(0, {Box(1, 1, 4, 3)}), 1}}, Window{1, 2, 2, 3},
+      {"WindowInsideTheGrid", {{MakePixelPolygon({Box(1, 1, 4, 3)}), 1}}, Window{1, 2, 2, 3},
        {"11.",
         "11."}},
-      {"LaterPolygonWins", {{MakePolygon(0, {Box(0, 0, 4, 4)}), 1}, {MakePolygon(1, {Box(2, 1, 6, 3)}), 2}}, kSixByFour,
+      {"LaterPolygonWins", {{MakePixelPolygon({Box(0, 0, 4, 4)}), 1}, {MakePixelPolygon({Box(2, 1, 6, 3)}), 2}}, kSixByFour,
        {"1111..",
         "112222",
         "112222",

@@ -74,19 +74,39 @@ class MemoryClassCells final : public tabulation::ClassCells {
 
 Ring Box(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}; }
 
-tabulation::ZonePolygon MakePolygon(std::uint32_t zone, const std::vector<Ring>& rings) {
-  tabulation::ZonePolygon polygon;
-  polygon.zone = zone;
-  for (const Ring& ring : rings) {
-    double top = ring.front().y;
-    for (const tabulation::PixelPoint& point : ring) {
-      tabulation::AppendVertex(polygon, point);
-      top = std::min(top, point.y);
-    }
-    polygon.ringTops.push_back(top);
-    polygon.ringEnds.push_back(static_cast<std::uint32_t>(polygon.points.size()));
-  }
+tabulation::PixelPolygon MakePixelPolygon(const std::vector<Ring>& rings) {
+  tabulation::PixelPolygon polygon;
+  for (const Ring& ring : rings) polygon.AddRing(ring.data(), ring.size());
   return polygon;
+}
+
+void AddWorldPolygon(tabulation::ZonePolygons& zones, std::uint32_t zone, const std::vector<Ring>& rings) {
+  zones.BeginPolygon(zone);
+  for (const Ring& ring : rings) {
+    std::vector<double> xs, ys;
+    for (const tabulation::PixelPoint& point : ring) {
+      xs.push_back(point.x);
+      ys.push_back(point.y);
+    }
+    zones.AddRing(xs.data(), ys.data(), ring.size());
+  }
+  zones.EndPolygon();
+}
+
+void AddPolygon(tabulation::ZonePolygons& zones, std::uint32_t zone, const std::vector<Ring>& rings) {
+  const tabulation::Grid& grid = zones.grid;
+  const tabulation::PixelTransform toPixels(grid);
+  std::vector<Ring> world;
+  for (const Ring& ring : rings) {
+    Ring& out = world.emplace_back();
+    for (const tabulation::PixelPoint& p : ring) {
+      const tabulation::PixelPoint w{grid.originX + p.x * grid.cellWidth, grid.originY - p.y * grid.cellHeight};
+      const tabulation::PixelPoint back = toPixels(w);
+      if (back.x != p.x || back.y != p.y) throw std::logic_error("pixel coordinates that the grid does not keep");
+      out.push_back(w);
+    }
+  }
+  AddWorldPolygon(zones, zone, world);
 }
 
 tabulation::ClassCellsOpener MemoryCells(std::shared_ptr<const MemoryRaster> raster) {

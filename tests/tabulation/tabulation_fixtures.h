@@ -20,9 +20,16 @@ using Ring = std::vector<tabulation::PixelPoint>;
 // The rectangle [x0, x1] x [y0, y1] as a closed ring.
 Ring Box(double x0, double y0, double x1, double y1);
 
-// A polygon of the zone from its rings (the first outer, the rest holes),
-// laid out as the rasterizer expects.
-tabulation::ZonePolygon MakePolygon(std::uint32_t zone, const std::vector<Ring>& rings);
+// A polygon from its rings in pixel coordinates (the first outer, the rest
+// holes), laid out as the rasterizer expects.
+tabulation::PixelPolygon MakePixelPolygon(const std::vector<Ring>& rings);
+
+// Adds a polygon of the zone from its rings in pixel coordinates of the
+// zones' grid (a grid on which they map to world coordinates and back
+// exactly; anything else is a fault of the test).
+void AddPolygon(tabulation::ZonePolygons& zones, std::uint32_t zone, const std::vector<Ring>& rings);
+// The same from rings in world coordinates.
+void AddWorldPolygon(tabulation::ZonePolygons& zones, std::uint32_t zone, const std::vector<Ring>& rings);
 
 // A class raster in memory: cells row-major, in blocks of the given size.
 struct MemoryRaster {

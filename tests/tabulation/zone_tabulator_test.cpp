@@ -47,8 +47,10 @@ const std::vector<double> kClasses = {
 ZonePolygons Units() {
   ZonePolygons zones;
   zones.grid = kGrid;
-  zones.polygons = {MakePolygon(0, {Box(0, 0, 4, 4)}), MakePolygon(1, {Box(3, 2, 8, 6)}),
-                    MakePolygon(2, {Box(4, 0, 8, 2), Box(6, 0, 8, 1)}), MakePolygon(3, {Box(20, 1, 22, 3)})};
+  AddPolygon(zones, 0, {Box(0, 0, 4, 4)});
+  AddPolygon(zones, 1, {Box(3, 2, 8, 6)});
+  AddPolygon(zones, 2, {Box(4, 0, 8, 2), Box(6, 0, 8, 1)});
+  AddPolygon(zones, 3, {Box(20, 1, 22, 3)});
   return zones;
 }
 
@@ -66,7 +68,7 @@ ClassRasterInfo Classes(std::vector<double> cells, bool bytes, const Grid& grid 
 
 CountMap Counted(const ZoneClassCounts& counts) {
   CountMap result;
-  for (std::size_t zone = 0; zone < counts.counts.size(); ++zone) {
+  for (std::size_t zone = 0; zone < counts.ZoneCount(); ++zone) {
     for (std::size_t k = 0; k < counts.classValues.size(); ++k)
       if (const std::uint64_t n = counts.Count(zone, k)) result[zone][counts.classValues[k]] = n;
     if (counts.noDataCells[zone]) result[zone][-1] = counts.noDataCells[zone];
@@ -115,7 +117,7 @@ TEST(ZoneTabulatorSlots, WindowsWithMoreZonesThanSlotsAreCutAndStillCount) {
   std::vector<double> cells;
   for (int r = 0; r < 64; ++r)
     for (int c = 0; c < 64; ++c) {
-      zones.polygons.push_back(MakePolygon(static_cast<std::uint32_t>(r * 64 + c), {Box(c, r, c + 1, r + 1)}));
+      AddPolygon(zones, static_cast<std::uint32_t>(r * 64 + c), {Box(c, r, c + 1, r + 1)});
       cells.push_back(1 + (r + c) % 9);
     }
   for (bool bytes : {true, false}) {
@@ -133,7 +135,7 @@ TEST(ZoneTabulatorErrors, EachFaultRaisesItsKindWithItsMessage) {
   fractions[9] = 2.5;  // row 1, column 1: inside zone 0
   ZonePolygons crowded;
   crowded.grid = kGrid;
-  for (std::uint32_t zone = 0; zone <= 2048; ++zone) crowded.polygons.push_back(MakePolygon(zone, {Box(0, 0, 1, 1)}));
+  for (std::uint32_t zone = 0; zone <= 2048; ++zone) AddPolygon(crowded, zone, {Box(0, 0, 1, 1)});
   Grid shifted = kGrid;
   shifted.originX = 0.5;
 

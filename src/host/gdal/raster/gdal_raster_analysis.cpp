@@ -74,11 +74,16 @@ class GdalRasterAnalysis final : public IRasterAnalysis {
 
   TabulationResult TabulateAreaWithNoData(IRaster& zones, const std::string& zoneField, IRaster& classes,
                                           const Progress& progress) override {
+    return Tabulate(zones, zoneField, classes, {}, progress);
+  }
+
+  TabulationResult Tabulate(IRaster& zones, const std::string& zoneField, IRaster& classes, const TabulationAsk& ask,
+                            const Progress& progress) override {
     ZoneRaster& zoneRaster = AsZoneRaster(zones);
     auto dataset = ClassDataset(classes);
     tabulation::ClassRasterInfo info{ClassWindowReader::Opener(dataset->Path()), dataset->GetGrid(),
                                      dataset->BlockWidth(), dataset->BlockHeight(), dataset->NoDataValue()};
-    return zoneRaster.Tabulate(info, zoneField, progress);
+    return zoneRaster.Tabulate(info, zoneField, ask, progress);
   }
 
   std::vector<std::int64_t> FeaturesTouchingNoData(IFeatureClass& features, IRaster& classes,

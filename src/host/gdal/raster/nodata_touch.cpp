@@ -21,56 +21,41 @@ constexpr const char* kReading = "Reading features";
 constexpr const char* kSearching = "Finding features on no-data cells";
 
 using tabulation::Grid;
-using tabulation::PixelPoint;
-using tabulation::PixelTransform;
-using tabulation::TouchPolygons;
-using tabulation::ZonePolygon;
+using tabulation::ZonePolygons;
 
-void AppendRing(OGRGeometryH ring, const PixelTransform& toPixels, ZonePolygon& polygon,
-                std::vector<PixelPoint>& world) {
+void AppendRing(OGRGeometryH ring, ZonePolygons& polygons, std::vector<double>& xs, std::vector<double>& ys) {
   const int count = OGR_G_GetPointCount(ring);
   if (count == 0) return;
-  double top = 0;
-  for (int i = 0; i < count; ++i) {
-    const PixelPoint w{OGR_G_GetX(ring, i), OGR_G_GetY(ring, i)};
-    const PixelPoint p = toPixels(w.x, w.y);
-    AppendVertex(polygon, p);
-    world.push_back(w);
-    top = i == 0 ? p.y : std::min(top, p.y);
-  }
-  polygon.ringTops.push_back(top);
-  polygon.ringEnds.push_back(static_cast<std::uint32_t>(polygon.points.size()));
+  xs.resize(static_cast<std::size_t>(count));
+  ys.resize(static_cast<std::size_t>(count));
+  OGR_G_GetPoints(ring, xs.data(), sizeof(double), ys.data(), sizeof(double), nullptr, 0);
+  polygons.AddRing(xs.data(), ys.data(), static_cast<std::size_t>(count));
 }
 
-void AppendGeometry(OGRGeometryH geometry, const PixelTransform& toPixels, std::uint32_t feature,
-                    TouchPolygons& polygons) {
+void AppendGeometry(OGRGeometryH geometry, std::uint32_t feature, ZonePolygons& polygons, std::vector<double>& xs,
+                    std::vector<double>& ys) {
   switch (wkbFlatten(OGR_G_GetGeometryType(geometry))) {
-    case wkbPolygon: {
-      ZonePolygon polygon;
-      polygon.zone = feature;
-      std::vector<PixelPoint> world;
+    case wkbPolygon:
+      polygons.BeginPolygon(feature);
       for (int i = 0; i < OGR_G_GetGeometryCount(geometry); ++i)
-        AppendRing(OGR_G_GetGeometryRef(geometry, i), toPixels, polygon, world);
-      if (polygon.points.empty()) return;
-      polygons.pixels.polygons.push_back(std::move(polygon));
-      polygons.world.push_back(std::move(world));
+        AppendRing(OGR_G_GetGeometryRef(geometry, i), polygons, xs, ys);
+      polygons.EndPolygon();
       return;
-    }
     case wkbMultiPolygon:
     case wkbGeometryCollection:
       for (int i = 0; i < OGR_G_GetGeometryCount(geometry); ++i)
-        AppendGeometry(OGR_G_GetGeometryRef(geometry, i), toPixels, feature, polygons);
+        AppendGeometry(OGR_G_GetGeometryRef(geometry, i), feature, polygons, xs, ys);
       return;
     default:
       throw Error(errc::kHost, kErrorSource, "Only polygons can be tested against no-data cells");
   }
 }
 
-TouchPolygons ReadPolygons(IFeatureClass& features, const Grid& grid, std::vector<std::int64_t>& oids,
-                           const Progress& progress) {
-  TouchPolygons polygons;
-  polygons.pixels.grid = grid;
-  const PixelTransform toPixels(grid);
+ZonePolygons ReadPolygons(IFeatureClass& features, const Grid& grid, std::vector<std::int64_t>& oids,
+                          const Progress& progress) {
+  ZonePolygons polygons;
+  polygons.grid = grid;
+  std::vector<double> xs, ys;
   const double total = std::max<double>(1, static_cast<double>(features.FeatureCount()));
   auto cursor = features.Search();
   for (const Row* row = cursor->Next(); row; row = cursor->Next()) {
@@ -83,14 +68,17 @@ TouchPolygons ReadPolygons(IFeatureClass& features, const Grid& grid, std::vecto
     if (OGR_G_CreateFromWkb(wkb.data(), nullptr, &raw, static_cast<int>(wkb.size())) != OGRERR_NONE)
       throw Error(errc::kHost, kErrorSource, "A feature's shape could not be read");
     OgrGeometryPtr geometry(raw);
-    AppendGeometry(geometry.get(), toPixels, feature, polygons);
+    AppendGeometry(geometry.get(), feature, polygons, xs, ys);
   }
   return polygons;
 }
 
 tabulation::WindowSize WindowSizeFor(const GdalRasterDataset& classes, const tabulation::TabulationOptions& options) {
   if (options.window.rows > 0 && options.window.columns > 0) return options.window;
-  return tabulation::WindowSizeForBlocks(classes.BlockWidth(), classes.BlockHeight(), classes.GetGrid().columns);
+  const tabulation::WindowSize size =
+      tabulation::WindowSizeForBlocks(classes.BlockWidth(), classes.BlockHeight(), classes.GetGrid().columns);
+  if (ClassWindowReader(classes.Path()).HoldsBytes()) return size;
+  return tabulation::WindowSizeForValues(size, classes.BlockHeight());
 }
 
 }  // namespace
@@ -99,9 +87,9 @@ std::vector<std::int64_t> FindFeaturesTouchingNoData(IFeatureClass& features, co
                                                      const tabulation::TabulationOptions& options,
                                                      const Progress& progress) {
   std::vector<std::int64_t> oids;
-  const TouchPolygons polygons = ReadPolygons(features, classes.GetGrid(), oids, ScaledProgress(0, 0.1, progress));
+  const ZonePolygons polygons = ReadPolygons(features, classes.GetGrid(), oids, ScaledProgress(0, 0.1, progress));
   const std::optional<double> noData = classes.NoDataValue();
-  if (!noData || polygons.pixels.polygons.empty()) {
+  if (!noData || polygons.polygons.empty()) {
     CheckProgress(progress, 1.0, kSearching);
     return {};
   }

@@ -4,6 +4,7 @@
 // (object id = the zone's row id), the zone field, then "VALUE_" and each
 // class value found, holding count x cell area.
 
+#include <memory>
 #include <string>
 
 #include "host/gdal/raster/zone_layer.h"
@@ -15,8 +16,10 @@ namespace quaro::host::gdal {
 inline constexpr const char* kClassFieldPrefix = "VALUE_";
 
 // zoneField is "Value" or, for text keys, the key field; the table is null
-// when no zone holds a classified cell. threads as for the tabulation (0: all).
-TabulationResult BuildTabulationTable(const tabulation::ZoneClassCounts& counts, const ZoneKeys& keys,
-                                      const std::string& zoneField, double cellArea, int threads);
+// when no zone holds a classified cell. The table keeps the counts and
+// makes its rows from them when they are read.
+TabulationResult BuildTabulationTable(std::shared_ptr<const tabulation::ZoneClassCounts> counts,
+                                      std::shared_ptr<const ZoneKeys> keys, const std::string& zoneField,
+                                      double cellArea);
 
 }  // namespace quaro::host::gdal

@@ -1,7 +1,5 @@
 #include "host/gdal/raster/wkb_rings.h"
 
-#include <algorithm>
-
 #include <ogr_api.h>
 
 #include "host/gdal/gdal_handles.h"
@@ -9,47 +7,41 @@
 
 namespace quaro::host::gdal {
 
-using tabulation::PixelPoint;
-using tabulation::PixelTransform;
-using tabulation::ZonePolygon;
+using tabulation::ZonePolygons;
 
 namespace {
 
-void AppendRing(OGRGeometryH ring, const PixelTransform& toPixels, ZonePolygon& polygon, std::vector<double>& xs,
-                std::vector<double>& ys) {
+struct Coordinates {
+  std::vector<double> xs, ys;
+};
+
+void AppendRing(OGRGeometryH ring, ZonePolygons& polygons, Coordinates& buffer) {
   const int count = OGR_G_GetPointCount(ring);
   if (count == 0) return;
-  xs.resize(static_cast<std::size_t>(count));
-  ys.resize(static_cast<std::size_t>(count));
-  OGR_G_GetPoints(ring, xs.data(), sizeof(double), ys.data(), sizeof(double), nullptr, 0);
-  double top = 0;
-  for (int i = 0; i < count; ++i) {
-    PixelPoint p = toPixels(xs[static_cast<std::size_t>(i)], ys[static_cast<std::size_t>(i)]);
-    AppendVertex(polygon, p);
-    top = i == 0 ? p.y : std::min(top, p.y);
-  }
-  polygon.ringTops.push_back(top);
-  polygon.ringEnds.push_back(static_cast<std::uint32_t>(polygon.points.size()));
+  buffer.xs.resize(static_cast<std::size_t>(count));
+  buffer.ys.resize(static_cast<std::size_t>(count));
+  OGR_G_GetPoints(ring, buffer.xs.data(), sizeof(double), buffer.ys.data(), sizeof(double), nullptr, 0);
+  polygons.AddRing(buffer.xs.data(), buffer.ys.data(), static_cast<std::size_t>(count));
 }
 
 // Parts are filled one by one (their union burns), as gdal_rasterize does.
-void AppendGeometry(OGRGeometryH geometry, const PixelTransform& toPixels, std::uint32_t zone,
-                    std::vector<ZonePolygon>& polygons) {
+std::size_t AppendGeometry(OGRGeometryH geometry, std::uint32_t zone, ZonePolygons& polygons, Coordinates& buffer) {
   switch (wkbFlatten(OGR_G_GetGeometryType(geometry))) {
     case wkbPolygon: {
-      std::vector<double> xs, ys;
-      ZonePolygon polygon;
-      polygon.zone = zone;
+      polygons.BeginPolygon(zone);
       for (int i = 0; i < OGR_G_GetGeometryCount(geometry); ++i)
-        AppendRing(OGR_G_GetGeometryRef(geometry, i), toPixels, polygon, xs, ys);
-      if (!polygon.points.empty()) polygons.push_back(std::move(polygon));
-      return;
+        AppendRing(OGR_G_GetGeometryRef(geometry, i), polygons, buffer);
+      const std::size_t before = polygons.polygons.size();
+      polygons.EndPolygon();
+      return polygons.polygons.size() == before ? 1 : 0;
     }
     case wkbMultiPolygon:
-    case wkbGeometryCollection:
+    case wkbGeometryCollection: {
+      std::size_t added = 0;
       for (int i = 0; i < OGR_G_GetGeometryCount(geometry); ++i)
-        AppendGeometry(OGR_G_GetGeometryRef(geometry, i), toPixels, zone, polygons);
-      return;
+        added += AppendGeometry(OGR_G_GetGeometryRef(geometry, i), zone, polygons, buffer);
+      return added;
+    }
     default:
       throw Error(errc::kHost, kErrorSource, "Only polygons can be converted to a zone raster");
   }
@@ -57,13 +49,13 @@ void AppendGeometry(OGRGeometryH geometry, const PixelTransform& toPixels, std::
 
 }  // namespace
 
-void AppendWkbPolygons(const std::vector<std::uint8_t>& wkb, const PixelTransform& toPixels, std::uint32_t zone,
-                       std::vector<ZonePolygon>& polygons) {
+std::size_t AppendWkbPolygons(const std::vector<std::uint8_t>& wkb, std::uint32_t zone, ZonePolygons& polygons) {
   OGRGeometryH raw = nullptr;
   if (OGR_G_CreateFromWkb(wkb.data(), nullptr, &raw, static_cast<int>(wkb.size())) != OGRERR_NONE)
     throw Error(errc::kHost, kErrorSource, "A feature's shape could not be read");
   OgrGeometryPtr geometry(raw);
-  AppendGeometry(geometry.get(), toPixels, zone, polygons);
+  Coordinates buffer;
+  return AppendGeometry(geometry.get(), zone, polygons, buffer);
 }
 
 }  // namespace quaro::host::gdal

@@ -9,10 +9,11 @@
 
 namespace quaro::host::gdal {
 
-// The polygons of a polygon, multipolygon or collection of them (WKB, any
-// byte order, Z and M ignored) in pixel coordinates, one per part, with
-// the given zone. Raises an error for other geometry types or unreadable WKB.
-void AppendWkbPolygons(const std::vector<std::uint8_t>& wkb, const tabulation::PixelTransform& toPixels,
-                       std::uint32_t zone, std::vector<tabulation::ZonePolygon>& polygons);
+// Appends the polygons of a polygon, multipolygon or collection of them
+// (WKB, any byte order, Z and M ignored), one per part, with the given
+// zone; returns how many. Raises an error for other geometry types or
+// unreadable WKB.
+std::size_t AppendWkbPolygons(const std::vector<std::uint8_t>& wkb, std::uint32_t zone,
+                              tabulation::ZonePolygons& polygons);
 
 }  // namespace quaro::host::gdal

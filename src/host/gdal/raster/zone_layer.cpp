@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <numeric>
 #include <variant>
 
 #include "host/gdal/raster/wkb_rings.h"
@@ -11,7 +11,6 @@
 namespace quaro::host::gdal {
 
 using tabulation::Grid;
-using tabulation::PixelTransform;
 using tabulation::ZonePolygon;
 
 namespace {
@@ -35,13 +34,14 @@ struct PixelBox {
   double minX, minY, maxX, maxY;
 };
 
-PixelBox BoxOf(const std::vector<ZonePolygon>& polygons) {
+PixelBox BoxOf(const std::vector<ZonePolygon>& polygons, std::size_t count) {
   PixelBox box{polygons.front().minX, polygons.front().minY, polygons.front().maxX, polygons.front().maxY};
-  for (const ZonePolygon& p : polygons) {
-    box.minX = std::min(box.minX, p.minX);
-    box.minY = std::min(box.minY, p.minY);
-    box.maxX = std::max(box.maxX, p.maxX);
-    box.maxY = std::max(box.maxY, p.maxY);
+  for (std::size_t i = 0; i < count; ++i) {
+    const ZonePolygon& p = polygons[i];
+    box.minX = std::min(box.minX, static_cast<double>(p.minX));
+    box.minY = std::min(box.minY, static_cast<double>(p.minY));
+    box.maxX = std::max(box.maxX, static_cast<double>(p.maxX));
+    box.maxY = std::max(box.maxY, static_cast<double>(p.maxY));
   }
   return box;
 }
@@ -53,22 +53,24 @@ bool CanMeet(const ZonePolygon& p, const PixelBox& box) {
 
 // The polygons of the excluded cells, burning the zone past the keys'.
 template <class Tick>
-void AppendExcluded(const std::vector<FeatureClassPtr>& excluded, const PixelTransform& toPixels, ZoneLayer& layer,
-                    Tick& tick) {
+void AppendExcluded(const std::vector<FeatureClassPtr>& excluded, ZoneLayer& layer, Tick& tick) {
   if (layer.polygons.polygons.empty()) return;
-  const PixelBox box = BoxOf(layer.polygons.polygons);
-  const auto excludedZone = static_cast<std::uint32_t>(layer.keys.Count());
-  std::vector<ZonePolygon> parts;
+  const PixelBox box = BoxOf(layer.polygons.polygons, layer.polygons.polygons.size());
+  const auto excludedZone = static_cast<std::uint32_t>(layer.keys->Count());
+  tabulation::ZonePolygons parts;
+  parts.grid = layer.polygons.grid;
   for (const FeatureClassPtr& featureClass : excluded) {
     auto cursor = featureClass->Search();
     for (const Row* row = cursor->Next(); row; row = cursor->Next()) {
       tick();
       if (row->Shape().IsEmpty()) continue;
-      parts.clear();
-      AppendWkbPolygons(row->Shape().Wkb(), toPixels, excludedZone, parts);
+      parts.polygons.clear();
+      parts.ringEnds.clear();
+      parts.points.clear();
+      AppendWkbPolygons(row->Shape().Wkb(), excludedZone, parts);
       // Polygons far from every zone would only make the tabulation read cells.
-      for (ZonePolygon& part : parts)
-        if (CanMeet(part, box)) layer.polygons.polygons.push_back(std::move(part));
+      for (std::size_t i = 0; i < parts.polygons.size(); ++i)
+        if (CanMeet(parts.polygons[i], box)) layer.polygons.CopyPolygon(parts, i);
     }
   }
 }
@@ -102,7 +104,6 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
 
   std::vector<std::int64_t> selection = features.selection;
   std::sort(selection.begin(), selection.end());
-  const PixelTransform toPixels(grid);
   double total = static_cast<double>(featureClass.FeatureCount());
   for (const FeatureClassPtr& excluded : features.excluded) {
     if (!excluded) throw Error(errc::kObjectNotSet, kErrorSource, "No features to exclude");
@@ -116,47 +117,61 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
 
   ZoneLayer layer;
   layer.polygons.grid = grid;
-  layer.keys.text = text;
-  layer.keys.keyField = ShapefileFieldName(field.name, featureClass);
-  if (layer.keys.keyField.empty()) layer.keys.keyField = field.name;
+  layer.keys->text = text;
+  layer.keys->keyField = ShapefileFieldName(field.name, featureClass);
+  if (layer.keys->keyField.empty()) layer.keys->keyField = field.name;
 
-  // Keys first as found; zone numbers are given once all keys are known.
-  std::map<std::int64_t, std::uint32_t> numberKeys;
-  std::map<std::string, std::uint32_t> textKeys;
+  // Keys first as found, one per feature; zone numbers are given once all
+  // keys are known (sorted flat arrays: a million keys cost little more
+  // than the keys).
+  std::vector<std::int64_t> numberKeys;
+  std::vector<std::string> textKeys;
   auto cursor = featureClass.Search();
   for (const Row* row = cursor->Next(); row; row = cursor->Next()) {
     tick();
     if (features.selectedOnly && !std::binary_search(selection.begin(), selection.end(), row->Oid())) continue;
     const Value& key = row->Get(position);
     if (IsNull(key) || row->Shape().IsEmpty()) continue;  // a feature without key or shape burns nothing
-    std::uint32_t keyIndex;
-    if (text) {
-      keyIndex = textKeys.try_emplace(ValueToText(key), static_cast<std::uint32_t>(textKeys.size())).first->second;
-    } else {
-      keyIndex = numberKeys.try_emplace(WholeNumberKey(key), static_cast<std::uint32_t>(numberKeys.size())).first->second;
-    }
-    // The key's index stands in for the zone until zones are numbered.
-    AppendWkbPolygons(row->Shape().Wkb(), toPixels, keyIndex, layer.polygons.polygons);
+    const auto feature = static_cast<std::uint32_t>(text ? textKeys.size() : numberKeys.size());
+    if (text)
+      textKeys.push_back(ValueToText(key));
+    else
+      numberKeys.push_back(WholeNumberKey(key));
+    // The feature's number stands in for the zone until zones are numbered.
+    AppendWkbPolygons(row->Shape().Wkb(), feature, layer.polygons);
   }
+  layer.polygons.polygons.shrink_to_fit();
+  layer.polygons.ringEnds.shrink_to_fit();
+  layer.polygons.points.shrink_to_fit();
 
-  // Zone numbers in ascending key order (maps iterate sorted).
-  std::vector<std::uint32_t> zoneOfKey(text ? textKeys.size() : numberKeys.size());
-  if (text) {
-    for (const auto& [key, index] : textKeys) {
-      zoneOfKey[index] = static_cast<std::uint32_t>(layer.keys.texts.size());
-      layer.keys.texts.push_back(key);
-      layer.keys.values.push_back(static_cast<std::int64_t>(layer.keys.texts.size()));
+  // Zone numbers in ascending key order.
+  const std::size_t featureCount = text ? textKeys.size() : numberKeys.size();
+  std::vector<std::uint32_t> order(featureCount);
+  std::iota(order.begin(), order.end(), 0u);
+  if (text)
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return textKeys[a] < textKeys[b]; });
+  else
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return numberKeys[a] < numberKeys[b]; });
+  std::vector<std::uint32_t> zoneOfFeature(featureCount);
+  for (std::size_t k = 0; k < featureCount; ++k) {
+    const std::uint32_t feature = order[k];
+    const bool same = k > 0 && (text ? textKeys[feature] == layer.keys->texts.back()
+                                     : numberKeys[feature] == layer.keys->values.back());
+    if (!same) {
+      if (text) {
+        layer.keys->texts.push_back(std::move(textKeys[feature]));
+        layer.keys->values.push_back(static_cast<std::int64_t>(layer.keys->texts.size()));
+      } else {
+        layer.keys->values.push_back(numberKeys[feature]);
+      }
     }
-  } else {
-    for (const auto& [key, index] : numberKeys) {
-      zoneOfKey[index] = static_cast<std::uint32_t>(layer.keys.values.size());
-      layer.keys.values.push_back(key);
-    }
+    zoneOfFeature[feature] = static_cast<std::uint32_t>(layer.keys->values.size() - 1);
   }
-  for (ZonePolygon& polygon : layer.polygons.polygons) polygon.zone = zoneOfKey[polygon.zone];
+  for (ZonePolygon& polygon : layer.polygons.polygons) polygon.zone = zoneOfFeature[polygon.zone];
 
   layer.zonePolygons = layer.polygons.polygons.size();
-  AppendExcluded(features.excluded, toPixels, layer, tick);
+  AppendExcluded(features.excluded, layer, tick);
   CheckProgress(progress, 1.0, kMessage);
   return layer;
 }

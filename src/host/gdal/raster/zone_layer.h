@@ -8,6 +8,7 @@
 // the cells the description excludes are read too (see ZoneLayer).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,13 @@ struct ZoneKeys {
 // which no table reports.
 struct ZoneLayer {
   tabulation::ZonePolygons polygons;
-  ZoneKeys keys;
+  std::shared_ptr<ZoneKeys> keys = std::make_shared<ZoneKeys>();  // shared with the tables made from them
   std::size_t zonePolygons = 0;  // the first ones of polygons; the rest exclude cells
 
   bool Excludes() const { return polygons.polygons.size() > zonePolygons; }
   // The zones the polygons burn: the keys' and the excluded cells' zone.
-  std::size_t BurnedZones() const { return keys.Count() + (Excludes() ? 1 : 0); }
-  bool IsExcludedZone(std::size_t zone) const { return zone >= keys.Count(); }
+  std::size_t BurnedZones() const { return keys->Count() + (Excludes() ? 1 : 0); }
+  bool IsExcludedZone(std::size_t zone) const { return zone >= keys->Count(); }
 };
 
 ZoneLayer LoadZoneLayer(const FeatureDescription& features, const tabulation::Grid& grid, const Progress& progress);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "host/gdal/raster/computed_table.h"
 #include "host/gdal/raster/keyed_table.h"
 #include "host/gdal/raster/tabulation_table.h"
 #include "host/memory/memory_table.h"
@@ -18,23 +19,22 @@ constexpr const char* kTabulating = "Tabulating area";
 // The counts as if the excluded cells lay outside every zone: without the
 // excluded cells' zone, and without the classes that only it held.
 void ForgetExcludedZone(ZoneClassCounts& counts, std::size_t zones) {
-  if (counts.counts.size() <= zones) return;
-  counts.counts.resize(zones);
+  if (counts.ZoneCount() <= zones) return;
+  counts.first.resize(zones);  // the excluded zone's chained counts are no zone's any more
   counts.noDataCells.resize(zones);
   counts.zoneCells.resize(zones);
   std::vector<bool> held(counts.classValues.size(), false);
-  for (const auto& row : counts.counts)
-    for (std::size_t k = 0; k < row.size(); ++k) held[k] = held[k] || row[k] > 0;
+  for (std::size_t zone = 0; zone < zones; ++zone)
+    counts.ForEach(zone, [&](std::uint32_t index, std::uint64_t) { held[index] = true; });
   if (std::find(held.begin(), held.end(), false) == held.end()) return;
   std::vector<std::int64_t> values;
+  std::vector<std::uint32_t> index(held.size(), 0);
   for (std::size_t k = 0; k < held.size(); ++k)
-    if (held[k]) values.push_back(counts.classValues[k]);
-  for (auto& row : counts.counts) {
-    std::vector<std::uint64_t> kept;
-    for (std::size_t k = 0; k < row.size(); ++k)
-      if (held[k]) kept.push_back(row[k]);
-    row = std::move(kept);
-  }
+    if (held[k]) {
+      index[k] = static_cast<std::uint32_t>(values.size());
+      values.push_back(counts.classValues[k]);
+    }
+  counts.RenumberClasses(index);
   counts.classValues = std::move(values);
 }
 
@@ -60,58 +60,81 @@ std::string ZoneRaster::TargetPath() const { return (std::filesystem::path(folde
 std::string ZoneRaster::Path() const { return written_ ? TargetPath() : std::string(); }
 
 TabulationResult ZoneRaster::Tabulate(const tabulation::ClassRasterInfo& classes, const std::string& zoneField,
-                                      const Progress& progress) {
+                                      const TabulationAsk& ask, const Progress& progress) {
+  // The excluded cells' zone is no unit: it is never tested.
+  const std::size_t touchZones = ask.zonesTouchingNoData ? layer_.keys->Count() : 0;
   ZoneClassCounts counts = CallTabulation([&] {
     return tabulation::CountZoneClasses(layer_.polygons, layer_.BurnedZones(), classes, options_,
-                                        ProgressCheckOf(progress, kTabulating));
+                                        ProgressCheckOf(progress, kTabulating), touchZones);
   });
-  ForgetExcludedZone(counts, layer_.keys.Count());
+  ForgetExcludedZone(counts, layer_.keys->Count());
   const double cellArea = classes.grid.CellArea();
-  TabulationResult result = BuildTabulationTable(counts, layer_.keys, zoneField, cellArea, options_.threads);
+  std::vector<std::uint64_t> zoneCells = std::move(counts.zoneCells);
+  std::vector<bool> touching = std::move(counts.touchingNoData);
+  TabulationResult result =
+      BuildTabulationTable(std::make_shared<const ZoneClassCounts>(std::move(counts)), SharedKeys(), zoneField, cellArea);
+  for (std::size_t zone = 0; zone < touching.size(); ++zone)
+    if (touching[zone]) result.zonesTouchingNoData.push_back(static_cast<std::int64_t>(zone) + 1);
   if (!result.table && layer_.Excludes()) {
     // Rare (a piece that later polygons cover): whether the zones met
     // classified cells at all tells "nothing left" from "no overlap".
-    tabulation::ZonePolygons zonesOnly{
-        layer_.polygons.grid,
-        {layer_.polygons.polygons.begin(), layer_.polygons.polygons.begin() + layer_.zonePolygons}};
-    ZoneClassCounts whole = CallTabulation(
-        [&] { return tabulation::CountZoneClasses(zonesOnly, layer_.keys.Count(), classes, options_, nullptr); });
-    TablePtr met = BuildTabulationTable(whole, layer_.keys, zoneField, cellArea, options_.threads).table;
+    const tabulation::ZonePolygons& all = layer_.polygons;
+    const std::uint32_t rings = all.polygons[layer_.zonePolygons].firstRing;
+    tabulation::ZonePolygons zonesOnly;
+    zonesOnly.grid = all.grid;
+    zonesOnly.polygons.assign(all.polygons.begin(), all.polygons.begin() + layer_.zonePolygons);
+    zonesOnly.ringEnds.assign(all.ringEnds.begin(), all.ringEnds.begin() + rings);
+    zonesOnly.points.assign(all.points.begin(), all.points.begin() + (rings == 0 ? 0 : all.ringEnds[rings - 1]));
+    auto whole = std::make_shared<const ZoneClassCounts>(CallTabulation(
+        [&] { return tabulation::CountZoneClasses(zonesOnly, layer_.keys->Count(), classes, options_, nullptr); }));
+    TablePtr met = BuildTabulationTable(whole, SharedKeys(), zoneField, cellArea).table;
     if (met) result.table = EmptyLike(*met);
   }
-  SetZoneCells(std::move(counts.zoneCells));
+  SetZoneCells(std::move(zoneCells));
   return result;
+}
+
+std::shared_ptr<const ZoneKeys> ZoneRaster::SharedKeys() {
+  return layer_.keys;
 }
 
 const std::vector<std::uint64_t>& ZoneRaster::ZoneCells() {
   if (!zoneCells_) {
-    zoneCells_ = CallTabulation(
+    std::vector<std::uint64_t> cells = CallTabulation(
         [&] { return tabulation::CountZoneCells(layer_.polygons, layer_.BurnedZones(), options_, nullptr); });
-    zoneCells_->resize(layer_.keys.Count());
+    cells.resize(layer_.keys->Count());
+    zoneCells_ = std::make_shared<const std::vector<std::uint64_t>>(std::move(cells));
   }
   return *zoneCells_;
 }
 
 void ZoneRaster::SetZoneCells(std::vector<std::uint64_t> cells) {
-  zoneCells_ = std::move(cells);
+  zoneCells_ = std::make_shared<const std::vector<std::uint64_t>>(std::move(cells));
   attributeTable_.reset();
 }
 
 TablePtr ZoneRaster::AttributeTable() {
   if (attributeTable_) return attributeTable_;
-  const ZoneKeys& keys = layer_.keys;
-  std::vector<FieldSpec> fields = {{"Value", FieldType::Integer}, {"Count", FieldType::Integer}};
+  const ZoneKeys& keys = *layer_.keys;
+  std::vector<FieldSpec> specs = {{"Value", FieldType::Integer}, {"Count", FieldType::Integer}};
   std::size_t longest = 1;
   for (const std::string& text : keys.texts) longest = std::max(longest, text.size());
-  if (keys.text) fields.push_back({keys.keyField, FieldType::Text, static_cast<int>(longest)});
-  auto table = MakeTable(name_, fields);
+  if (keys.text) specs.push_back({keys.keyField, FieldType::Text, static_cast<int>(longest)});
+  std::vector<FieldDef> fields = {ObjectIdField()};
+  for (const FieldDef& field : ToFieldDefs(specs)) fields.push_back(field);
+  // Rows are made when read, from the keys and the cells (a million zones
+  // keep no stored rows); row id = zone + 1.
+  ZoneCells();
+  std::shared_ptr<const std::vector<std::uint64_t>> cells = zoneCells_;
+  auto fill = [shared = SharedKeys(), cells](std::int64_t oid, Row& row) {
+    const std::size_t zone = static_cast<std::size_t>(oid) - 1;
+    row.Set(1, shared->values[zone]);
+    row.Set(2, static_cast<std::int64_t>((*cells)[zone]));
+    if (shared->text) row.Set(3, shared->texts[zone]);
+  };
+  auto table = std::make_shared<ComputedTable>(name_, std::move(fields), static_cast<std::int64_t>(keys.Count()),
+                                               std::move(fill));
   table->SetWorkspacePath(folder_);
-  const auto& cells = ZoneCells();
-  for (std::size_t zone = 0; zone < keys.Count(); ++zone) {
-    std::vector<Value> row = {keys.values[zone], static_cast<std::int64_t>(cells[zone])};
-    if (keys.text) row.emplace_back(keys.texts[zone]);
-    table->AddRow(row);
-  }
   attributeTable_ = table;
   return attributeTable_;
 }

@@ -43,9 +43,9 @@ class ZoneRaster : public IRaster {
 
   const ZoneLayer& Layer() const { return layer_; }
   // Class areas per zone against the class raster, with each zone's
-  // no-data cells (the host's TabulateAreaWithNoData).
+  // no-data cells and what the ask adds (the host's Tabulate).
   TabulationResult Tabulate(const tabulation::ClassRasterInfo& classes, const std::string& zoneField,
-                            const Progress& progress);
+                            const TabulationAsk& ask, const Progress& progress);
   // Cells per zone; counted by a rasterizing pass when no tabulation has.
   const std::vector<std::uint64_t>& ZoneCells();
   void SetZoneCells(std::vector<std::uint64_t> cells);
@@ -59,8 +59,11 @@ class ZoneRaster : public IRaster {
   std::string folder_;
   std::string name_;
   SpatialReference spatialReference_;
+  // The keys as the tables made from them keep them (they may outlive the raster).
+  std::shared_ptr<const ZoneKeys> SharedKeys();
+
   tabulation::TabulationOptions options_;
-  std::optional<std::vector<std::uint64_t>> zoneCells_;
+  std::shared_ptr<const std::vector<std::uint64_t>> zoneCells_;  // shared with the attribute table
   TablePtr attributeTable_;
   bool written_ = false;
 };

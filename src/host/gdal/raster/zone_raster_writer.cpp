@@ -46,7 +46,7 @@ GdalDatasetPtr CreateTiff(const std::string& path, const Grid& grid, const Spati
 
 void WriteCells(GDALRasterBandH band, const ZoneLayer& layer, const Progress& progress) {
   WindowPlan plan(layer.polygons, WindowSizeForBlocks(kTile, kTile, layer.polygons.grid.columns));
-  ZoneWindow zoneWindow(layer.BurnedZones());
+  ZoneWindow zoneWindow(layer.polygons.grid);
   std::vector<std::uint32_t> values;
   for (int item = 0; item < plan.WindowCount(); ++item) {
     CheckProgress(progress, static_cast<double>(item) / plan.WindowCount(), kMessage);
@@ -58,7 +58,7 @@ void WriteCells(GDALRasterBandH band, const ZoneLayer& layer, const Progress& pr
                      const std::uint32_t zone = slots[i] == 0 ? 0 : zonesOfSlot[slots[i] - 1];
                      values[i] = slots[i] == 0 || layer.IsExcludedZone(zone)
                                      ? kZoneNoData
-                                     : static_cast<std::uint32_t>(layer.keys.values[zone]);
+                                     : static_cast<std::uint32_t>(layer.keys->values[zone]);
                    }
                    if (GDALRasterIO(band, GF_Write, window.column0, window.row0, window.columns, window.rows,
                                     values.data(), window.columns, window.rows, GDT_UInt32, 0, 0) != CE_None)
@@ -68,7 +68,7 @@ void WriteCells(GDALRasterBandH band, const ZoneLayer& layer, const Progress& pr
 }
 
 void WriteAttributeTable(GDALRasterBandH band, ZoneRaster& raster) {
-  const ZoneKeys& keys = raster.Layer().keys;
+  const ZoneKeys& keys = *raster.Layer().keys;
   const auto& cells = raster.ZoneCells();
   RasterAttributeTablePtr rat(GDALCreateRasterAttributeTable());
   GDALRATCreateColumn(rat.get(), "Value", GFT_Integer, GFU_MinMax);
@@ -92,7 +92,7 @@ void WriteZoneRaster(ZoneRaster& raster, const Progress& progress) {
   if (std::filesystem::exists(path))
     throw Error(errc::kFileAlreadyExists, kErrorSource, "The raster \"" + path + "\" already exists");
   const ZoneLayer& layer = raster.Layer();
-  for (std::int64_t value : layer.keys.values)
+  for (std::int64_t value : layer.keys->values)
     if (value < 0 || value >= static_cast<std::int64_t>(kZoneNoData))
       throw Error(errc::kOverflow, kErrorSource,
                   "The zone value " + std::to_string(value) + " does not fit an unsigned 32-bit raster");

@@ -149,6 +149,31 @@ const Config kConfigs[] = {
     {"SixteenThreadsTinyWindows", 16, 2, 3},
 };
 
+// The keys of the units whose features touch, as the tabulation pass finds
+// them when asked: keys are zone values, zones are numbered by key.
+std::set<std::int64_t> TouchingByTabulation(const std::vector<TestFeature>& features, const std::string& raster,
+                                            const Config& config) {
+  auto units = MakeUnits(features, FieldType::Integer);
+  RecordingWorkspaces workspaces;
+  auto analysis = host::gdal::MakeGdalRasterAnalysis(workspaces, {config.threads, config.rows, config.columns});
+  auto classes = host::gdal::OpenGdalRaster(raster);
+  analysis->SetEnvironment({classes->Extent(), classes->CellSizeX(), classes->GetSpatialReference()});
+  host::FeatureDescription description;
+  description.featureClass = units;
+  description.valueField = "UNIT";
+  auto zones = analysis->FeaturesToRaster(description, "", "zones", host::NoProgress());
+  const host::TabulationResult result =
+      analysis->Tabulate(*zones, "Value", *classes, {.zonesTouchingNoData = true}, host::NoProgress());
+  EXPECT_TRUE(std::is_sorted(result.zonesTouchingNoData.begin(), result.zonesTouchingNoData.end()));
+  std::set<std::int64_t> keys;
+  auto attributes = zones->AttributeTable();
+  for (std::int64_t rowId : result.zonesTouchingNoData)
+    keys.insert(std::get<std::int64_t>(attributes->GetRow(rowId).Get(attributes->FindField("Value"))));
+  return keys;
+}
+
+// The units touching, by their key (their position in wkts), from
+// FeaturesTouchingNoData; the tabulation pass must find the same.
 std::set<std::int64_t> Touching(const std::vector<std::string>& wkts, const std::string& raster, const Config& config) {
   std::vector<TestFeature> features;
   for (std::size_t i = 0; i < wkts.size(); ++i) features.push_back({Value(static_cast<std::int64_t>(i)), wkts[i]});
@@ -156,12 +181,13 @@ std::set<std::int64_t> Touching(const std::vector<std::string>& wkts, const std:
   RecordingWorkspaces workspaces;
   auto analysis = host::gdal::MakeGdalRasterAnalysis(workspaces, {config.threads, config.rows, config.columns});
   auto classes = host::gdal::OpenGdalRaster(raster);
-  std::set<std::int64_t> keys;  // touching units by their key (their position in wkts)
+  std::set<std::int64_t> keys;
   std::vector<std::int64_t> oids = analysis->FeaturesTouchingNoData(*units, *classes, host::NoProgress());
   EXPECT_TRUE(std::is_sorted(oids.begin(), oids.end()));
   const int keyField = units->FindField("UNIT");
   for (auto cursor = units->Search(); const host::Row* row = cursor->Next();)
     if (std::binary_search(oids.begin(), oids.end(), row->Oid())) keys.insert(std::get<std::int64_t>(row->Get(keyField)));
+  EXPECT_EQ(TouchingByTabulation(features, raster, config), keys) << "the tabulation pass, " << config.name;
   return keys;
 }
 
@@ -265,6 +291,39 @@ TEST(NoDataTouch, JaggedUnitsOverPatchesMatchTheOracle) {
   for (const Config& config : kConfigs) {
     EXPECT_EQ(Touching(wkts, (dir / "lc8.tif").string(), config), expected) << config.name;
     EXPECT_EQ(Touching(wkts, (dir / "lc16.tif").string(), config), expected) << config.name;
+  }
+}
+
+// In the tabulation pass a unit is all the features of its key, and a
+// later unit takes the cells it covers from an earlier one: a unit whose
+// only no-data cell a later unit took still touches it, and a key touches
+// when any of its features does.
+TEST(NoDataTouch, TabulationFindsKeysOverCellsOthersTookAndKeysOfSeveralFeatures) {
+  TestGrid grid;
+  TempDir dir;
+  const std::vector<double> cells = SparseNoData(grid, 41, 0);
+  WriteClassRaster((dir / "lc.tif").string(), grid, cells, 0.0, GDT_Byte);
+  WriteClassRaster((dir / "lc16.tif").string(), grid, cells, 0.0, GDT_UInt16);
+  // Cell (10, 5) is [1020, 1022] x [1988, 1990].
+  const std::vector<TestFeature> features = {
+      {Value(std::int64_t{7}), "POLYGON(" + Box(1019.2, 1987.2, 1022.8, 1990.8) + ")"},  // holds the cell
+      {Value(std::int64_t{3}), "POLYGON(" + Box(1019, 1987, 1023, 1991) + ")"},          // later, takes it
+      {Value(std::int64_t{5}), "POLYGON(" + Box(1060, 1940, 1070, 1950) + ")"},          // far from no data
+      {Value(std::int64_t{5}), "POLYGON(" + Box(1046, 1960, 1050, 1970) + ")"},          // the block's corner
+      {Value(std::int64_t{9}), "POLYGON(" + Box(1060, 1940, 1070, 1950) + ")"},
+      {Value(std::int64_t{9}), "POLYGON(" + Box(1046.5, 1960, 1050, 1969.5) + ")"},      // just misses it
+      {Value(std::int64_t{4}), "POLYGON(" + Box(990, 1940, 1005, 1960) + ")"},           // partly off the grid
+      {Value(std::int64_t{6}), "POLYGON(" + Box(995, 1996, 1001, 2005) + ")"},           // off, over cell (0, 0)
+  };
+  GeosOracle oracle;
+  for (const char* key7 : {features[0].wkt.c_str(), features[1].wkt.c_str()})
+    EXPECT_TRUE(oracle.Touches(key7, grid, cells, 0.0));
+  EXPECT_FALSE(oracle.Touches(features[5].wkt, grid, cells, 0.0));
+  EXPECT_FALSE(oracle.Touches(features[6].wkt, grid, cells, 0.0));
+  const std::set<std::int64_t> expected = {3, 5, 6, 7};
+  for (const Config& config : kConfigs) {
+    EXPECT_EQ(TouchingByTabulation(features, (dir / "lc.tif").string(), config), expected) << config.name;
+    EXPECT_EQ(TouchingByTabulation(features, (dir / "lc16.tif").string(), config), expected) << config.name << ", 16 bits";
   }
 }
 
