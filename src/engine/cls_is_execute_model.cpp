@@ -30,8 +30,7 @@ namespace {
 constexpr double kDensityEnd = 0.1;
 constexpr double kTabulationEnd = 0.6;
 constexpr double kScenariosEnd = 0.75;
-constexpr double kDissolveEnd = 0.9;
-constexpr double kCompletenessEnd = 0.99;
+constexpr double kDissolveEnd = 0.95;
 
 [[noreturn]] void LayerNotFound(const std::string& name) {
   throw Error(errc::kObjectNotSet, kErrorSource, "Object variable or With block variable not set (layer " + name + ")");
@@ -86,11 +85,15 @@ bool clsISExecuteModel::ExecuteModel(host::IApplication& pApp, const std::string
     StepTimes::Span span(times_, "putting the result in place");
     written = PublishOutput(shpPath, shpName, LayerName);
   }
+  if (keepTemp_) {
+    StepTimes::Span span(times_, "keeping the intermediate tables");
+    WriteKeptTables(pWorkPath);
+  }
   // Let go of every dataset in "temp" and in the staging folder before
   // they are emptied.
   if (run_->reader) run_->reader->FlushParameters();
   run_.reset();
-  {
+  if (!keepTemp_) {
     StepTimes::Span span(times_, "clean-up");
     isCleanUp(pWorkPath);
   }
@@ -148,7 +151,8 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
     run.analysisLayer = copy;
   }
 
-  const LandCoverRun landCover{run.workFolder, run.lcLayer, &request.classes, request.popDensity, request.units};
+  const LandCoverRun landCover{run.workFolder,   run.lcLayer,   &request.classes,
+                               request.popDensity, request.units, keepTemp_ ? &run.kept : nullptr};
   clsISGetLCArea tabulator(application, prompts_, host::ScaledProgress(kDensityEnd, kTabulationEnd, progress_));
 
   const bool densityRun = request.popDensity == PopDensityOption::Calculate;
@@ -213,25 +217,39 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
                                     run.workFolder);
     run.analysisFieldName = run.preDensityFieldName;
     if (!run.areaTable) throw RunStopped{};
+    if (keepTemp_) run.kept.Keep(run.areaTable);
   }
 
-  span.emplace(times_, "dissolve");
+  // The result fields and the completeness marks are made ready first, so
+  // that the dissolve writes each unit once with all its fields.
+  span.emplace(times_, "result fields");
+  isCalPctIS(run.areaTable);
+  if (!keepTemp_) run.areaTable.reset();
+  host::CheckProgress(progress_, kScenariosEnd, "");  // a cancel inside a reporting step ends the run here
+  span.emplace(times_, "completeness");
+  isSetCompleteArea(run.analysisLayer);
+  host::CheckProgress(progress_, kScenariosEnd, "");
+  span.emplace(times_, "dissolve and writing the output");
   const std::string& staged = run.staging->Folder();
   run.outputLayer = DissolveAnalysisLayer(run.analysisLayer, staged, shpName, LayerName);
-  span.emplace(times_, "writing result fields");
-  isCalPctIS(run.outputLayer, run.areaTable);
-  host::CheckProgress(progress_, kDissolveEnd, "");  // a cancel inside a reporting step ends the run here
+  host::CheckProgress(progress_, kDissolveEnd, "");
   span.emplace(times_, "legend and layer file");
   isUpdateLegend(run.outputLayer, staged, (std::filesystem::path(shpPath) / ShapefileFileName(shpName)).string());
+  MarkIncompleteUnits(run.outputLayer);
   host::CheckProgress(progress_, kDissolveEnd, "");
-  span.emplace(times_, "completeness");
-  isSetCompleteArea(run.outputLayer);
-  host::CheckProgress(progress_, kCompletenessEnd, "");
   run.document->Refresh();
   span.emplace(times_, "reports");
   isWriteMetadata(staged, LayerName);
   span.reset();
   host::CheckProgress(progress_, 1, "");
+}
+
+void clsISExecuteModel::WriteKeptTables(const std::string& workFolder) {
+  Reporting({"isCleanUp", kExecuteModelModule}, [&] {
+    if (!run_ || run_->kept.Empty() || !application_) return;
+    auto workspace = application_->ShapefileWorkspaceFactory().OpenFromFile(TempFolder(workFolder));
+    run_->kept.WriteAll(*workspace);
+  });
 }
 
 void clsISExecuteModel::isCleanUp(const std::string& workFolder) {

@@ -12,6 +12,7 @@
 #include "engine/bas_util.h"
 #include "engine/cls_is_table_functions.h"
 #include "engine/coefficient_lookup.h"
+#include "engine/kept_tables.h"
 #include "errors/trap.h"
 #include "ui/prompts.h"
 #include "util/error.h"
@@ -125,6 +126,7 @@ host::TablePtr clsISGetLCArea::isGetLCArea(const LCAreaRequest& request) {
                          "\r intersect with the Land Cover layer " + (lcTheme ? lcTheme->Name() : ""),
                      48, "Error: Area Calculation");
   }
+  zoneAttributes_.reset();
   zoneLayer_.reset();
   analysisLayer_.reset();
   landClasses_ = nullptr;
@@ -157,6 +159,7 @@ host::TablePtr clsISGetLCArea::Tabulate(const LCAreaRequest& request) {
   CheckRasterExtension();
   host::IRasterAnalysis* analysis = application_.RasterAnalysis();
   if (!analysis) ObjectNotSet();
+  if (request.landCover.kept) analysis->WriteRaster(*zoneLayer_->Raster(), host::NoProgress());
   host::TablePtr tabulated =
       analysis->TabulateArea(*zoneLayer_->Raster(), kZoneValueField, *classes, host::ScaledProgress(0.1, 1, progress_));
   if (!tabulated) {
@@ -168,6 +171,7 @@ host::TablePtr clsISGetLCArea::Tabulate(const LCAreaRequest& request) {
   host::TablePtr areaTable =
       tables.createDBF(request.areaTemp, shortKey, 2 * fieldCount - 2, *tabulated, workFolder_);
   if (!areaTable) return nullptr;
+  if (request.landCover.kept) request.landCover.kept->Keep(areaTable);
   return CalculateAreas(*areaTable, *tabulated, zoneKeyField, request.landCover.units, *classes) ? areaTable
                                                                                                  : nullptr;
 }
@@ -189,9 +193,16 @@ bool clsISGetLCArea::CalculateAreas(host::ITable& areaTable, host::ITable& tabul
       classes.push_back(landClasses_ ? landClasses_->Find(classValues.back()) : nullptr);
     }
 
+    // The zone value that names the key (a number key's own value) comes
+    // with each tabulated row; only a text key is looked up in the zone
+    // raster's table.
+    const bool keyInRow = k > 1 && tabulated.FindField(keyField) == 1;
     auto cursor = tabulated.Search();
     while (const host::Row* row = cursor->Next()) {
-      const std::string key = AnalysisFieldValues(keyField, row->Oid() >= 0 ? row->Oid() : static_cast<std::int64_t>(host::ValueToDouble(row->Get(0))));
+      const std::string key =
+          keyInRow ? host::ValueToText(row->Get(1))
+                   : AnalysisFieldValues(keyField, row->Oid() >= 0 ? row->Oid()
+                                                                  : static_cast<std::int64_t>(host::ValueToDouble(row->Get(0))));
       std::size_t j = 0;
       for (int i = 2; i < k; ++i, ++j) {
         const double coefficient = LookupCoefficient(classes[j], key);
@@ -225,11 +236,11 @@ bool clsISGetLCArea::CalculateAreas(host::ITable& areaTable, host::ITable& tabul
 std::string clsISGetLCArea::AnalysisFieldValues(const std::string& keyField, std::int64_t rowId) {
   return Reporting({"AnalysisFieldValues", kGetLCAreaModule}, std::string(), [&] {
     if (!zoneLayer_ || !zoneLayer_->Raster()) ObjectNotSet();
-    host::TablePtr attributes = zoneLayer_->Raster()->AttributeTable();
-    if (!attributes) ObjectNotSet();
-    int position = attributes->FindField(keyField);
+    if (!zoneAttributes_) zoneAttributes_ = zoneLayer_->Raster()->AttributeTable();
+    if (!zoneAttributes_) ObjectNotSet();
+    int position = zoneAttributes_->FindField(keyField);
     if (position < 0) throw Error(errc::kInvalidProcedureCall, kErrorSource, "Field not found: " + keyField);
-    return host::ValueToText(attributes->GetRow(rowId).Get(position));
+    return host::ValueToText(zoneAttributes_->GetRow(rowId).Get(position));
   });
 }
 

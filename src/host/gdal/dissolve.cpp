@@ -1,15 +1,26 @@
 #include "host/gdal/dissolve.h"
 
-#include <map>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <numeric>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "host/gdal/geos_handles.h"
 #include "host/gdal/overlay_support.h"
+#include "host/gdal/raster/parallel_windows.h"
 #include "util/error.h"
 
 namespace quaro::host::gdal {
 
 namespace {
+
+constexpr double kReadShare = 0.3;
+constexpr double kMergeShare = 0.8;
+constexpr std::size_t kGroupsPerItem = 256;
 
 int Rank(const Value& value) {
   if (IsNull(value)) return 0;
@@ -21,6 +32,65 @@ GeomPtr UnionOf(GeosContext& context, std::vector<GeomPtr>& parts) {
   if (parts.size() == 1) return std::move(parts.front());
   GeomPtr collection = MakeCollection(context, GEOS_GEOMETRYCOLLECTION, std::move(parts));
   return PolygonalPart(context, Own(context, GEOSUnaryUnion_r(context.Handle(), collection.get()), "Union"));
+}
+
+// The features that take part, in the layer's order.
+struct Members {
+  std::vector<Value> keys;
+  std::vector<Geometry> shapes;
+  std::vector<std::int64_t> oids;
+};
+
+// One repair of a member, to be logged in the members' order.
+struct Repair {
+  std::size_t member;
+  std::string what;
+};
+
+// The members in ascending key order, those of one key in the layer's
+// order (the order their parts are unioned in).
+std::vector<std::uint32_t> KeyOrder(const std::vector<Value>& keys) {
+  std::vector<std::uint32_t> order(keys.size());
+  std::iota(order.begin(), order.end(), 0u);
+  const bool allWhole = std::all_of(keys.begin(), keys.end(), [](const Value& key) {
+    return std::holds_alternative<std::int64_t>(key);
+  });
+  if (allWhole) {
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return std::get<std::int64_t>(keys[a]) < std::get<std::int64_t>(keys[b]);
+    });
+  } else {
+    const KeyLess less;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return less(keys[a], keys[b]); });
+  }
+  return order;
+}
+
+// A polygon or multipolygon of x and y only, as its binary says.
+bool IsFlatPolygon(const Geometry& shape) {
+  const std::vector<std::uint8_t>& wkb = shape.Wkb();
+  if (wkb.size() < 5 || wkb[0] > 1) return false;
+  std::uint32_t type = 0;
+  std::memcpy(&type, wkb.data() + 1, sizeof type);
+  if (wkb[0] == 0) type = __builtin_bswap32(type);  // big-endian binary
+  return type == 3 || type == 6;
+}
+
+// The output of a key with one member: its shape as it is when GEOS reads
+// it without repair as a valid, plain 2D (multi)polygon; repaired (and
+// rewritten) otherwise, as every member of a merged key is.
+std::optional<Geometry> SingleShape(GeosContext& context, Geometry shape, const RepairNotice& notice) {
+  if (IsFlatPolygon(shape)) {
+    if (GeomPtr plain = TryReadWkb(context, shape)) {
+      const int type = GEOSGeomTypeId_r(context.Handle(), plain.get());
+      if ((type == GEOS_POLYGON || type == GEOS_MULTIPOLYGON) && !GEOSisEmpty_r(context.Handle(), plain.get()) &&
+          GEOSisValid_r(context.Handle(), plain.get()) == 1)
+        return shape;
+    }
+  }
+  GeomPtr polygon = ReadPolygon(context, shape, notice);
+  if (!polygon) return std::nullopt;
+  return WriteWkb(context, *polygon);
 }
 
 }  // namespace
@@ -35,40 +105,102 @@ bool KeyLess::operator()(const Value& a, const Value& b) const {
 }
 
 FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, bool selectedOnly, IWorkspace& output,
-                                const std::string& name, const Progress& progress,
-                                const std::shared_ptr<NoticeLog>& notices) {
+                                const std::string& name, const DissolveFields& extra, int threads,
+                                const Progress& progress, const std::shared_ptr<NoticeLog>& notices) {
   FeatureClassPtr source = RequireFeatureClass(layer);
   int keyPosition = source->FindField(field);
   if (keyPosition < 0) throw Error(errc::kHost, kErrorSource, "No field " + field + " in layer " + layer.Name());
 
-  GeosContext context;
-  std::map<Value, std::vector<GeomPtr>, KeyLess> groups;
-  double total = static_cast<double>(std::max<std::int64_t>(
-      1, selectedOnly ? layer.SelectionCount() : source->FeatureCount()));
-  std::int64_t oid = -1;
-  RepairNotice notice = NoticeFor(notices, layer.Name(), oid);
-  auto cursor = FeaturesOf(layer, selectedOnly);
-  std::int64_t read = 0;
-  while (const Row* row = cursor->Next()) {
-    if (read++ % 256 == 0) CheckProgress(progress, 0.5 * static_cast<double>(read) / total, "Reading polygons");
-    oid = row->Oid();
-    GeomPtr polygon = ReadPolygon(context, row->Shape(), notice);
-    if (polygon) groups[row->Get(keyPosition)].push_back(std::move(polygon));
+  Members members;
+  const double total = static_cast<double>(
+      std::max<std::int64_t>(1, selectedOnly ? layer.SelectionCount() : source->FeatureCount()));
+  {
+    auto cursor = FeaturesOf(layer, selectedOnly);
+    std::int64_t read = 0;
+    while (const Row* row = cursor->Next()) {
+      if (read++ % 4096 == 0)
+        CheckProgress(progress, kReadShare * static_cast<double>(read) / total, "Reading polygons");
+      if (row->Shape().IsEmpty()) continue;
+      members.keys.push_back(row->Get(keyPosition));
+      members.shapes.push_back(row->Shape());
+      members.oids.push_back(row->Oid());
+    }
   }
+
+  // Keys in ascending order, each a run of members.
+  const std::vector<std::uint32_t> order = KeyOrder(members.keys);
+  const KeyLess less;
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (i == 0 || less(members.keys[order[i - 1]], members.keys[order[i]])) starts.push_back(i);
+  starts.push_back(order.size());
+  const std::size_t groups = starts.size() - 1;
+
+  // Each key's polygon, merged on every thread; a key of one valid
+  // feature keeps its shape as it is.
+  std::vector<std::optional<Geometry>> merged(groups);
+  std::vector<Repair> repairs;
+  std::mutex repairsMutex;
+  const int items = static_cast<int>((groups + kGroupsPerItem - 1) / kGroupsPerItem);
+  WorkerFactory factory = [&]() -> ItemWorker {
+    auto context = std::make_shared<GeosContext>();
+    return [&, context](int item) {
+      const std::size_t first = static_cast<std::size_t>(item) * kGroupsPerItem;
+      const std::size_t last = std::min(groups, first + kGroupsPerItem);
+      std::vector<Repair> local;
+      for (std::size_t g = first; g < last; ++g) {
+        const std::size_t begin = starts[g], end = starts[g + 1];
+        std::size_t member = 0;
+        const RepairNotice notice = [&](const std::string& what) { local.push_back({member, what}); };
+        if (end - begin == 1) {
+          member = order[begin];
+          merged[g] = SingleShape(*context, std::move(members.shapes[member]), notice);
+          continue;
+        }
+        std::vector<GeomPtr> parts;
+        for (std::size_t i = begin; i < end; ++i) {
+          member = order[i];
+          if (GeomPtr polygon = ReadPolygon(*context, members.shapes[member], notice)) parts.push_back(std::move(polygon));
+          members.shapes[member] = Geometry();
+        }
+        if (parts.empty()) continue;
+        if (GeomPtr unioned = UnionOf(*context, parts)) merged[g] = WriteWkb(*context, *unioned);
+      }
+      if (!local.empty()) {
+        std::lock_guard<std::mutex> lock(repairsMutex);
+        repairs.insert(repairs.end(), local.begin(), local.end());
+      }
+    };
+  };
+  RunParallel(items, threads, factory, ScaledProgress(kReadShare, kMergeShare, progress), "Dissolving");
+
+  // Repairs are told in the layer's order, as the features were read.
+  std::stable_sort(repairs.begin(), repairs.end(), [](const Repair& a, const Repair& b) { return a.member < b.member; });
+  if (notices) {
+    for (const Repair& repair : repairs)
+      notices->Add("Layer " + layer.Name() + ", feature " + std::to_string(members.oids[repair.member]) +
+                   ": polygon " + repair.what);
+  }
+  members.shapes.clear();
 
   std::vector<FieldDef> fields = OutputBaseFields(*source);
   fields.push_back(OutputFieldLike(source->Field(keyPosition)));
+  fields.insert(fields.end(), extra.fields.begin(), extra.fields.end());
   return WriteOutput(output, name, fields, [&](IFeatureClass& result) {
     auto insert = result.Insert(true);
-    double done = 0;
-    for (auto& [value, parts] : groups) {
-      CheckProgress(progress, 0.5 + 0.5 * done++ / static_cast<double>(groups.size()), "Dissolving");
-      GeomPtr merged = UnionOf(context, parts);
-      if (!merged) continue;
+    for (std::size_t g = 0; g < groups; ++g) {
+      if (g % 4096 == 0)
+        CheckProgress(progress, kMergeShare + (1 - kMergeShare) * static_cast<double>(g) / static_cast<double>(groups),
+                      "Writing the units");
+      if (!merged[g]) continue;
+      const Value& key = members.keys[order[starts[g]]];
       Row out = result.CreateRowBuffer();
-      out.SetShape(WriteWkb(context, *merged));
-      out.Set(2, value);
-      insert->Insert(out);
+      out.SetShape(std::move(*merged[g]));
+      merged[g].reset();
+      out.Set(2, key);
+      if (extra.fill) extra.fill(key, out);
+      const std::int64_t oid = insert->Insert(out);
+      if (extra.written) extra.written(key, oid);
     }
     insert->Flush();
     CheckProgress(progress, 1.0, "Dissolved");
