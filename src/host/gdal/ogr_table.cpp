@@ -13,6 +13,9 @@ std::int64_t OgrTableBase<Interface>::RowCount(const QueryFilter& filter) const 
 
 template <class Interface>
 std::unique_ptr<ICursor> OgrTableBase<Interface>::Search(const QueryFilter& filter) {
+  // A layer nobody writes to is read in one pass; the rest by object id,
+  // so that rows written meanwhile are seen as they are.
+  if (filter.IsEmpty() && !store_->IsWritable()) return std::make_unique<OgrStreamCursor>(store_);
   return std::make_unique<OgrSearchCursor>(store_, store_->MatchingOids(filter), false);
 }
 
