@@ -232,6 +232,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   span.emplace(times_, "dissolve and writing the output");
   const std::string& staged = run.staging->Folder();
   run.outputLayer = DissolveAnalysisLayer(run.analysisLayer, staged, shpName, LayerName);
+  run.staging->StartWriteback();
   host::CheckProgress(progress_, kDissolveEnd, "");
   span.emplace(times_, "legend and layer file");
   isUpdateLegend(run.outputLayer, staged, (std::filesystem::path(shpPath) / ShapefileFileName(shpName)).string());
