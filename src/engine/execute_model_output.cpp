@@ -1,15 +1,15 @@
-// The run driver's steps on the output layer: dissolve, result fields,
-// legend and completeness marks.
+// The run driver's steps on the output: each unit's result fields and
+// completeness made ready, the dissolve that writes them with the units in
+// one pass, the legend and the marks of incomplete units.
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <vector>
 
 #include "engine/bas_util.h"
-#include "engine/keys_touching_no_data.h"
 #include "engine/cls_is_execute_model.h"
 #include "engine/execute_model_state.h"
+#include "engine/keys_touching_no_data.h"
 #include "engine/result_legend.h"
 #include "errors/trap.h"
 #include "ui/prompts.h"

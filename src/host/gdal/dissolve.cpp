@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/gdal/geos_handles.h"
+#include "host/gdal/memory_output.h"
 #include "host/gdal/overlay_support.h"
 #include "host/gdal/raster/parallel_windows.h"
 #include "util/error.h"
@@ -186,7 +187,7 @@ FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, 
   std::vector<FieldDef> fields = OutputBaseFields(*source);
   fields.push_back(OutputFieldLike(source->Field(keyPosition)));
   fields.insert(fields.end(), extra.fields.begin(), extra.fields.end());
-  return WriteOutput(output, name, fields, [&](IFeatureClass& result) {
+  return WriteOutputThroughMemory(output, name, fields, [&](IFeatureClass& result) {
     auto insert = result.Insert(true);
     for (std::size_t g = 0; g < groups; ++g) {
       if (g % 4096 == 0)
