@@ -12,6 +12,7 @@
 #include "host/gdal/geos_handles.h"
 #include "host/gdal/memory_output.h"
 #include "host/gdal/overlay_support.h"
+#include "host/gdal/parallel_read.h"
 #include "host/gdal/raster/parallel_windows.h"
 #include "util/error.h"
 
@@ -36,11 +37,23 @@ GeomPtr UnionOf(GeosContext& context, std::vector<GeomPtr>& parts) {
 }
 
 // The features that take part, in the layer's order.
-struct Members {
-  std::vector<Value> keys;
-  std::vector<Geometry> shapes;
-  std::vector<std::int64_t> oids;
-};
+using Members = FeatureColumns;
+
+// Read by one cursor, as the layer gives them.
+Members ReadMembers(IFeatureLayer& layer, bool selectedOnly, int keyPosition, const Progress& progress,
+                    double total) {
+  Members members;
+  auto cursor = FeaturesOf(layer, selectedOnly);
+  std::int64_t read = 0;
+  while (const Row* row = cursor->Next()) {
+    if (read++ % 4096 == 0) CheckProgress(progress, static_cast<double>(read) / total, "Reading polygons");
+    if (row->Shape().IsEmpty()) continue;
+    members.keys.push_back(row->Get(keyPosition));
+    members.shapes.push_back(row->Shape());
+    members.oids.push_back(row->Oid());
+  }
+  return members;
+}
 
 // One repair of a member, to be logged in the members' order.
 struct Repair {
@@ -112,21 +125,19 @@ FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, 
   int keyPosition = source->FindField(field);
   if (keyPosition < 0) throw Error(errc::kHost, kErrorSource, "No field " + field + " in layer " + layer.Name());
 
-  Members members;
   const double total = static_cast<double>(
       std::max<std::int64_t>(1, selectedOnly ? layer.SelectionCount() : source->FeatureCount()));
-  {
-    auto cursor = FeaturesOf(layer, selectedOnly);
-    std::int64_t read = 0;
-    while (const Row* row = cursor->Next()) {
-      if (read++ % 4096 == 0)
-        CheckProgress(progress, kReadShare * static_cast<double>(read) / total, "Reading polygons");
-      if (row->Shape().IsEmpty()) continue;
-      members.keys.push_back(row->Get(keyPosition));
-      members.shapes.push_back(row->Shape());
-      members.oids.push_back(row->Oid());
-    }
+  // A selection is taken in the layer's order, as its cursor gives it.
+  std::vector<std::int64_t> selection;
+  if (selectedOnly) {
+    selection = layer.SelectedOids();
+    std::sort(selection.begin(), selection.end());
   }
+  const Progress reading = ScaledProgress(0, kReadShare, progress);
+  std::optional<Members> parallel =
+      ReadShapefileInParallel(*source, keyPosition, selectedOnly ? &selection : nullptr, threads, reading);
+  Members members = parallel ? std::move(*parallel) : ReadMembers(layer, selectedOnly, keyPosition, reading, total);
+  parallel.reset();
 
   // Keys in ascending order, each a run of members.
   const std::vector<std::uint32_t> order = KeyOrder(members.keys);

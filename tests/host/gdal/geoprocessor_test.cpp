@@ -137,6 +137,39 @@ TEST_F(GeoprocessorTest, DissolveWithFieldsWritesEachUnitOnceWithItsFields) {
   EXPECT_EQ(files[0], files[1]);
 }
 
+// A large shapefile is read in slices on several threads: each key's parts
+// (spread over every slice here) are unioned in the file's order all the
+// same, so one thread and four write the same bytes, with a selection too.
+TEST_F(GeoprocessorTest, SlicedReadingOfALargeShapefileGivesTheSameOutput) {
+  std::vector<test::OgrFeatureSpec> squares;
+  for (int i = 0; i < 6000; ++i) {
+    const double x = (i % 100) * 2.0, y = (i / 100) * 2.0;
+    squares.push_back({Box(x, y, x + 1.5, y + 1.5), {std::int64_t{i % 7}}});
+  }
+  test::WriteOgrLayer(dir / "many.shp", "ESRI Shapefile", "many", wkbPolygon, 0, {{"KEY", OFTInteger}}, squares);
+  std::vector<std::int64_t> picked;
+  for (std::int64_t oid = 3; oid < 6000; oid += 5) picked.push_back(oid);
+
+  std::map<std::string, std::string> files;
+  for (int threads : {1, 4}) {
+    auto app = MakeGdalApplication(GdalHostOptions{threads});
+    auto out = app->ShapefileWorkspaceFactory().OpenFromFile(dir.path().string());
+    auto layer = Layer("many");
+    for (bool selected : {false, true}) {
+      if (selected) layer->SetSelection(picked);
+      const std::string name = "many" + std::to_string(threads) + (selected ? "s" : "");
+      ASSERT_TRUE(app->Geoprocessor().Dissolve(*layer, "KEY", selected, *out, name, NoProgress()));
+      files[name] = test::ReadFile(dir / (name + ".shp"));
+    }
+  }
+  auto all = test::ReadOgrLayer(dir / "many1.shp");
+  ASSERT_EQ(all.rows.size(), 7u);
+  EXPECT_NEAR(all.areas[0], 858 * 2.25, 1e-6);  // key 0 has 858 squares, the others 857
+  EXPECT_EQ(files["many1"], files["many4"]);
+  EXPECT_EQ(files["many1s"], files["many4s"]);
+  EXPECT_NE(files["many1"], files["many1s"]);
+}
+
 TEST_F(GeoprocessorTest, DissolveOfASelectionUsesOnlySelectedFeatures) {
   test::WriteOgrLayer(dir / "units.shp", "ESRI Shapefile", "units", wkbPolygon, 0, {{"KEY", OFTString, 10}},
                       {{Box(0, 0, 1, 1), {std::string("x")}}, {Box(1, 0, 3, 1), {std::string("x")}},
