@@ -48,9 +48,7 @@ Members ReadMembers(IFeatureLayer& layer, bool selectedOnly, int keyPosition, co
   while (const Row* row = cursor->Next()) {
     if (read++ % 4096 == 0) CheckProgress(progress, static_cast<double>(read) / total, "Reading polygons");
     if (row->Shape().IsEmpty()) continue;
-    members.keys.push_back(row->Get(keyPosition));
-    members.shapes.push_back(row->Shape());
-    members.oids.push_back(row->Oid());
+    members.Add(row->Get(keyPosition), row->Shape(), row->Oid());
   }
   return members;
 }
@@ -63,21 +61,25 @@ struct Repair {
 
 // The members in ascending key order, those of one key in the layer's
 // order (the order their parts are unioned in).
-std::vector<std::uint32_t> KeyOrder(const std::vector<Value>& keys) {
-  std::vector<std::uint32_t> order(keys.size());
+std::vector<std::uint32_t> KeyOrder(const Members& members) {
+  std::vector<std::uint32_t> order(members.Size());
   std::iota(order.begin(), order.end(), 0u);
-  const bool allWhole = std::all_of(keys.begin(), keys.end(), [](const Value& key) {
-    return std::holds_alternative<std::int64_t>(key);
-  });
-  if (allWhole) {
+  if (members.AllKeysWhole()) {
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return std::get<std::int64_t>(keys[a]) < std::get<std::int64_t>(keys[b]);
+      return members.WholeKey(a) < members.WholeKey(b);
     });
   } else {
     const KeyLess less;
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return less(keys[a], keys[b]); });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return less(members.Key(a), members.Key(b)); });
   }
   return order;
+}
+
+// True when the two members' keys differ (b after a in key order).
+bool KeyChanges(const Members& members, std::uint32_t a, std::uint32_t b) {
+  if (members.AllKeysWhole()) return members.WholeKey(a) != members.WholeKey(b);
+  return KeyLess()(members.Key(a), members.Key(b));
 }
 
 // A polygon or multipolygon of x and y only, as its binary says.
@@ -90,21 +92,31 @@ bool IsFlatPolygon(const Geometry& shape) {
   return type == 3 || type == 6;
 }
 
-// The output of a key with one member: its shape as it is when GEOS reads
-// it without repair as a valid, plain 2D (multi)polygon; repaired (and
-// rewritten) otherwise, as every member of a merged key is.
-std::optional<Geometry> SingleShape(GeosContext& context, Geometry shape, const RepairNotice& notice) {
+// What a key is written with: nothing (no polygon), its one feature's shape
+// as it was read, or a polygon made here.
+struct Outcome {
+  bool asRead = false;
+  std::unique_ptr<Geometry> made;
+};
+
+// A key with one member keeps its shape as it was read when GEOS reads it
+// without repair as a valid, plain 2D (multi)polygon; otherwise it is
+// repaired (and rewritten), as every member of a merged key is.
+Outcome SingleShape(GeosContext& context, const Geometry& shape, const RepairNotice& notice) {
+  Outcome outcome;
   if (IsFlatPolygon(shape)) {
     if (GeomPtr plain = TryReadWkb(context, shape)) {
       const int type = GEOSGeomTypeId_r(context.Handle(), plain.get());
       if ((type == GEOS_POLYGON || type == GEOS_MULTIPOLYGON) && !GEOSisEmpty_r(context.Handle(), plain.get()) &&
-          GEOSisValid_r(context.Handle(), plain.get()) == 1)
-        return shape;
+          GEOSisValid_r(context.Handle(), plain.get()) == 1) {
+        outcome.asRead = true;
+        return outcome;
+      }
     }
   }
-  GeomPtr polygon = ReadPolygon(context, shape, notice);
-  if (!polygon) return std::nullopt;
-  return WriteWkb(context, *polygon);
+  if (GeomPtr polygon = ReadPolygon(context, shape, notice))
+    outcome.made = std::make_unique<Geometry>(WriteWkb(context, *polygon));
+  return outcome;
 }
 
 }  // namespace
@@ -140,17 +152,16 @@ FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, 
   parallel.reset();
 
   // Keys in ascending order, each a run of members.
-  const std::vector<std::uint32_t> order = KeyOrder(members.keys);
-  const KeyLess less;
+  const std::vector<std::uint32_t> order = KeyOrder(members);
   std::vector<std::size_t> starts;
   for (std::size_t i = 0; i < order.size(); ++i)
-    if (i == 0 || less(members.keys[order[i - 1]], members.keys[order[i]])) starts.push_back(i);
+    if (i == 0 || KeyChanges(members, order[i - 1], order[i])) starts.push_back(i);
   starts.push_back(order.size());
   const std::size_t groups = starts.size() - 1;
 
   // Each key's polygon, merged on every thread; a key of one valid
-  // feature keeps its shape as it is.
-  std::vector<std::optional<Geometry>> merged(groups);
+  // feature keeps its shape as it was read, written from where it is held.
+  std::vector<Outcome> merged(groups);
   std::vector<Repair> repairs;
   std::mutex repairsMutex;
   const int items = static_cast<int>((groups + kGroupsPerItem - 1) / kGroupsPerItem);
@@ -166,17 +177,17 @@ FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, 
         const RepairNotice notice = [&](const std::string& what) { local.push_back({member, what}); };
         if (end - begin == 1) {
           member = order[begin];
-          merged[g] = SingleShape(*context, std::move(members.shapes[member]), notice);
+          merged[g] = SingleShape(*context, members.Shape(member), notice);
           continue;
         }
         std::vector<GeomPtr> parts;
         for (std::size_t i = begin; i < end; ++i) {
           member = order[i];
-          if (GeomPtr polygon = ReadPolygon(*context, members.shapes[member], notice)) parts.push_back(std::move(polygon));
-          members.shapes[member] = Geometry();
+          if (GeomPtr polygon = ReadPolygon(*context, members.Shape(member), notice)) parts.push_back(std::move(polygon));
         }
         if (parts.empty()) continue;
-        if (GeomPtr unioned = UnionOf(*context, parts)) merged[g] = WriteWkb(*context, *unioned);
+        if (GeomPtr unioned = UnionOf(*context, parts))
+          merged[g].made = std::make_unique<Geometry>(WriteWkb(*context, *unioned));
       }
       if (!local.empty()) {
         std::lock_guard<std::mutex> lock(repairsMutex);
@@ -190,10 +201,9 @@ FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, 
   std::stable_sort(repairs.begin(), repairs.end(), [](const Repair& a, const Repair& b) { return a.member < b.member; });
   if (notices) {
     for (const Repair& repair : repairs)
-      notices->Add("Layer " + layer.Name() + ", feature " + std::to_string(members.oids[repair.member]) +
+      notices->Add("Layer " + layer.Name() + ", feature " + std::to_string(members.Oid(repair.member)) +
                    ": polygon " + repair.what);
   }
-  members.shapes.clear();
 
   std::vector<FieldDef> fields = OutputBaseFields(*source);
   fields.push_back(OutputFieldLike(source->Field(keyPosition)));
@@ -204,11 +214,11 @@ FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, 
       if (g % 4096 == 0)
         CheckProgress(progress, kMergeShare + (1 - kMergeShare) * static_cast<double>(g) / static_cast<double>(groups),
                       "Writing the units");
-      if (!merged[g]) continue;
-      const Value& key = members.keys[order[starts[g]]];
+      if (!merged[g].asRead && !merged[g].made) continue;
+      const Value key = members.Key(order[starts[g]]);
       Row out = result.CreateRowBuffer();
-      out.SetShape(std::move(*merged[g]));
-      merged[g].reset();
+      out.SetShape(merged[g].asRead ? members.Shape(order[starts[g]]) : std::move(*merged[g].made));
+      merged[g].made.reset();
       out.Set(2, key);
       if (extra.fill) extra.fill(key, out);
       const std::int64_t oid = insert->Insert(out);

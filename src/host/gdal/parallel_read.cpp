@@ -35,9 +35,7 @@ void ReadSlice(OgrStore& store, std::int64_t first, std::int64_t end, int keyPos
     if (selection && !std::binary_search(selection->begin(), selection->end(), oid)) continue;
     Row row = store.ToRow(feature.get());
     if (row.Shape().IsEmpty()) continue;
-    slice.keys.push_back(row.Get(keyPosition));
-    slice.shapes.push_back(row.Shape());
-    slice.oids.push_back(oid);
+    slice.Add(row.Get(keyPosition), row.Shape(), oid);
   }
 }
 
@@ -72,17 +70,7 @@ std::optional<FeatureColumns> ReadShapefileInParallel(IFeatureClass& source, int
     return std::nullopt;
   }
   FeatureColumns all;
-  std::size_t count = 0;
-  for (const FeatureColumns& slice : read) count += slice.oids.size();
-  all.keys.reserve(count);
-  all.shapes.reserve(count);
-  all.oids.reserve(count);
-  for (FeatureColumns& slice : read) {
-    std::move(slice.keys.begin(), slice.keys.end(), std::back_inserter(all.keys));
-    std::move(slice.shapes.begin(), slice.shapes.end(), std::back_inserter(all.shapes));
-    all.oids.insert(all.oids.end(), slice.oids.begin(), slice.oids.end());
-    slice = FeatureColumns();
-  }
+  for (FeatureColumns& slice : read) all.Append(std::move(slice));
   return all;
 }
 

@@ -8,17 +8,11 @@
 #include <optional>
 #include <vector>
 
+#include "host/gdal/feature_columns.h"
 #include "host/progress.h"
 #include "host/table.h"
 
 namespace quaro::host::gdal {
-
-// A key, a shape and an object id per feature, in the layer's order.
-struct FeatureColumns {
-  std::vector<Value> keys;
-  std::vector<Geometry> shapes;
-  std::vector<std::int64_t> oids;
-};
 
 // The features with a shape (only those whose object id is in `selection`,
 // ascending, when it is given) and their value at keyPosition. nullopt
