@@ -43,8 +43,10 @@ bool SameNumber(double a, double b) {
 // printed rounded to them, then read. The run's figures have always gone
 // through that rounding between its steps, and keep it.
 double AsStored(double value, int decimals) {
-  if (!std::isfinite(value)) return value;
-  const double scale = std::pow(10.0, decimals);
+  if (value == 0 || !std::isfinite(value)) return value;
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                       1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+  const double scale = decimals >= 0 && decimals < 18 ? kPowers[decimals] : std::pow(10.0, decimals);
   const double scaled = value * scale;
   const double fraction = scaled - std::floor(scaled);
   // Far from a tie the product rounds as the decimal text would, and the
@@ -248,7 +250,8 @@ void AreaTable::Write(std::size_t slot, const host::Row& row) {
     at.keyLength = static_cast<std::uint32_t>(text.size());
   }
   // The values that differ from what an empty row reads.
-  std::vector<std::pair<std::uint16_t, double>> cells;
+  std::vector<std::pair<std::uint16_t, double>>& cells = scratch_;
+  cells.clear();
   const int last = std::min(row.FieldCount(), FieldCount());
   for (int f = 2; f < last; ++f) {
     const double value = AsStored(AsNumber(row.Get(f)), decimals_[static_cast<std::size_t>(f)]);

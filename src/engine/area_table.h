@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/table.h"
@@ -42,6 +43,22 @@ class AreaTable final : public host::ITable {
 
   // Writes the table under its name into the workspace.
   void WriteTo(host::IWorkspace& workspace) const;
+
+  // Each live row's key (as text; empty for null) and, per field from
+  // position 2 on, the value it holds there (null as NaN), without making
+  // rows: for the passes over every unit.
+  template <class Visit>
+  void ForEachRow(Visit&& visit) const {
+    std::vector<double> values;
+    for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
+      const Slot& at = slots_[slot];
+      if (at.deleted) continue;
+      values.assign(fields_.size(), 0.0);
+      for (std::size_t f = 2; f < fields_.size(); ++f) values[f] = AbsentValue(f);
+      for (std::uint32_t c = at.cellStart; c < at.cellStart + at.cellCount; ++c) values[cellFields_[c]] = cellValues_[c];
+      visit(std::string_view(keys_).substr(at.keyStart, at.keyLength), values);
+    }
+  }
 
   // For the cursors: rows by position (object id - 1).
   std::size_t Slots() const { return slots_.size(); }
@@ -79,6 +96,8 @@ class AreaTable final : public host::ITable {
   // A row's values: (field, value) pairs, a row's together; null is NaN.
   std::vector<std::uint16_t> cellFields_;
   std::vector<double> cellValues_;
+  // Reused by Write for the row it stores.
+  std::vector<std::pair<std::uint16_t, double>> scratch_;
 };
 
 }  // namespace quaro::engine

@@ -197,6 +197,16 @@ bool clsISGetLCArea::CalculateAreas(host::ITable& areaTable, host::ITable& tabul
     // with each tabulated row; only a text key is looked up in the zone
     // raster's table.
     const bool keyInRow = k > 1 && tabulated.FindField(keyField) == 1;
+    // The area table's "area" and "ISarea" fields, in order, found once.
+    std::vector<std::pair<int, bool>> areaFields;
+    for (int f = 2; f < areaTable.FieldCount(); ++f) {
+      const std::string& name = areaTable.Field(f).name;
+      if (name.compare(0, 4, "area") == 0) {
+        areaFields.emplace_back(f, true);
+      } else if (name.compare(0, 6, "ISarea") == 0) {
+        areaFields.emplace_back(f, false);
+      }
+    }
     auto cursor = tabulated.Search();
     while (const host::Row* row = cursor->Next()) {
       const std::string key =
@@ -218,11 +228,10 @@ bool clsISGetLCArea::CalculateAreas(host::ITable& areaTable, host::ITable& tabul
       buffer.Set(1, key);
       std::size_t nextLand = 0;
       std::size_t nextImpervious = 0;
-      for (int f = 2; f < areaTable.FieldCount(); ++f) {
-        const std::string& name = areaTable.Field(f).name;
-        if (name.compare(0, 4, "area") == 0) {
+      for (const auto& [f, land] : areaFields) {
+        if (land) {
           buffer.Set(f, landAreas.at(nextLand++));
-        } else if (name.compare(0, 6, "ISarea") == 0) {
+        } else {
           buffer.Set(f, imperviousAreas.at(nextImpervious++));
         }
       }

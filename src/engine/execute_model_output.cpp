@@ -3,9 +3,12 @@
 // one pass, the legend and the marks of incomplete units.
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
+#include "engine/area_table.h"
 #include "engine/bas_util.h"
 #include "engine/cls_is_execute_model.h"
 #include "engine/execute_model_state.h"
@@ -138,11 +141,21 @@ void clsISExecuteModel::isCalPctIS(const host::TablePtr& areaTable) {
       }
     }
     UnitResults results;
-    for (auto cursor = areaTable->Search(); const host::Row* row = cursor->Next();) {
-      UnitResult unit;
-      for (int f : land) unit.total += NumberOrZero(row->Get(f));
-      for (int f : impervious) unit.impervious += NumberOrZero(row->Get(f));
-      results.Add(host::ValueToText(row->Get(1)), unit);
+    if (const auto* table = dynamic_cast<const AreaTable*>(areaTable.get())) {
+      // The run's own table: its values straight, in the same order.
+      table->ForEachRow([&](std::string_view key, const std::vector<double>& values) {
+        UnitResult unit;
+        for (int f : land) unit.total += std::isnan(values[f]) ? 0 : values[f];
+        for (int f : impervious) unit.impervious += std::isnan(values[f]) ? 0 : values[f];
+        results.Add(std::string(key), unit);
+      });
+    } else {
+      for (auto cursor = areaTable->Search(); const host::Row* row = cursor->Next();) {
+        UnitResult unit;
+        for (int f : land) unit.total += NumberOrZero(row->Get(f));
+        for (int f : impervious) unit.impervious += NumberOrZero(row->Get(f));
+        results.Add(host::ValueToText(row->Get(1)), unit);
+      }
     }
     results.Seal();
     run_->unitResults = std::move(results);
