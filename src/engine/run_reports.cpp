@@ -109,7 +109,17 @@ void AddAttributeBlock(const LineSink& add, const ReportField& field, const RunR
 void WriteLines(const std::string& path, const std::function<void(const LineSink&)>& produce) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   if (!file) throw Error(errc::kPathFileAccess, kErrorSource, "Path/File access error: " + path);
-  produce([&file](std::string line) { file << line << "\r\n"; });
+  std::string pending;
+  constexpr std::size_t kChunk = 1 << 20;
+  produce([&](std::string line) {
+    pending += line;
+    pending += "\r\n";
+    if (pending.size() >= kChunk) {
+      file.write(pending.data(), static_cast<std::streamsize>(pending.size()));
+      pending.clear();
+    }
+  });
+  file.write(pending.data(), static_cast<std::streamsize>(pending.size()));
   file.close();
   if (!file) throw Error(errc::kDiskFull, kErrorSource, "Could not write " + path);
 }
