@@ -95,6 +95,9 @@ host::FeatureLayerPtr clsISExecuteModel::DissolveAnalysisLayer(const host::Featu
     host::FeatureLayerPtr output = run.application->CreateFeatureLayer(result);
     output->SetName(LayerName);
     output->SetFieldAlias(result->Field(2).name, run.chosenFieldName);
+    // The layer, not the file, keeps the result fields' aliases: a
+    // shapefile stores none.
+    for (const host::FieldDef& field : extra.fields) output->SetFieldAlias(field.name, field.alias);
     // The layer joins the map once the result is in place (PublishOutput).
     return output;
   });
