@@ -125,7 +125,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   if (!run.analysisLayer || !run.analysisLayer->FeatureClass()) LayerNotFound(request.analysisTheme);
   if (!run.lcLayer) LayerNotFound(request.lcTheme);
   if (!CheckLandCoverProjection(prompts_, application, *run.analysisLayer, *run.lcLayer)) throw RunStopped{};
-  if (!CheckUnitFeatures(*run.analysisLayer, run.analysisFieldName, prompts_)) throw RunStopped{};
+  if (!CheckUnitFeatures(*run.analysisLayer, run.analysisFieldName, prompts_, application.Threads())) throw RunStopped{};
   if (!CheckOverlayFeatures(request, map, prompts_)) throw RunStopped{};
   // Made before the long steps, so that an output folder the run can't
   // write in stops it at once.

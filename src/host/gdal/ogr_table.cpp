@@ -1,6 +1,7 @@
 #include "host/gdal/ogr_table.h"
 
 #include "host/gdal/ogr_cursors.h"
+#include "host/gdal/parallel_read.h"
 #include "util/error.h"
 
 namespace quaro::host::gdal {
@@ -36,6 +37,12 @@ Row OgrTableBase<Interface>::GetRow(std::int64_t oid) {
   if (!feature)
     throw Error(errc::kHost, kErrorSource, "No row with object id " + std::to_string(oid) + " in " + store_->Name());
   return store_->ToRow(feature.get());
+}
+
+void OgrFeatureClass::VisitOutlines(const std::vector<std::int64_t>* selection, int threads,
+                                    const std::function<void(const FeatureOutline&)>& visit) {
+  if (VisitShapefileOutlinesInParallel(*this, selection, threads, visit)) return;
+  IFeatureClass::VisitOutlines(selection, threads, visit);
 }
 
 template class OgrTableBase<ITable>;

@@ -1,6 +1,7 @@
 #include "host/gdal/parallel_read.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "host/gdal/gdal_error_trap.h"
@@ -19,9 +20,33 @@ constexpr std::int64_t kParallelFrom = 4096;
 // fresh memory, and the system hands memory to one thread at a time.
 constexpr int kMostReaders = 4;
 
+// How a shapefile is cut into slices of records, one reader a slice.
+struct SlicePlan {
+  DataSource file;
+  std::int64_t records = 0;
+  int workers = 0;
+  int slices = 0;
+  std::int64_t size = 0;
+};
+
+std::optional<SlicePlan> PlanSlices(IFeatureClass& source, int threads) {
+  auto* ogr = dynamic_cast<OgrTableBase<IFeatureClass>*>(&source);
+  if (!ogr || !ogr->Store()->IsShapefile() || ogr->Store()->IsWritable()) return std::nullopt;
+  SlicePlan plan;
+  plan.workers = std::min(ThreadCount(threads), kMostReaders);
+  if (plan.workers < 2) return std::nullopt;
+  // Also checks that the files agree on their records, before any thread reads.
+  plan.records = source.FeatureCount();
+  if (plan.records < kParallelFrom) return std::nullopt;
+  plan.file = ogr->Store()->Source();
+  plan.slices = plan.workers * 2;
+  plan.size = (plan.records + plan.slices - 1) / plan.slices;
+  return plan;
+}
+
 // A slice of record indices [first, end) read through a handle of its own.
-void ReadSlice(OgrStore& store, std::int64_t first, std::int64_t end, int keyPosition,
-               const std::vector<std::int64_t>* selection, FeatureColumns& slice) {
+void ReadSlice(OgrStore& store, std::int64_t first, std::int64_t end, const std::vector<std::int64_t>* selection,
+               const std::function<void(const Row&)>& take) {
   OGRLayerH layer = store.Layer();
   GdalErrorTrap trap;
   OGR_L_ResetReading(layer);
@@ -31,12 +56,30 @@ void ReadSlice(OgrStore& store, std::int64_t first, std::int64_t end, int keyPos
     OgrFeaturePtr feature{OGR_L_GetNextFeature(layer)};
     if (std::optional<std::string> failure = trap.TakeFailure()) throw Error(errc::kHost, kErrorSource, *failure);
     if (!feature) break;
-    const std::int64_t oid = OGR_F_GetFID(feature.get());
-    if (selection && !std::binary_search(selection->begin(), selection->end(), oid)) continue;
-    Row row = store.ToRow(feature.get());
-    if (row.Shape().IsEmpty()) continue;
-    slice.Add(row.Get(keyPosition), row.Shape(), oid);
+    if (selection && !std::binary_search(selection->begin(), selection->end(), OGR_F_GetFID(feature.get()))) continue;
+    take(store.ToRow(feature.get()));
   }
+}
+
+// Every slice read on the plan's threads, take(slice, row) called on the
+// slice's thread; false when a thread met a damaged record.
+bool ReadSlices(const SlicePlan& plan, const std::vector<std::int64_t>* selection, const Progress& progress,
+                const std::function<void(int slice, const Row& row)>& take) {
+  WorkerFactory factory = [&]() -> ItemWorker {
+    std::shared_ptr<OgrStore> store = OgrStore::Open(plan.file.path, plan.file.layerName, false);
+    return [&, store](int item) {
+      const std::int64_t first = static_cast<std::int64_t>(item) * plan.size;
+      ReadSlice(*store, first, std::min(plan.records, first + plan.size), selection,
+                [&](const Row& row) { take(item, row); });
+    };
+  };
+  try {
+    RunParallel(plan.slices, plan.workers, factory, progress, "Reading polygons");
+  } catch (const Error& error) {
+    if (error.number() == errc::kCancelled) throw;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -44,34 +87,32 @@ void ReadSlice(OgrStore& store, std::int64_t first, std::int64_t end, int keyPos
 std::optional<FeatureColumns> ReadShapefileInParallel(IFeatureClass& source, int keyPosition,
                                                       const std::vector<std::int64_t>* selection, int threads,
                                                       const Progress& progress) {
-  auto* ogr = dynamic_cast<OgrTableBase<IFeatureClass>*>(&source);
-  if (!ogr || !ogr->Store()->IsShapefile() || ogr->Store()->IsWritable()) return std::nullopt;
-  // Also checks that the files agree on their records, before any thread reads.
-  const std::int64_t records = source.FeatureCount();
-  const int workers = std::min(ThreadCount(threads), kMostReaders);
-  if (records < kParallelFrom || workers < 2) return std::nullopt;
-  const DataSource file = ogr->Store()->Source();
-  const int slices = workers * 2;
-  const std::int64_t size = (records + slices - 1) / slices;
-
-  std::vector<FeatureColumns> read(static_cast<std::size_t>(slices));
-  WorkerFactory factory = [&]() -> ItemWorker {
-    std::shared_ptr<OgrStore> store = OgrStore::Open(file.path, file.layerName, false);
-    return [&, store](int item) {
-      const std::int64_t first = static_cast<std::int64_t>(item) * size;
-      ReadSlice(*store, first, std::min(records, first + size), keyPosition, selection,
-                read[static_cast<std::size_t>(item)]);
-    };
-  };
-  try {
-    RunParallel(slices, workers, factory, progress, "Reading polygons");
-  } catch (const Error& error) {
-    if (error.number() == errc::kCancelled) throw;
-    return std::nullopt;
-  }
+  const std::optional<SlicePlan> plan = PlanSlices(source, threads);
+  if (!plan) return std::nullopt;
+  std::vector<FeatureColumns> read(static_cast<std::size_t>(plan->slices));
+  const bool done = ReadSlices(*plan, selection, progress, [&](int slice, const Row& row) {
+    if (!row.Shape().IsEmpty()) read[static_cast<std::size_t>(slice)].Add(row.Get(keyPosition), row.Shape(), row.Oid());
+  });
+  if (!done) return std::nullopt;
   FeatureColumns all;
   for (FeatureColumns& slice : read) all.Append(std::move(slice));
   return all;
+}
+
+bool VisitShapefileOutlinesInParallel(IFeatureClass& source, const std::vector<std::int64_t>* selection, int threads,
+                                      const std::function<void(const FeatureOutline&)>& visit) {
+  const std::optional<SlicePlan> plan = PlanSlices(source, threads);
+  if (!plan) return false;
+  std::vector<std::vector<FeatureOutline>> read(static_cast<std::size_t>(plan->slices));
+  const bool done = ReadSlices(*plan, selection, NoProgress(), [&](int slice, const Row& row) {
+    read[static_cast<std::size_t>(slice)].push_back({row.Oid(), !row.Shape().IsEmpty(), row.Shape().GetEnvelope()});
+  });
+  if (!done) return false;
+  for (std::vector<FeatureOutline>& slice : read) {
+    for (const FeatureOutline& outline : slice) visit(outline);
+    slice = {};
+  }
+  return true;
 }
 
 }  // namespace quaro::host::gdal

@@ -5,6 +5,7 @@
 // joined in the file's order, so the result is what one cursor gives.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,5 +22,11 @@ namespace quaro::host::gdal {
 std::optional<FeatureColumns> ReadShapefileInParallel(IFeatureClass& source, int keyPosition,
                                                       const std::vector<std::int64_t>* selection, int threads,
                                                       const Progress& progress);
+
+// The outlines of the features (only those in `selection`, ascending, when
+// it is given), read the same way and handed to visit in the layer's order
+// on the calling thread. False when it can't (as above): nothing visited.
+bool VisitShapefileOutlinesInParallel(IFeatureClass& source, const std::vector<std::int64_t>* selection, int threads,
+                                      const std::function<void(const FeatureOutline&)>& visit);
 
 }  // namespace quaro::host::gdal
