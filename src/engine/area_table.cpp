@@ -279,6 +279,26 @@ std::int64_t AreaTable::Append(const host::Row& row) {
   return static_cast<std::int64_t>(slots_.size());
 }
 
+std::int64_t AreaTable::AppendValues(const std::string& key, const std::vector<std::pair<int, double>>& values) {
+  Slot slot;
+  slot.keyStart = Offset(keys_.size());
+  slot.keyLength = static_cast<std::uint32_t>(key.size());
+  keys_ += key;
+  slot.cellStart = Offset(cellValues_.size());
+  for (const auto& [field, value] : values) {
+    if (field < 2 || field >= FieldCount())
+      throw Error(errc::kSubscriptOutOfRange, kErrorSource, "Subscript out of range");
+    const auto f = static_cast<std::size_t>(field);
+    const double stored = AsStored(value, decimals_[f]);
+    if (SameNumber(stored, AbsentValue(f))) continue;
+    cellFields_.push_back(static_cast<std::uint16_t>(field));
+    cellValues_.push_back(stored);
+    ++slot.cellCount;
+  }
+  slots_.push_back(slot);
+  return static_cast<std::int64_t>(slots_.size());
+}
+
 void AreaTable::WriteTo(host::IWorkspace& workspace) const {
   host::TablePtr table = workspace.CreateTable(name_, fields_);
   auto insert = table->Insert(true);

@@ -41,6 +41,11 @@ class AreaTable final : public host::ITable {
   std::unique_ptr<host::IInsertCursor> Insert(bool buffered) override;
   host::Row GetRow(std::int64_t oid) override;
 
+  // A new row of this key with these values (positions from 2 on; a
+  // position not given reads as in an empty row), stored as Insert would
+  // store a row holding them: for the tabulation's pass over every unit.
+  std::int64_t AppendValues(const std::string& key, const std::vector<std::pair<int, double>>& values);
+
   // Writes the table under its name into the workspace.
   void WriteTo(host::IWorkspace& workspace) const;
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/area_table.h"
 #include "engine/bas_util.h"
 #include "engine/cls_is_table_functions.h"
 #include "engine/coefficient_lookup.h"
@@ -207,6 +208,9 @@ bool clsISGetLCArea::CalculateAreas(host::ITable& areaTable, host::ITable& tabul
         areaFields.emplace_back(f, false);
       }
     }
+    // The run's own area table takes the values without a row buffer.
+    auto* fast = dynamic_cast<AreaTable*>(&areaTable);
+    std::vector<std::pair<int, double>> values;
     auto cursor = tabulated.Search();
     while (const host::Row* row = cursor->Next()) {
       const std::string key =
@@ -225,9 +229,16 @@ bool clsISGetLCArea::CalculateAreas(host::ITable& areaTable, host::ITable& tabul
         landAreas[j] = value * factor;
         imperviousAreas[j] = value * coefficient / 100 * factor;
       }
-      buffer.Set(1, key);
       std::size_t nextLand = 0;
       std::size_t nextImpervious = 0;
+      if (fast) {
+        values.clear();
+        for (const auto& [f, land] : areaFields)
+          values.emplace_back(f, land ? landAreas.at(nextLand++) : imperviousAreas.at(nextImpervious++));
+        fast->AppendValues(key, values);
+        continue;
+      }
+      buffer.Set(1, key);
       for (const auto& [f, land] : areaFields) {
         if (land) {
           buffer.Set(f, landAreas.at(nextLand++));
