@@ -2,9 +2,11 @@
 // NLCD classes in patches, about 5 % no data in patches, EPSG:5070, 30 m,
 // tiled DEFLATE GeoTIFF) and watershed-like units (Voronoi cells of a
 // jittered lattice with jagged, densified edges shared by neighbours) as a
-// shapefile with an integer and a text id.
+// shapefile with an integer and a text id. The case 1M is a million units
+// instead: squares of 20 m, one a cell, each with its own integer id, over
+// a 1000 x 1000 grid (250K: the same over 500 x 500).
 //
-//   quaro_gen <S|M|L|cells> <folder> [units] [seed]
+//   quaro_gen <S|M|L|1M|250K|cells> <folder> [units] [seed]
 
 #include <algorithm>
 #include <cmath>
@@ -223,22 +225,66 @@ void WriteUnits(const std::string& path, int size, int units, std::uint64_t seed
   std::printf("units %d, %.0f vertices each on average\n", count, static_cast<double>(vertices) / std::max(1, count));
 }
 
+// A square of 20 m around the centre of every cell, each its own unit:
+// the per-unit costs of a run without any geometry work to speak of.
+void WriteSquares(const std::string& path, int size) {
+  GDALDriverH driver = GDALGetDriverByName("ESRI Shapefile");
+  GDALDatasetH dataset = GDALCreate(driver, path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+  if (!dataset) throw std::runtime_error("cannot create " + path);
+  OGRSpatialReferenceH srs = OSRNewSpatialReference(AlbersWkt().c_str());
+  OGRLayerH layer = GDALDatasetCreateLayer(dataset, "units", srs, wkbPolygon, nullptr);
+  OGRFieldDefnH id = OGR_Fld_Create("UNIT_ID", OFTInteger);
+  OGR_L_CreateField(layer, id, TRUE);
+  OGR_Fld_Destroy(id);
+  constexpr double kHalf = 10.0;
+  for (int row = 0; row < size; ++row)
+    for (int column = 0; column < size; ++column) {
+      const double x = kOriginX + (column + 0.5) * kCell, y = kOriginY - (row + 0.5) * kCell;
+      OGRGeometryH ring = OGR_G_CreateGeometry(wkbLinearRing);
+      OGR_G_AddPoint_2D(ring, x - kHalf, y - kHalf);
+      OGR_G_AddPoint_2D(ring, x - kHalf, y + kHalf);
+      OGR_G_AddPoint_2D(ring, x + kHalf, y + kHalf);
+      OGR_G_AddPoint_2D(ring, x + kHalf, y - kHalf);
+      OGR_G_AddPoint_2D(ring, x - kHalf, y - kHalf);
+      OGRGeometryH polygon = OGR_G_CreateGeometry(wkbPolygon);
+      OGR_G_AddGeometryDirectly(polygon, ring);
+      OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(layer));
+      OGR_F_SetFieldInteger(feature, 0, row * size + column + 1);
+      OGR_F_SetGeometryDirectly(feature, polygon);
+      if (OGR_L_CreateFeature(layer, feature) != OGRERR_NONE) throw std::runtime_error("cannot write " + path);
+      OGR_F_Destroy(feature);
+    }
+  GDALClose(dataset);
+  OSRRelease(srs);
+  std::printf("units %d, squares of %.0f m\n", size * size, 2 * kHalf);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: quaro_gen <S|M|L|cells> <folder> [units] [seed]\n");
+    std::fprintf(stderr, "usage: quaro_gen <S|M|L|1M|250K|cells> <folder> [units] [seed]\n");
     return 2;
   }
   const std::string size = argv[1];
-  const int cells = size == "S" ? 4000 : size == "M" ? 20000 : size == "L" ? 60000 : std::stoi(size);
+  const bool squares = size == "1M" || size == "250K";
+  const int cells = size == "S"    ? 4000
+                    : size == "M"  ? 20000
+                    : size == "L"  ? 60000
+                    : size == "1M" ? 1000
+                    : size == "250K" ? 500
+                                     : std::stoi(size);
   const int units = argc > 3 ? std::stoi(argv[3]) : 20000;
   const std::uint64_t seed = argc > 4 ? std::stoull(argv[4]) : 2026;
   const std::string folder = argv[2];
   GDALAllRegister();
   try {
     WriteLandCover(folder + "/landcover.tif", cells, seed);
-    WriteUnits(folder + "/units.shp", cells, units, seed);
+    if (squares) {
+      WriteSquares(folder + "/units.shp", cells);
+    } else {
+      WriteUnits(folder + "/units.shp", cells, units, seed);
+    }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "quaro_gen: %s\n", error.what());
     return 1;

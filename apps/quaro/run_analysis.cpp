@@ -167,7 +167,7 @@ int Run(const RunOptions& options, const GlobalOptions& globals, RunPrompts& pro
   };
   const engine::RunStartOutcome outcome =
       engine::StartRun({*application, installDir.string(), std::move(parameters), out.parent_path().string(),
-                        out.filename().string(), layerName, std::move(callback), {}, &runSteps},
+                        out.filename().string(), layerName, std::move(callback), {}, &runSteps, options.keepTemp},
                        prompts);
   progress.BreakLine();
   if (options.timings) {

@@ -50,6 +50,10 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
       ->type_name("N")
       ->check(CLI::Range(1, 1024));
   run->add_flag("--timings", options->timings, "Print the time each step of the run took, and its share");
+  run->add_flag("--keep-temp", options->keepTemp,
+                "Leave the run's intermediate data in the installation's temp folder for inspection: the area tables "
+                "(areaTemp, dsarea2 ..., areaTab) as dBASE tables, the zone rasters and the overlays; the next run "
+                "empties it");
   run->footer(
       "Exit status: 0 when the output was written, 1 when the run stopped, 2 for a usage error or a refused\n"
       "choice, 130 or 143 when Ctrl-C or SIGTERM stopped the run. The output's files take their place only\n"

@@ -39,6 +39,7 @@ struct RunOptions {
   bool yes = false;
   bool quiet = false;
   bool timings = false;
+  bool keepTemp = false;
   int threads = 0;  // 0: one per CPU this process may use
 };
 

@@ -30,8 +30,7 @@ namespace {
 constexpr double kDensityEnd = 0.1;
 constexpr double kTabulationEnd = 0.6;
 constexpr double kScenariosEnd = 0.75;
-constexpr double kDissolveEnd = 0.9;
-constexpr double kCompletenessEnd = 0.99;
+constexpr double kDissolveEnd = 0.95;
 
 [[noreturn]] void LayerNotFound(const std::string& name) {
   throw Error(errc::kObjectNotSet, kErrorSource, "Object variable or With block variable not set (layer " + name + ")");
@@ -86,11 +85,15 @@ bool clsISExecuteModel::ExecuteModel(host::IApplication& pApp, const std::string
     StepTimes::Span span(times_, "putting the result in place");
     written = PublishOutput(shpPath, shpName, LayerName);
   }
+  if (keepTemp_) {
+    StepTimes::Span span(times_, "keeping the intermediate tables");
+    WriteKeptTables(pWorkPath);
+  }
   // Let go of every dataset in "temp" and in the staging folder before
   // they are emptied.
   if (run_->reader) run_->reader->FlushParameters();
   run_.reset();
-  {
+  if (!keepTemp_) {
     StepTimes::Span span(times_, "clean-up");
     isCleanUp(pWorkPath);
   }
@@ -122,7 +125,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   if (!run.analysisLayer || !run.analysisLayer->FeatureClass()) LayerNotFound(request.analysisTheme);
   if (!run.lcLayer) LayerNotFound(request.lcTheme);
   if (!CheckLandCoverProjection(prompts_, application, *run.analysisLayer, *run.lcLayer)) throw RunStopped{};
-  if (!CheckUnitFeatures(*run.analysisLayer, run.analysisFieldName, prompts_)) throw RunStopped{};
+  if (!CheckUnitFeatures(*run.analysisLayer, run.analysisFieldName, prompts_, application.Threads())) throw RunStopped{};
   if (!CheckOverlayFeatures(request, map, prompts_)) throw RunStopped{};
   // Made before the long steps, so that an output folder the run can't
   // write in stops it at once.
@@ -148,7 +151,8 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
     run.analysisLayer = copy;
   }
 
-  const LandCoverRun landCover{run.workFolder, run.lcLayer, &request.classes, request.popDensity, request.units};
+  const LandCoverRun landCover{run.workFolder,   run.lcLayer,   &request.classes,
+                               request.popDensity, request.units, keepTemp_ ? &run.kept : nullptr};
   clsISGetLCArea tabulator(application, prompts_, host::ScaledProgress(kDensityEnd, kTabulationEnd, progress_));
 
   const bool densityRun = request.popDensity == PopDensityOption::Calculate;
@@ -173,12 +177,22 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   }
 
   span.emplace(times_, "tabulation");
+  // The same read of the grid finds the units on no-data cells.
+  tabulator.FindKeysTouchingNoData(true);
   run.areaTable = tabulator.isGetLCArea({.landCover = landCover,
                                          .analysisTheme = run.analysisLayer,
                                          .zoneField = run.analysisFieldName,
                                          .tmpZone = "tmpZone",
                                          .areaTemp = "areaTemp"});
   if (!run.areaTable) throw RunStopped{};
+  if (const auto& touching = tabulator.KeysTouchingNoData()) {
+    run.tabulatedTouches.emplace();
+    for (const std::string& key : *touching) {
+      // A density piece's key is its unit's, "#" and the density digit.
+      const bool piece = densityRun && key.size() >= 2 && key[key.size() - 2] == '#';
+      run.tabulatedTouches->insert(piece ? key.substr(0, key.size() - 2) : key);
+    }
+  }
 
   span.emplace(times_, "scenarios");
   const std::vector<ScenarioRow>& scenarios = request.scenarios;
@@ -213,25 +227,40 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
                                     run.workFolder);
     run.analysisFieldName = run.preDensityFieldName;
     if (!run.areaTable) throw RunStopped{};
+    if (keepTemp_) run.kept.Keep(run.areaTable);
   }
 
-  span.emplace(times_, "dissolve");
+  // The result fields and the completeness marks are made ready first, so
+  // that the dissolve writes each unit once with all its fields.
+  span.emplace(times_, "result fields");
+  isCalPctIS(run.areaTable);
+  if (!keepTemp_) run.areaTable.reset();
+  host::CheckProgress(progress_, kScenariosEnd, "");  // a cancel inside a reporting step ends the run here
+  span.emplace(times_, "completeness");
+  isSetCompleteArea(run.analysisLayer);
+  host::CheckProgress(progress_, kScenariosEnd, "");
+  span.emplace(times_, "dissolve and writing the output");
   const std::string& staged = run.staging->Folder();
   run.outputLayer = DissolveAnalysisLayer(run.analysisLayer, staged, shpName, LayerName);
-  span.emplace(times_, "writing result fields");
-  isCalPctIS(run.outputLayer, run.areaTable);
-  host::CheckProgress(progress_, kDissolveEnd, "");  // a cancel inside a reporting step ends the run here
+  run.staging->StartWriteback();
+  host::CheckProgress(progress_, kDissolveEnd, "");
   span.emplace(times_, "legend and layer file");
   isUpdateLegend(run.outputLayer, staged, (std::filesystem::path(shpPath) / ShapefileFileName(shpName)).string());
+  MarkIncompleteUnits(run.outputLayer);
   host::CheckProgress(progress_, kDissolveEnd, "");
-  span.emplace(times_, "completeness");
-  isSetCompleteArea(run.outputLayer);
-  host::CheckProgress(progress_, kCompletenessEnd, "");
   run.document->Refresh();
   span.emplace(times_, "reports");
   isWriteMetadata(staged, LayerName);
   span.reset();
   host::CheckProgress(progress_, 1, "");
+}
+
+void clsISExecuteModel::WriteKeptTables(const std::string& workFolder) {
+  Reporting({"isCleanUp", kExecuteModelModule}, [&] {
+    if (!run_ || run_->kept.Empty() || !application_) return;
+    auto workspace = application_->ShapefileWorkspaceFactory().OpenFromFile(TempFolder(workFolder));
+    run_->kept.WriteAll(*workspace);
+  });
 }
 
 void clsISExecuteModel::isCleanUp(const std::string& workFolder) {

@@ -39,6 +39,10 @@ class clsISExecuteModel {
                     const std::string& shpPath, const std::string& shpName, const std::string& LayerName,
                     const RunLock* heldLock = nullptr);
 
+  // Leaves the run's intermediate data in "temp" for inspection: the area
+  // tables written there at the end, and "temp" not emptied.
+  void KeepTemp(bool keep) { keepTemp_ = keep; }
+
   // The time each step of the last run took, in the order they ran.
   const std::vector<StepTime>& StepDurations() const { return times_.Steps(); }
 
@@ -49,14 +53,23 @@ class clsISExecuteModel {
            const std::string& LayerName);
   void isWriteMetadata(const std::string& shpPath, const std::string& LayerName);
   void isCleanUp(const std::string& workFolder);
-  void isSetCompleteArea(const host::FeatureLayerPtr& outputLayer);
+  // Finds the units whose features meet no-data cells, before the output
+  // is written; MarkIncompleteUnits selects them on the written output
+  // and tells the user.
+  void isSetCompleteArea(const host::FeatureLayerPtr& units);
+  void MarkIncompleteUnits(const host::FeatureLayerPtr& outputLayer);
   // The layer file is written in `folder` and names `dataSource` as its data.
   void isUpdateLegend(const host::FeatureLayerPtr& outputLayer, const std::string& folder,
                       const std::string& dataSource);
   host::FeatureLayerPtr DissolveAnalysisLayer(const host::FeatureLayerPtr& layer, const std::string& shpPath,
                                               const std::string& shpName, const std::string& LayerName);
-  void AddNewFields(const host::FeatureLayerPtr& layer);
-  void isCalPctIS(const host::FeatureLayerPtr& outputLayer, const host::TablePtr& areaTable);
+  // The four result fields, as the dissolve writes them beside the key.
+  std::vector<host::FieldDef> AddNewFields();
+  // Each unit's totals from the area table, ready for the dissolve.
+  void isCalPctIS(const host::TablePtr& areaTable);
+  // The field the dissolve groups the analysis layer by.
+  const std::string& DissolveFieldName() const;
+  void WriteKeptTables(const std::string& workFolder);
   // Moves the staged result into shpPath and adds it to the map with its
   // legend, aliases and selection. False (reported) when that fails.
   bool PublishOutput(const std::string& shpPath, const std::string& shpName, const std::string& LayerName);
@@ -66,6 +79,7 @@ class clsISExecuteModel {
   host::IApplication* application_ = nullptr;
   std::unique_ptr<RunState> run_;
   StepTimes times_;
+  bool keepTemp_ = false;
 };
 
 }  // namespace quaro::engine

@@ -9,9 +9,11 @@
 #include <optional>
 #include <vector>
 
+#include "engine/area_table.h"
 #include "engine/bas_util.h"
 #include "engine/cls_is_table_functions.h"
 #include "engine/coefficient_lookup.h"
+#include "engine/kept_tables.h"
 #include "errors/trap.h"
 #include "ui/prompts.h"
 #include "util/error.h"
@@ -126,6 +128,7 @@ host::TablePtr clsISGetLCArea::isGetLCArea(const LCAreaRequest& request) {
                          "\r intersect with the Land Cover layer " + (lcTheme ? lcTheme->Name() : ""),
                      48, "Error: Area Calculation");
   }
+  zoneAttributes_.reset();
   zoneLayer_.reset();
   analysisLayer_.reset();
   landClasses_ = nullptr;
@@ -158,6 +161,7 @@ host::TablePtr clsISGetLCArea::Tabulate(const LCAreaRequest& request) {
   CheckRasterExtension();
   host::IRasterAnalysis* analysis = application_.RasterAnalysis();
   if (!analysis) ObjectNotSet();
+  if (request.landCover.kept) analysis->WriteRaster(*zoneLayer_->Raster(), host::NoProgress());
   const host::Progress tabulating = host::ScaledProgress(0.1, 1, progress_);
   host::TablePtr tabulated;
   std::optional<std::vector<std::int64_t>> touching;
@@ -185,6 +189,7 @@ host::TablePtr clsISGetLCArea::Tabulate(const LCAreaRequest& request) {
   host::TablePtr areaTable =
       tables.createDBF(request.areaTemp, shortKey, 2 * fieldCount - 2, *tabulated, workFolder_);
   if (!areaTable) return nullptr;
+  if (request.landCover.kept) request.landCover.kept->Keep(areaTable);
   return CalculateAreas(*areaTable, *tabulated, zoneKeyField, request.landCover.units, *classes) ? areaTable
                                                                                                  : nullptr;
 }
@@ -206,9 +211,29 @@ bool clsISGetLCArea::CalculateAreas(host::ITable& areaTable, host::ITable& tabul
       classes.push_back(landClasses_ ? landClasses_->Find(classValues.back()) : nullptr);
     }
 
+    // The zone value that names the key (a number key's own value) comes
+    // with each tabulated row; only a text key is looked up in the zone
+    // raster's table.
+    const bool keyInRow = k > 1 && tabulated.FindField(keyField) == 1;
+    // The area table's "area" and "ISarea" fields, in order, found once.
+    std::vector<std::pair<int, bool>> areaFields;
+    for (int f = 2; f < areaTable.FieldCount(); ++f) {
+      const std::string& name = areaTable.Field(f).name;
+      if (name.compare(0, 4, "area") == 0) {
+        areaFields.emplace_back(f, true);
+      } else if (name.compare(0, 6, "ISarea") == 0) {
+        areaFields.emplace_back(f, false);
+      }
+    }
+    // The run's own area table takes the values without a row buffer.
+    auto* fast = dynamic_cast<AreaTable*>(&areaTable);
+    std::vector<std::pair<int, double>> values;
     auto cursor = tabulated.Search();
     while (const host::Row* row = cursor->Next()) {
-      const std::string key = AnalysisFieldValues(keyField, row->Oid() >= 0 ? row->Oid() : static_cast<std::int64_t>(host::ValueToDouble(row->Get(0))));
+      const std::string key =
+          keyInRow ? host::ValueToText(row->Get(1))
+                   : AnalysisFieldValues(keyField, row->Oid() >= 0 ? row->Oid()
+                                                                  : static_cast<std::int64_t>(host::ValueToDouble(row->Get(0))));
       std::size_t j = 0;
       for (int i = 2; i < k; ++i, ++j) {
         const double coefficient = LookupCoefficient(classes[j], key);
@@ -221,14 +246,20 @@ bool clsISGetLCArea::CalculateAreas(host::ITable& areaTable, host::ITable& tabul
         landAreas[j] = value * factor;
         imperviousAreas[j] = value * coefficient / 100 * factor;
       }
-      buffer.Set(1, key);
       std::size_t nextLand = 0;
       std::size_t nextImpervious = 0;
-      for (int f = 2; f < areaTable.FieldCount(); ++f) {
-        const std::string& name = areaTable.Field(f).name;
-        if (name.compare(0, 4, "area") == 0) {
+      if (fast) {
+        values.clear();
+        for (const auto& [f, land] : areaFields)
+          values.emplace_back(f, land ? landAreas.at(nextLand++) : imperviousAreas.at(nextImpervious++));
+        fast->AppendValues(key, values);
+        continue;
+      }
+      buffer.Set(1, key);
+      for (const auto& [f, land] : areaFields) {
+        if (land) {
           buffer.Set(f, landAreas.at(nextLand++));
-        } else if (name.compare(0, 6, "ISarea") == 0) {
+        } else {
           buffer.Set(f, imperviousAreas.at(nextImpervious++));
         }
       }
@@ -242,11 +273,11 @@ bool clsISGetLCArea::CalculateAreas(host::ITable& areaTable, host::ITable& tabul
 std::string clsISGetLCArea::AnalysisFieldValues(const std::string& keyField, std::int64_t rowId) {
   return Reporting({"AnalysisFieldValues", kGetLCAreaModule}, std::string(), [&] {
     if (!zoneLayer_ || !zoneLayer_->Raster()) ObjectNotSet();
-    host::TablePtr attributes = zoneLayer_->Raster()->AttributeTable();
-    if (!attributes) ObjectNotSet();
-    int position = attributes->FindField(keyField);
+    if (!zoneAttributes_) zoneAttributes_ = zoneLayer_->Raster()->AttributeTable();
+    if (!zoneAttributes_) ObjectNotSet();
+    int position = zoneAttributes_->FindField(keyField);
     if (position < 0) throw Error(errc::kInvalidProcedureCall, kErrorSource, "Field not found: " + keyField);
-    return host::ValueToText(attributes->GetRow(rowId).Get(position));
+    return host::ValueToText(zoneAttributes_->GetRow(rowId).Get(position));
   });
 }
 

@@ -30,6 +30,8 @@ inline constexpr double kSquareMetersToHectares = 0.0001;
 // unit other than feet or metres.
 double AreaFactor(GridUnit units);
 
+class KeptTables;
+
 // What every tabulation of one run shares: the work folder, the grid, its
 // classes and how their coefficients are chosen.
 struct LandCoverRun {
@@ -38,6 +40,9 @@ struct LandCoverRun {
   const LandClasses* classes = nullptr;  // nullptr: no class has a coefficient
   PopDensityOption popDensity = PopDensityOption::High;
   GridUnit units = GridUnit::Other;
+  // Set when the run keeps its intermediate data: the area tables go
+  // there and the zone rasters are written into "temp".
+  KeptTables* kept = nullptr;
 };
 
 // One tabulation: the units, the field that keys them, and the names of
@@ -86,6 +91,7 @@ class clsISGetLCArea {
   std::string workFolder_;
   host::FeatureLayerPtr analysisLayer_;
   host::RasterLayerPtr zoneLayer_;
+  host::TablePtr zoneAttributes_;  // read once per tabulation
   const LandClasses* landClasses_ = nullptr;
   PopDensityOption popDensity_ = PopDensityOption::High;
   bool rasterizingFailed_ = false;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "engine/area_table.h"
 #include "engine/bas_util.h"
 #include "errors/trap.h"
 #include "ui/prompts.h"
@@ -44,7 +45,6 @@ host::TablePtr clsISTableFunctions::createDBF(const std::string& strName, const 
       prompts_.Message("Folder does not exist: \r" + folder, 0);
       return nullptr;
     }
-    auto workspace = application_.ShapefileWorkspaceFactory().OpenFromFile(folder);
     std::vector<host::FieldDef> fields(static_cast<std::size_t>(pFieldCount));
     std::size_t nextPair = 0;
     for (int i = 0; i < pFieldCount; ++i) {
@@ -60,7 +60,8 @@ host::TablePtr clsISTableFunctions::createDBF(const std::string& strName, const 
         field = AreaField(isAreaNames[nextPair++]);
       }
     }
-    return workspace->CreateTable(strName, fields);
+    // Held in memory; "temp" sees it only when the run keeps its tables.
+    return std::make_shared<AreaTable>(strName, folder, std::move(fields));
   });
 }
 
@@ -115,15 +116,14 @@ host::TablePtr clsISTableFunctions::SumTable(host::ITable& pTable, const std::st
 
 host::TablePtr clsISTableFunctions::CopyTableFormat(const host::ITable& source, const std::string& name,
                                                     const std::string& keyName, const std::string& pWKSP) {
-  return Reporting({"CopyTableFormat", kTableFunctionsModule}, host::TablePtr(), [&] {
+  return Reporting({"CopyTableFormat", kTableFunctionsModule}, host::TablePtr(), [&]() -> host::TablePtr {
     const int count = source.FieldCount();
-    auto workspace = application_.ShapefileWorkspaceFactory().OpenFromFile(TempFolder(pWKSP));
     std::vector<host::FieldDef> fields;
     fields.push_back(source.Field(0));
     const host::FieldDef& key = source.Field(1);
     fields.push_back(CreateFields(keyName, keyName, key.type, key.length, key.precision, key.scale));
     for (int i = 2; i < count; ++i) fields.push_back(source.Field(i));
-    return workspace->CreateTable(name, fields);
+    return std::make_shared<AreaTable>(name, TempFolder(pWKSP), std::move(fields));
   });
 }
 

@@ -1,15 +1,18 @@
-// The run driver's steps on the output layer: dissolve, result fields,
-// legend and completeness marks.
+// The run driver's steps on the output: each unit's result fields and
+// completeness made ready, the dissolve that writes them with the units in
+// one pass, the legend and the marks of incomplete units.
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
-#include <optional>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
+#include "engine/area_table.h"
 #include "engine/bas_util.h"
-#include "engine/combined_polygons.h"
 #include "engine/cls_is_execute_model.h"
 #include "engine/execute_model_state.h"
+#include "engine/keys_touching_no_data.h"
 #include "engine/result_legend.h"
 #include "errors/trap.h"
 #include "ui/prompts.h"
@@ -19,8 +22,9 @@ namespace quaro::engine {
 
 namespace {
 
-constexpr double kDissolveFrom = 0.75;
-constexpr double kDissolveTo = 0.9;
+constexpr double kCompletenessFrom = 0.75;
+constexpr double kDissolveFrom = 0.8;
+constexpr double kDissolveTo = 0.95;
 
 [[noreturn]] void ObjectNotSet() {
   throw Error(errc::kObjectNotSet, kErrorSource, "Object variable or With block variable not set");
@@ -32,58 +36,6 @@ double NumberOrZero(const host::Value& value) { return host::IsNull(value) ? 0 :
 
 std::string ShapefileBaseName(const std::string& shpName) {
   return std::filesystem::path(shpName).stem().string();
-}
-
-struct UnitAreas {
-  double total = 0;
-  double impervious = 0;
-  bool written = false;
-};
-
-// The host's own search for features on no-data cells; nullopt when the
-// host has none, so the caller polygonizes the no-data cells instead.
-std::optional<std::vector<std::int64_t>> FeaturesTouchingNoData(host::IRasterAnalysis& analysis,
-                                                                host::IFeatureClass& features, host::IRaster& classes,
-                                                                const host::Progress& progress) {
-  try {
-    return analysis.FeaturesTouchingNoData(features, classes, progress);
-  } catch (const Error& error) {
-    if (error.number() != errc::kNotSupported) throw;
-    return std::nullopt;
-  }
-}
-
-// The selection with the given object ids added, ascending.
-std::vector<std::int64_t> SelectionWith(std::vector<std::int64_t> selected, const std::vector<std::int64_t>& added) {
-  selected.insert(selected.end(), added.begin(), added.end());
-  std::sort(selected.begin(), selected.end());
-  selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
-  return selected;
-}
-
-// Adds to the selection the features meeting the no-data cells, taken as
-// merged polygons of closed cell squares, so that a feature touching one
-// only along its border counts as touching it.
-void SelectOnNoDataPolygons(host::IRasterAnalysis& analysis, host::IRaster& classes, const std::string& folder,
-                            host::IFeatureLayer& outputLayer, const host::Progress& progress) {
-  host::RasterPtr noData = analysis.IsNull(classes, host::ScaledProgress(0, 0.5, progress));
-  if (!noData) ObjectNotSet();
-  host::FeatureClassPtr polygons =
-      analysis.RasterToPolygons(*noData, folder, kNoDataPolygonsName, host::ScaledProgress(0.5, 1, progress));
-  if (!polygons) ObjectNotSet();
-  std::vector<host::Geometry> noDataAreas;
-  for (auto cursor = polygons->Search(host::QueryFilter::Where(kNoDataPolygonsName, host::CompareOp::Equal,
-                                                               std::int64_t{1}));
-       const host::Row* polygon = cursor->Next();) {
-    noDataAreas.push_back(polygon->Shape());
-  }
-  polygons.reset();
-  if (std::optional<host::Geometry> combined = CombinePolygons(noDataAreas)) {
-    if (!combined->IsEmpty()) outputLayer.Select(host::QueryFilter::Intersecting(*combined), host::SelectionMethod::Add);
-  } else {
-    for (const host::Geometry& area : noDataAreas)
-      outputLayer.Select(host::QueryFilter::Intersecting(area), host::SelectionMethod::Add);
-  }
 }
 
 }  // namespace
@@ -101,16 +53,41 @@ host::FeatureLayerPtr clsISExecuteModel::DissolveAnalysisLayer(const host::Featu
       prompts_.Message("Table QI failed", 0);
       return nullptr;
     }
-    const std::string& groupBy = run.dissolveFieldName.empty() ? run.analysisFieldName : run.dissolveFieldName;
-    const std::string keyName = StoredFieldName(groupBy, *table);
+    const std::string keyName = StoredFieldName(DissolveFieldName(), *table);
     if (keyName.empty()) {
       prompts_.Message("Error reading analysis field name", 0);
       return nullptr;
     }
+    // The result fields are written with the units, in the one pass that
+    // writes the output.
+    host::DissolveFields extra;
+    extra.fields = AddNewFields();
+    extra.fill = [&run](const host::Value& key, host::Row& row) {
+      const std::string text = host::ValueToText(key);
+      if (const UnitResult* unit = run.unitResults.Find(text)) {
+        row.Set(3, unit->total);
+        row.Set(4, unit->impervious);
+        if (unit->total == 0) {
+          row.Set(5, std::int64_t{0});
+        } else {
+          row.Set(5, unit->impervious / unit->total * 100);
+        }
+        row.Set(6, std::string("Y"));
+      }
+      if (run.incompleteKeys.count(text)) row.Set(6, std::string("N"));
+    };
+    extra.written = [&run](const host::Value& key, std::int64_t oid) {
+      std::string text = host::ValueToText(key);
+      if (run.incompleteKeys.count(text)) run.incompleteOids.push_back(oid);
+      run.outputKeys.push_back(std::move(text));
+    };
+    run.outputKeys.clear();
+    run.incompleteOids.clear();
     auto workspace = run.application->ShapefileWorkspaceFactory().OpenFromFile(shpPath);
-    host::FeatureClassPtr result = run.application->Geoprocessor().Dissolve(
-        *layer, keyName, selectedOnly, *workspace, ShapefileBaseName(shpName),
+    host::FeatureClassPtr result = run.application->Geoprocessor().DissolveWithFields(
+        *layer, keyName, selectedOnly, *workspace, ShapefileBaseName(shpName), extra,
         host::ScaledProgress(kDissolveFrom, kDissolveTo, progress_));
+    run.unitResults = {};
     if (!result) {
       prompts_.Message("FeatureClass QI Failed", 0);
       return nullptr;
@@ -118,16 +95,16 @@ host::FeatureLayerPtr clsISExecuteModel::DissolveAnalysisLayer(const host::Featu
     host::FeatureLayerPtr output = run.application->CreateFeatureLayer(result);
     output->SetName(LayerName);
     output->SetFieldAlias(result->Field(2).name, run.chosenFieldName);
-    if (result->FieldCount() <= 3) AddNewFields(output);
+    // The layer, not the file, keeps the result fields' aliases: a
+    // shapefile stores none.
+    for (const host::FieldDef& field : extra.fields) output->SetFieldAlias(field.name, field.alias);
     // The layer joins the map once the result is in place (PublishOutput).
     return output;
   });
 }
 
-void clsISExecuteModel::AddNewFields(const host::FeatureLayerPtr& layer) {
-  Reporting({"AddNewFields", kExecuteModelModule}, [&] {
-    if (!layer || !layer->FeatureClass()) ObjectNotSet();
-    host::IFeatureClass& table = *layer->FeatureClass();
+std::vector<host::FieldDef> clsISExecuteModel::AddNewFields() {
+  return Reporting({"AddNewFields", kExecuteModelModule}, std::vector<host::FieldDef>(), [&] {
     const bool feet = run_->request.units == GridUnit::Feet;
     auto number = [](const char* name, const char* alias, int precision, int scale) {
       host::FieldDef field;
@@ -138,53 +115,53 @@ void clsISExecuteModel::AddNewFields(const host::FeatureLayerPtr& layer) {
       field.scale = scale;
       return field;
     };
-    table.AddField(feet ? number("TotAcres", "TotalAcres", 18, 6) : number("TotHects", "TotalHectares", 18, 6));
-    table.AddField(feet ? number("TotISAcr", "TotalISAcres", 18, 6) : number("TotISHec", "TotalISHectares", 18, 6));
-    table.AddField(number(kPercentField, kPercentField, 10, 2));
+    std::vector<host::FieldDef> fields;
+    fields.push_back(feet ? number("TotAcres", "TotalAcres", 18, 6) : number("TotHects", "TotalHectares", 18, 6));
+    fields.push_back(feet ? number("TotISAcr", "TotalISAcres", 18, 6) : number("TotISHec", "TotalISHectares", 18, 6));
+    fields.push_back(number(kPercentField, kPercentField, 10, 2));
     host::FieldDef complete;
     complete.name = kCompleteField;
     complete.alias = kCompleteField;
     complete.type = host::FieldType::Text;
-    table.AddField(complete);
+    fields.push_back(complete);
+    return fields;
   });
 }
 
-void clsISExecuteModel::isCalPctIS(const host::FeatureLayerPtr& outputLayer, const host::TablePtr& areaTable) {
+void clsISExecuteModel::isCalPctIS(const host::TablePtr& areaTable) {
   Reporting({"isCalPctIS", kExecuteModelModule}, [&] {
-    if (!outputLayer || !outputLayer->FeatureClass() || !areaTable) ObjectNotSet();
-    // The area table is read once and matched to the output by key text:
-    // one pass over each instead of one query per unit.
-    std::unordered_map<std::string, UnitAreas> units;
-    for (auto cursor = areaTable->Search(); const host::Row* row = cursor->Next();) {
-      UnitAreas areas;
-      for (int f = 2; f < areaTable->FieldCount(); ++f) {
-        const std::string& name = areaTable->Field(f).name;
-        if (StartsWith(name, "area")) {
-          areas.total += NumberOrZero(row->Get(f));
-        } else if (StartsWith(name, "ISarea")) {
-          areas.impervious += NumberOrZero(row->Get(f));
-        }
+    if (!areaTable) ObjectNotSet();
+    // The area table is read once; each unit's sums wait for the output to
+    // be written, found by key text.
+    std::vector<int> land;
+    std::vector<int> impervious;
+    for (int f = 2; f < areaTable->FieldCount(); ++f) {
+      const std::string& name = areaTable->Field(f).name;
+      if (StartsWith(name, "area")) {
+        land.push_back(f);
+      } else if (StartsWith(name, "ISarea")) {
+        impervious.push_back(f);
       }
-      units[host::ValueToText(row->Get(1))] = areas;
     }
-    host::IFeatureClass& output = *outputLayer->FeatureClass();
-    if (output.FieldCount() < 7) ObjectNotSet();
-    for (auto cursor = output.Update(); const host::Row* feature = cursor->Next();) {
-      auto found = units.find(host::ValueToText(feature->Get(2)));
-      if (found == units.end() || found->second.written) continue;
-      found->second.written = true;
-      const UnitAreas& areas = found->second;
-      host::Row row = *feature;
-      row.Set(3, areas.total);
-      row.Set(4, areas.impervious);
-      if (areas.total == 0) {
-        row.Set(5, std::int64_t{0});
-      } else {
-        row.Set(5, areas.impervious / areas.total * 100);
+    UnitResults results;
+    if (const auto* table = dynamic_cast<const AreaTable*>(areaTable.get())) {
+      // The run's own table: its values straight, in the same order.
+      table->ForEachRow([&](std::string_view key, const std::vector<double>& values) {
+        UnitResult unit;
+        for (int f : land) unit.total += std::isnan(values[f]) ? 0 : values[f];
+        for (int f : impervious) unit.impervious += std::isnan(values[f]) ? 0 : values[f];
+        results.Add(std::string(key), unit);
+      });
+    } else {
+      for (auto cursor = areaTable->Search(); const host::Row* row = cursor->Next();) {
+        UnitResult unit;
+        for (int f : land) unit.total += NumberOrZero(row->Get(f));
+        for (int f : impervious) unit.impervious += NumberOrZero(row->Get(f));
+        results.Add(host::ValueToText(row->Get(1)), unit);
       }
-      row.Set(6, std::string("Y"));
-      cursor->UpdateRow(row);
     }
+    results.Seal();
+    run_->unitResults = std::move(results);
   });
 }
 
@@ -235,37 +212,46 @@ bool clsISExecuteModel::PublishOutput(const std::string& shpPath, const std::str
   });
 }
 
-void clsISExecuteModel::isSetCompleteArea(const host::FeatureLayerPtr& outputLayer) {
+void clsISExecuteModel::isSetCompleteArea(const host::FeatureLayerPtr& units) {
   Reporting({"isSetCompleteArea", kExecuteModelModule}, [&] {
     RunState& run = *run_;
-    if (!outputLayer || !outputLayer->FeatureClass() || !run.lcLayer || !run.lcLayer->Raster()) ObjectNotSet();
+    run.incompleteKeys.clear();
+    if (run.tabulatedTouches) {
+      run.incompleteKeys = std::move(*run.tabulatedTouches);
+      return;
+    }
+    if (!units || !units->FeatureClass() || !run.lcLayer || !run.lcLayer->Raster()) ObjectNotSet();
     host::IRasterAnalysis* analysis = run.application->RasterAnalysis();
     if (!analysis) ObjectNotSet();
-    auto progress = host::ScaledProgress(kDissolveTo, 0.99, progress_);
-    if (std::optional<std::vector<std::int64_t>> touching =
-            FeaturesTouchingNoData(*analysis, *outputLayer->FeatureClass(), *run.lcLayer->Raster(), progress)) {
-      if (!touching->empty()) outputLayer->SetSelection(SelectionWith(outputLayer->SelectedOids(), *touching));
-    } else {
-      SelectOnNoDataPolygons(*analysis, *run.lcLayer->Raster(), TempFolder(run.workFolder), *outputLayer, progress);
-    }
-    if (outputLayer->SelectionCount() > 0) {
-      const int complete = outputLayer->FeatureClass()->FindField(kCompleteField);
-      if (complete < 0) ObjectNotSet();
-      for (auto cursor = outputLayer->UpdateSelection(); const host::Row* feature = cursor->Next();) {
-        host::Row row = *feature;
-        row.Set(complete, std::string("N"));
-        cursor->UpdateRow(row);
-      }
-      prompts_.Notice(
-          "Some of the (selected) polygons in the Analysis Layer \r"
-          "overlapped NODATA cells in the Land Cover Layer.  The \r"
-          "area calculations for these polygons excludes the area \r"
-          "of the NODATA cells.  These polygons may be identified \r"
-          "by a 'N' in the 'Complete' field of the newly created \r"
-          "Impervious Surface theme.",
-          "NODATA Cells!");
-    }
+    const std::string keyName = StoredFieldName(DissolveFieldName(), *units->FeatureClass());
+    if (keyName.empty()) ObjectNotSet();
+    run.incompleteKeys = KeysTouchingNoData(*analysis, *units, keyName, *run.lcLayer->Raster(),
+                                            TempFolder(run.workFolder),
+                                            host::ScaledProgress(kCompletenessFrom, kDissolveFrom, progress_));
   });
+}
+
+void clsISExecuteModel::MarkIncompleteUnits(const host::FeatureLayerPtr& outputLayer) {
+  Reporting({"isSetCompleteArea", kExecuteModelModule}, [&] {
+    RunState& run = *run_;
+    if (!outputLayer || run.incompleteOids.empty()) return;
+    std::vector<std::int64_t> oids = run.incompleteOids;
+    std::sort(oids.begin(), oids.end());
+    outputLayer->SetSelection(std::move(oids));
+    prompts_.Notice(
+        "Some of the (selected) polygons in the Analysis Layer \r"
+        "overlapped NODATA cells in the Land Cover Layer.  The \r"
+        "area calculations for these polygons excludes the area \r"
+        "of the NODATA cells.  These polygons may be identified \r"
+        "by a 'N' in the 'Complete' field of the newly created \r"
+        "Impervious Surface theme.",
+        "NODATA Cells!");
+  });
+}
+
+const std::string& clsISExecuteModel::DissolveFieldName() const {
+  const RunState& run = *run_;
+  return run.dissolveFieldName.empty() ? run.analysisFieldName : run.dissolveFieldName;
 }
 
 }  // namespace quaro::engine

@@ -36,11 +36,10 @@ void clsISExecuteModel::isWriteMetadata(const std::string& shpPath, const std::s
     host::IFeatureClass& output = *run.outputLayer->FeatureClass();
     // A shapefile keeps no aliases: the labels are the names it stores.
     for (int i = 2; i < output.FieldCount(); ++i) data.fields.push_back({i, output.Field(i).name});
-    for (auto cursor = output.Search(); const host::Row* feature = cursor->Next();) {
-      data.keyValues.push_back(host::ValueToText(feature->Get(2)));
-    }
+    // The keys as the output was written, in its order.
+    data.keyValues = std::move(run.outputKeys);
     ReportSettings settings = LoadReportSettings(run.workFolder);
-    WriteReportFile((folder / (LayerName + ".met")).string(), MetadataReportLines(data, times, settings));
+    WriteMetadataReportFile((folder / (LayerName + ".met")).string(), data, times, settings);
   });
 }
 

@@ -3,12 +3,17 @@
 // What the run driver keeps for the span of one run; shared by the files
 // that hold the driver's steps.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "engine/cls_is_execute_model.h"
+#include "engine/kept_tables.h"
 #include "engine/output_staging.h"
+#include "engine/unit_results.h"
 #include "host/application.h"
 #include "host/map.h"
 #include "params/read_params.h"
@@ -17,7 +22,6 @@
 namespace quaro::engine {
 
 inline constexpr const char* kCompleteField = "Complete";
-inline constexpr const char* kNoDataPolygonsName = "GRIDCODE";
 
 struct clsISExecuteModel::RunState {
   // First, so that it is removed after every dataset in it was let go.
@@ -44,6 +48,20 @@ struct clsISExecuteModel::RunState {
 
   host::TablePtr areaTable;
   host::FeatureLayerPtr outputLayer;
+
+  // Made ready before the output is written, which writes each unit once.
+  UnitResults unitResults;
+  std::unordered_set<std::string> incompleteKeys;
+  // The units on no-data cells as the tabulation found them in its read of
+  // the grid; nullopt when the host can't tell, and a search of its own runs.
+  std::optional<std::unordered_set<std::string>> tabulatedTouches;
+  // What writing the output told: the units' keys in the output's order
+  // (the metadata report lists them) and the object ids of the "N" units.
+  std::vector<std::string> outputKeys;
+  std::vector<std::int64_t> incompleteOids;
+
+  // The intermediate tables, when the run keeps them.
+  KeptTables kept;
 };
 
 }  // namespace quaro::engine

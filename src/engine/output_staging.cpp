@@ -90,6 +90,15 @@ void FlushToDisk(int folder, const std::string& name) {
 
 }  // namespace
 
+void OutputStaging::StartWriteback() const {
+  for (const std::string& name : EntriesOf(staging_)) {
+    const int descriptor = ::openat(staging_, name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) continue;
+    ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(descriptor);
+  }
+}
+
 std::string ShapefileFileName(const std::string& shpName) { return ShapefileStem(shpName) + ".shp"; }
 
 std::vector<std::string> ResultFileNames(const std::string& shpName, const std::string& layerName) {

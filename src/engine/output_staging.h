@@ -32,6 +32,10 @@ class OutputStaging {
   // Where the run writes its result, under the final names.
   const std::string& Folder() const { return folder_; }
 
+  // Asks the system to start writing the staged files to disk, without
+  // waiting, so that the flush before the move finds little left to do.
+  void StartWriteback() const;
+
   // Moves the staged files into the output folder. The old ".shp" goes
   // first and the new one comes last, so that at no moment a ".shp" stands
   // beside parts of another result; the old result's other files that the

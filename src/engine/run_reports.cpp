@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 #include "util/error.h"
 #include "util/number_text.h"
@@ -43,64 +44,84 @@ const char* FixedOptionWord(PopDensityOption option) {
   return nullptr;
 }
 
-void AddRangeBlock(Lines& lines, const char* maximum) {
-  lines.push_back("      Atrribute_Definition_Source: Quarolin Tool");
-  lines.push_back("      Attribute_Domain_Values:");
-  lines.push_back("        Range_Domain:             ");
-  lines.push_back("          Range_Domain_Minimum: 0");
-  lines.push_back(std::string("          Range_Domain_Maxium: ") + maximum);
+void AddRangeBlock(const LineSink& add, const char* maximum) {
+  add("      Atrribute_Definition_Source: Quarolin Tool");
+  add("      Attribute_Domain_Values:");
+  add("        Range_Domain:             ");
+  add("          Range_Domain_Minimum: 0");
+  add(std::string("          Range_Domain_Maxium: ") + maximum);
 }
 
-void AddAttributeBlock(Lines& lines, const ReportField& field, const RunReportData& run) {
-  lines.push_back("    Attribute:");
-  lines.push_back("      Attribute_Label: " + field.label);
-  lines.push_back("");
+void AddAttributeBlock(const LineSink& add, const ReportField& field, const RunReportData& run) {
+  add("    Attribute:");
+  add("      Attribute_Label: " + field.label);
+  add("");
   switch (field.position) {
     case 2:
-      lines.push_back("      Attribute_Definition: Analysis field");
-      lines.push_back("      Atrribute_Definition_Source: Quarolin Tool");
-      lines.push_back("      Attribute_Domain_Values:");
+      add("      Attribute_Definition: Analysis field");
+      add("      Atrribute_Definition_Source: Quarolin Tool");
+      add("      Attribute_Domain_Values:");
       for (const std::string& key : run.keyValues) {
-        lines.push_back("        Enumerated_Domain:");
-        lines.push_back("          Enumerated_Domain_Value: " + key);
-        lines.push_back("          Enumerated_Domain_Definition: number");
-        lines.push_back("          Enumerated_Domain_Definition_Source: Unknown");
+        add("        Enumerated_Domain:");
+        add("          Enumerated_Domain_Value: " + key);
+        add("          Enumerated_Domain_Definition: number");
+        add("          Enumerated_Domain_Definition_Source: Unknown");
       }
       break;
     case 3:
-      lines.push_back("      Attribute_Definition: Total Area within polygon defined by the analysis field");
-      AddRangeBlock(lines, "9,999,999,999");
+      add("      Attribute_Definition: Total Area within polygon defined by the analysis field");
+      AddRangeBlock(add, "9,999,999,999");
       break;
     case 4:
-      lines.push_back(
+      add(
           "      Attribute_Definition: Total impervious surface area as calculated by the QUARO "
           "within polygon defined by the analysis field");
-      AddRangeBlock(lines, "9,999,999,999");
+      AddRangeBlock(add, "9,999,999,999");
       break;
     case 5:
-      lines.push_back(
+      add(
           "      Attribute_Definition: Percentage impervious surface area as calculated by the QUARO "
           "within polygon defined by the analysis field");
-      AddRangeBlock(lines, "100");
+      AddRangeBlock(add, "100");
       break;
     case 6:
-      lines.push_back(
+      add(
           "      Attribute_Definition: Indicates if the area calculations are under estimated because "
           "the land cover grid contained 'no data' values within the polygon defined by the analysis field");
-      lines.push_back("      Atrribute_Definition_Source: Quarolin Tool");
-      lines.push_back("      Attribute_Domain_Values:");
-      lines.push_back("        Enumerated_Domain:");
-      lines.push_back("          Enumerated_Domain_Value: Y");
-      lines.push_back("          Enumerated_Domain_Definition: Y=yes the area calculations are complete");
-      lines.push_back("          Enumerated_Domain_Definition_Source: Quarolin Tool");
-      lines.push_back("        Enumerated_Domain:");
-      lines.push_back("          Enumerated_Domain_Value: N");
-      lines.push_back("          Enumerated_Domain_Definition: N=no the area calculations are NOT complete");
-      lines.push_back("          Enumerated_Domain_Definition_Source: Quarolin Tool");
+      add("      Atrribute_Definition_Source: Quarolin Tool");
+      add("      Attribute_Domain_Values:");
+      add("        Enumerated_Domain:");
+      add("          Enumerated_Domain_Value: Y");
+      add("          Enumerated_Domain_Definition: Y=yes the area calculations are complete");
+      add("          Enumerated_Domain_Definition_Source: Quarolin Tool");
+      add("        Enumerated_Domain:");
+      add("          Enumerated_Domain_Value: N");
+      add("          Enumerated_Domain_Definition: N=no the area calculations are NOT complete");
+      add("          Enumerated_Domain_Definition_Source: Quarolin Tool");
       break;
     default:
       break;
   }
+}
+
+// Lines straight to the file, each closed by CR LF, so that a report of a
+// million units is never held whole.
+void WriteLines(const std::string& path, const std::function<void(const LineSink&)>& produce) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) throw Error(errc::kPathFileAccess, kErrorSource, "Path/File access error: " + path);
+  std::string pending;
+  constexpr std::size_t kChunk = 1 << 20;
+  produce([&](std::string line) {
+    pending += line;
+    pending += "\r\n";
+    if (pending.size() >= kChunk) {
+      file.write(pending.data(), static_cast<std::streamsize>(pending.size()));
+      pending.clear();
+    }
+  });
+  file.write(pending.data(), static_cast<std::streamsize>(pending.size()));
+  file.close();
+  if (!file) throw Error(errc::kDiskFull, kErrorSource, "Could not write " + path);
 }
 
 }  // namespace
@@ -163,11 +184,10 @@ Lines ParameterReportLines(const RunReportData& run, const RunTimes& times) {
   return lines;
 }
 
-Lines MetadataReportLines(const RunReportData& run, const RunTimes& times, const ReportSettings& settings) {
+void MetadataReport(const RunReportData& run, const RunTimes& times, const ReportSettings& settings,
+                    const LineSink& add) {
   const RunRequest& request = run.request;
   const DensityRequest& density = request.density;
-  Lines lines;
-  auto add = [&lines](std::string line) { lines.push_back(std::move(line)); };
   const std::string basedOn = "Based on the vector data set (" + request.analysisTheme + ")" +
                               " which QUARO used to define the polygons within this data set.";
   add("Identification_Information:");
@@ -308,7 +328,7 @@ Lines MetadataReportLines(const RunReportData& run, const RunTimes& times, const
   add("      Entity_Type_Definition: Percent impervious surface area caverage as calculated "
       "by QUARO based on the process described within the processing step section.");
   add("      Entity_Type_Definition_Source: " + settings.organization);
-  for (const ReportField& field : run.fields) AddAttributeBlock(lines, field, run);
+  for (const ReportField& field : run.fields) AddAttributeBlock(add, field, run);
   add(" ");
   add("Metadata_Reference_Information:");
   add("  Metadata_Date: " + times.longForm);
@@ -334,15 +354,23 @@ Lines MetadataReportLines(const RunReportData& run, const RunTimes& times, const
   add("  Metadata_Security_Classification_System: None");
   add("  Metadata_Security_Classification: Unclassified");
   add("  Metadata_Security_Handling_Description: None.");
+}
+
+Lines MetadataReportLines(const RunReportData& run, const RunTimes& times, const ReportSettings& settings) {
+  Lines lines;
+  MetadataReport(run, times, settings, [&lines](std::string line) { lines.push_back(std::move(line)); });
   return lines;
 }
 
 void WriteReportFile(const std::string& path, const std::vector<std::string>& lines) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) throw Error(errc::kPathFileAccess, kErrorSource, "Path/File access error: " + path);
-  for (const std::string& line : lines) file << line << "\r\n";
-  file.close();
-  if (!file) throw Error(errc::kDiskFull, kErrorSource, "Could not write " + path);
+  WriteLines(path, [&](const LineSink& add) {
+    for (const std::string& line : lines) add(line);
+  });
+}
+
+void WriteMetadataReportFile(const std::string& path, const RunReportData& run, const RunTimes& times,
+                             const ReportSettings& settings) {
+  WriteLines(path, [&](const LineSink& add) { MetadataReport(run, times, settings, add); });
 }
 
 }  // namespace quaro::engine

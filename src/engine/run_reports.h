@@ -4,6 +4,7 @@
 // parameter report (".prm") and the metadata report (".met"), as lines.
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,12 +41,20 @@ struct RunReportData {
   std::vector<std::string> keyValues;  // the output's unit keys, in table order
 };
 
+// Takes the lines of a report one after another.
+using LineSink = std::function<void(std::string line)>;
+
 std::vector<std::string> ParameterReportLines(const RunReportData& run, const RunTimes& times);
+void MetadataReport(const RunReportData& run, const RunTimes& times, const ReportSettings& settings,
+                    const LineSink& add);
 std::vector<std::string> MetadataReportLines(const RunReportData& run, const RunTimes& times,
                                              const ReportSettings& settings);
 
 // Writes the lines anew, each closed by CR LF. Raises quaro::Error when
 // the file can't be written; lines written before stay.
 void WriteReportFile(const std::string& path, const std::vector<std::string>& lines);
+// The metadata report written as it is made.
+void WriteMetadataReportFile(const std::string& path, const RunReportData& run, const RunTimes& times,
+                             const ReportSettings& settings);
 
 }  // namespace quaro::engine

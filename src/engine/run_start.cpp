@@ -93,8 +93,9 @@ bool SettleGridUnits(RunStartRequest& request, ui::Prompts& prompts) {
 
 }  // namespace
 
-bool RunDriver(const DriverCall& call, ui::Prompts& prompts, std::vector<StepTime>* stepTimes) {
+bool RunDriver(const DriverCall& call, ui::Prompts& prompts, std::vector<StepTime>* stepTimes, bool keepTemp) {
   clsISExecuteModel model(prompts, call.progress);
+  model.KeepTemp(keepTemp);
   const bool written = model.ExecuteModel(call.application, call.workFolder, call.fileName, call.outputFolder,
                                           call.outputFileName, call.layerName, call.lock);
   if (stepTimes) *stepTimes = model.StepDurations();
@@ -128,7 +129,7 @@ RunStartOutcome StartRun(RunStartRequest request, ui::Prompts& prompts) {
     return RunStartOutcome::Stopped;
   }
   const Driver driver = request.driver ? request.driver : [&request](const DriverCall& call, ui::Prompts& shown) {
-    return RunDriver(call, shown, request.stepTimes);
+    return RunDriver(call, shown, request.stepTimes, request.keepTemp);
   };
   const bool written =
       driver(DriverCall{request.application, request.workFolder, param_file::kFileName, request.outputFolder,

@@ -36,8 +36,10 @@ struct DriverCall {
 // True when the output was written.
 using Driver = std::function<bool(const DriverCall&, ui::Prompts&)>;
 
-// The run driver itself; the time each step took goes to stepTimes when given.
-bool RunDriver(const DriverCall& call, ui::Prompts& prompts, std::vector<StepTime>* stepTimes = nullptr);
+// The run driver itself; the time each step took goes to stepTimes when
+// given. keepTemp leaves the intermediate data in "temp".
+bool RunDriver(const DriverCall& call, ui::Prompts& prompts, std::vector<StepTime>* stepTimes = nullptr,
+               bool keepTemp = false);
 
 struct RunStartRequest {
   host::IApplication& application;
@@ -51,6 +53,7 @@ struct RunStartRequest {
   host::Progress progress;
   Driver driver;  // empty: RunDriver
   std::vector<StepTime>* stepTimes = nullptr;
+  bool keepTemp = false;  // for RunDriver
 };
 
 enum class RunStartOutcome {

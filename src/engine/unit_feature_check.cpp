@@ -1,8 +1,11 @@
 #include "engine/unit_feature_check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/bas_util.h"
 #include "host/table.h"
@@ -33,37 +36,44 @@ std::optional<std::string> CoordinateFault(const host::Envelope& box) {
   return std::nullopt;
 }
 
-std::unique_ptr<host::ICursor> FeaturesOf(host::IFeatureLayer& layer, host::IFeatureClass& featureClass) {
-  return layer.SelectionCount() > 0 ? layer.SearchSelection() : featureClass.Search();
-}
-
 }  // namespace
 
-bool CheckUnitFeatures(host::IFeatureLayer& layer, const std::string& keyField, ui::Prompts& prompts) {
+bool CheckUnitFeatures(host::IFeatureLayer& layer, const std::string& keyField, ui::Prompts& prompts, int threads) {
   const host::FeatureClassPtr featureClass = layer.FeatureClass();
-  if (!featureClass) return true;  // the steps that use it say what is missing
+  if (!featureClass) return true;
   const int key = featureClass->FindField(keyField);
-  auto unitName = [&](const host::Row& row) {
-    const std::string text = key >= 0 ? host::ValueToText(row.Get(key)) : std::string();
-    return text.empty() ? "FID " + std::to_string(row.Oid()) : text;
+  // Only the few units a message names are read for their key.
+  auto unitName = [&](std::int64_t oid) {
+    const std::string text = key >= 0 ? host::ValueToText(featureClass->GetRow(oid).Get(key)) : std::string();
+    return text.empty() ? "FID " + std::to_string(oid) : text;
   };
 
+  std::vector<std::int64_t> selection;
+  const bool selectedOnly = layer.SelectionCount() > 0;
+  if (selectedOnly) {
+    selection = layer.SelectedOids();
+    std::sort(selection.begin(), selection.end());
+  }
   std::int64_t withoutGeometry = 0;
-  std::string named;
-  for (auto cursor = FeaturesOf(layer, *featureClass); const host::Row* row = cursor->Next();) {
-    if (row->Shape().IsEmpty()) {
-      if (static_cast<std::size_t>(withoutGeometry++) < kNamedUnits)
-        named += (named.empty() ? "" : ", ") + unitName(*row);
-      continue;
+  std::vector<std::int64_t> unshaped;  // the first ones, to name
+  std::optional<std::pair<std::int64_t, std::string>> fault;  // the first unit with a bad coordinate
+  featureClass->VisitOutlines(selectedOnly ? &selection : nullptr, threads, [&](const host::FeatureOutline& unit) {
+    if (fault) return;
+    if (!unit.hasShape) {
+      if (static_cast<std::size_t>(withoutGeometry++) < kNamedUnits) unshaped.push_back(unit.oid);
+      return;
     }
-    if (std::optional<std::string> fault = CoordinateFault(row->Shape().GetEnvelope())) {
-      const std::string unit = key >= 0 ? keyField + " " + unitName(*row) : unitName(*row);
-      prompts.Message("The unit " + unit + " of the Analysis Layer (" + layer.Name() + ") has " + *fault + kCorrectIt,
-                      16, kCoordinatesTitle);
-      return false;
-    }
+    if (std::optional<std::string> found = CoordinateFault(unit.envelope)) fault.emplace(unit.oid, *found);
+  });
+  if (fault) {
+    const std::string unit = key >= 0 ? keyField + " " + unitName(fault->first) : unitName(fault->first);
+    prompts.Message("The unit " + unit + " of the Analysis Layer (" + layer.Name() + ") has " + fault->second + kCorrectIt,
+                    16, kCoordinatesTitle);
+    return false;
   }
   if (withoutGeometry > 0) {
+    std::string named;
+    for (std::int64_t oid : unshaped) named += (named.empty() ? "" : ", ") + unitName(oid);
     if (static_cast<std::size_t>(withoutGeometry) > kNamedUnits) named += ", ...";
     const bool one = withoutGeometry == 1;
     prompts.Notice(std::to_string(withoutGeometry) + (one ? " feature of " : " features of ") + layer.Name() +

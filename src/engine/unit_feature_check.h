@@ -23,8 +23,10 @@ namespace quaro::engine {
 // has a selection). Names the units without geometry in an information box
 // and goes on; shows the first unit with such a coordinate and returns
 // false. Units are named by keyField (by object id when they lack it). A
-// read error of the host comes up as it is.
-bool CheckUnitFeatures(host::IFeatureLayer& layer, const std::string& keyField, ui::Prompts& prompts);
+// read error of the host comes up as it is. The host may read on up to
+// `threads` threads (0: one per CPU).
+bool CheckUnitFeatures(host::IFeatureLayer& layer, const std::string& keyField, ui::Prompts& prompts,
+                       int threads = 1);
 
 // The coordinate check for layers read whole, named by feature id.
 bool CheckLayerCoordinates(host::IFeatureLayer& layer, ui::Prompts& prompts);

@@ -66,6 +66,9 @@ class IApplication {
   // The raster extension's operations, or nullptr when the host has none.
   virtual IRasterAnalysis* RasterAnalysis() = 0;
 
+  // Threads the host's passes over many features may use (0: one per CPU).
+  virtual int Threads() const { return 1; }
+
   virtual FeatureLayerPtr CreateFeatureLayer(FeatureClassPtr featureClass) = 0;
   virtual RasterLayerPtr CreateRasterLayer(RasterPtr raster) = 0;
 

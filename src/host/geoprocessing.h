@@ -3,14 +3,27 @@
 // Geoprocessing the engine asks of the host: dissolve, intersect, polygon
 // area, attribute joins and layer files.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/layer.h"
 #include "host/progress.h"
 #include "host/workspace.h"
 
 namespace quaro::host {
+
+// Fields a dissolve writes after the key, with each unit's values, so that
+// the output is written once.
+struct DissolveFields {
+  std::vector<FieldDef> fields;
+  // Sets the fields (positions 3 on) of the unit with this key.
+  std::function<void(const Value& key, Row& row)> fill;
+  // Told the object id under which the unit with this key was written.
+  std::function<void(const Value& key, std::int64_t oid)> written;
+};
 
 class IGeoprocessor {
  public:
@@ -22,6 +35,23 @@ class IGeoprocessor {
   // order of the field's values.
   virtual FeatureClassPtr Dissolve(IFeatureLayer& layer, const std::string& field, bool selectedOnly,
                                    IWorkspace& output, const std::string& name, const Progress& progress) = 0;
+
+  // Dissolve, with the extra fields written beside the key. A host that
+  // can't write them in the same pass adds them and fills them afterwards.
+  virtual FeatureClassPtr DissolveWithFields(IFeatureLayer& layer, const std::string& field, bool selectedOnly,
+                                             IWorkspace& output, const std::string& name,
+                                             const DissolveFields& extra, const Progress& progress) {
+    FeatureClassPtr result = Dissolve(layer, field, selectedOnly, output, name, progress);
+    if (!result) return result;
+    for (const FieldDef& added : extra.fields) result->AddField(added);
+    for (auto cursor = result->Update(); const Row* feature = cursor->Next();) {
+      Row row = *feature;
+      if (extra.fill) extra.fill(row.Get(2), row);
+      cursor->UpdateRow(row);
+      if (extra.written) extra.written(row.Get(2), row.Oid());
+    }
+    return result;
+  }
 
   // The pieces where input and overlay polygons meet, with the attributes of
   // both: the object id, the shape, the input's attributes in their order,

@@ -4,7 +4,9 @@
 // feature class, the geometry field count as positions), cursors with row
 // buffers and values by position.
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -90,8 +92,28 @@ class ITable {
   virtual Row GetRow(std::int64_t oid) = 0;
 };
 
+// What a check over every feature needs of it: its object id and its
+// shape's envelope (none for a feature without a shape).
+struct FeatureOutline {
+  std::int64_t oid = -1;
+  bool hasShape = false;
+  Envelope envelope;
+};
+
 class IFeatureClass : public ITable {
  public:
+  // Calls visit for every feature (only those whose object ids are in
+  // `selection`, ascending, when it is given) in the class's order. A host
+  // may read them on up to `threads` threads (0: one per CPU) and still
+  // hands them over in order, on the calling thread.
+  virtual void VisitOutlines(const std::vector<std::int64_t>* selection, int /*threads*/,
+                             const std::function<void(const FeatureOutline&)>& visit) {
+    for (auto cursor = Search(); const Row* row = cursor->Next();) {
+      if (selection && !std::binary_search(selection->begin(), selection->end(), row->Oid())) continue;
+      visit({row->Oid(), !row->Shape().IsEmpty(), row->Shape().GetEnvelope()});
+    }
+  }
+
   virtual GeometryType ShapeType() const = 0;
   virtual std::string ShapeFieldName() const = 0;
   virtual SpatialReference GetSpatialReference() const = 0;

@@ -80,7 +80,9 @@ void RunParallel(int itemCount, int threads, const WorkerFactory& makeWorker, co
   std::exception_ptr progressFailure;
   int reported = 0;
   std::unique_lock lock(mutex);
-  while (running > 0) {
+  // Workers may all be done before this thread first looks: the last
+  // fraction is still reported, so that a cancel asked for then is heard.
+  while (running > 0 || finished != reported) {
     changed.wait(lock, [&] { return running == 0 || finished != reported; });
     if (finished == reported) continue;
     reported = finished;

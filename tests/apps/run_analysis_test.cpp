@@ -161,6 +161,26 @@ TEST_F(RunAnalysis, EveryFieldMatchesAnIndependentCountForIntegerAndTextKeysInMe
   }
 }
 
+// --keep-temp leaves the intermediate data for inspection: the area table,
+// kept in memory during the run, as a dBASE table with a row per unit that
+// has figures; the output is what the oracle computes all the same. The
+// next run empties "temp" again.
+TEST_F(RunAnalysis, KeepTempLeavesTheAreaTableForInspection) {
+  ProcessResult r = Run("kept.shp", {"--keep-temp"}, "UID", "Meters", "High");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ExpectMatchesOracle("--field UID --units Meters --option High");
+  const fs::path table = Install() / "temp" / "areaTemp.dbf";
+  ASSERT_TRUE(fs::exists(table));
+  const auto [status, text] = Shell("ogrinfo -so -al " + Quoted(table.string()), Root() / "kept.log");
+  ASSERT_EQ(status, 0) << text;
+  const std::size_t units = UnitFigures(out_, Root() / "figures.log").size();
+  EXPECT_TRUE(Contains(text, "Feature Count: " + std::to_string(units))) << text;
+  EXPECT_TRUE(Contains(text, "UID: String (18.0)")) << text;
+
+  ASSERT_EQ(Run("after_kept.shp", {}).exitCode, 0);
+  ExpectTempEmpty();
+}
+
 TEST_F(RunAnalysis, WhereSelectsTheUnitsThatTakePart) {
   ProcessResult r = Run("selected.shp", {"--where", "GRP = 'sel'"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -439,7 +459,7 @@ TEST_F(RunAnalysis, UsageErrorsNameTheOptionAndExitWithTwo) {
   EXPECT_EQ(help.exitCode, 0);
   for (const char* option : {"--analysis", "--field", "--landcover", "--units", "--set", "--coefficient", "--density",
                              "--density-field", "--high", "--low", "--scenario", "--where", "--join", "--out",
-                             "--layer-name", "--yes", "--install-dir", "--quiet", "Example"}) {
+                             "--layer-name", "--yes", "--install-dir", "--quiet", "--keep-temp", "Example"}) {
     EXPECT_TRUE(Contains(help.out, option)) << option;
   }
 }

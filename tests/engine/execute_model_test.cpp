@@ -130,6 +130,39 @@ TEST_F(ExecuteModelTest, FillsResultFieldsFromTheAreaTable) {
   EXPECT_TRUE(reports_.Reports().empty()) << reports_.Reports().front();
 }
 
+// The area table lives in memory; a run asked to keep its intermediate
+// data writes it into "temp" at the end and leaves "temp" as it is, until
+// the next run empties it.
+TEST_F(ExecuteModelTest, KeptIntermediateDataHoldsTheAreaTableAsDbase) {
+  raster_.areas["1"] = {{11, 0}, {21, 1205000}};
+  raster_.areas["3"] = {{11, 50000}, {21, 0}};
+  parameters_.classes[1].LCMed = 25;
+  ASSERT_TRUE(WriteParamsToFile((install_ / "temp").string(), "model_params.txt", parameters_, prompts_));
+  engine::clsISExecuteModel model(prompts_);
+  model.KeepTemp(true);
+  ASSERT_TRUE(model.ExecuteModel(application_, install_.string(), "model_params.txt", output_.string(), "result.shp",
+                                 "result"))
+      << prompts_.Describe();
+
+  host::TablePtr kept = workspaces_.OpenFromFile((install_ / "temp").string())->OpenTable("areaTemp");
+  ASSERT_TRUE(kept);
+  std::vector<std::string> names;
+  for (int i = 1; i < kept->FieldCount(); ++i) names.push_back(kept->Field(i).name);
+  EXPECT_EQ(names, (std::vector<std::string>{"SHED_ID", "area-11", "ISarea-11", "area-21", "ISarea-21"}));
+  std::vector<std::vector<std::string>> rows;
+  for (auto cursor = kept->Search(); const host::Row* row = cursor->Next();) {
+    std::vector<std::string> texts;
+    for (int i = 1; i < kept->FieldCount(); ++i) texts.push_back(host::ValueToText(row->Get(i)));
+    rows.push_back(texts);
+  }
+  kept.reset();
+  EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"1", "0", "0", "120.5", "30.125"}, {"3", "5", "0", "0", "0"}}));
+  EXPECT_TRUE(fs::exists(install_ / "temp" / "model_params.txt"));
+
+  ASSERT_TRUE(Run()) << prompts_.Describe();
+  EXPECT_TRUE(TempEmpty());
+}
+
 // The output's fields carry aliases in the table (TotalHectares, ...); a
 // shapefile keeps none, so the metadata labels are the stored names.
 TEST_F(ExecuteModelTest, MetadataLabelsTheAttributesByTheirShapefileNames) {

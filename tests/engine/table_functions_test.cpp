@@ -1,4 +1,4 @@
-// The area and summary tables, written as dBASE tables by the GDAL host.
+// The area and summary tables, as the run makes them (in memory).
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,9 @@ TEST_F(TableFunctionsTest, CreateDBFMakesOnePairOfAreaFieldsPerTabulatedClass) {
   EXPECT_EQ(table->Field(2).type, FieldType::Double);
   EXPECT_EQ(table->Field(2).precision, 18);
   EXPECT_EQ(table->Field(2).scale, 6);
-  EXPECT_TRUE(fs::exists(dir_ / "temp" / "areaTemp.dbf"));
+  // Held in memory: "temp" gets it only when a run keeps its tables.
+  EXPECT_FALSE(fs::exists(dir_ / "temp" / "areaTemp.dbf"));
+  EXPECT_EQ(table->WorkspacePath(), (dir_ / "temp").string());
 }
 
 TEST_F(TableFunctionsTest, CreateDBFReportsAClassFieldWithoutUnderscoreAndAMissingFolder) {

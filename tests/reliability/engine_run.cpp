@@ -37,7 +37,7 @@ EngineRun::~EngineRun() {
 }
 
 bool EngineRun::Run(const std::function<bool(double, std::string_view)>& progress, const std::string& outName) {
-  auto application = host::gdal::MakeGdalApplication();
+  application = host::gdal::MakeGdalApplication();
   application->Map().AddLayer(host::gdal::OpenLayerFromFile(Geo("units.shp")));
   application->Map().AddLayer(host::gdal::OpenLayerFromFile(Geo("lc.tif")));
 

@@ -35,6 +35,8 @@ class EngineRun {
 
   ui::ScriptedPrompts prompts;
   std::vector<std::string> reports;  // call-stack reports of the runs
+  // The last run's host, its map holding the output layer.
+  std::shared_ptr<host::gdal::GdalApplication> application;
 
  private:
   TempDir dir_;

@@ -1,15 +1,34 @@
 #include "host/gdal/dissolve.h"
 
-#include <map>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <numeric>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "host/gdal/geos_handles.h"
+#include "host/gdal/memory_output.h"
 #include "host/gdal/overlay_support.h"
+#include "host/gdal/parallel_read.h"
+#include "host/gdal/raster/tabulation_bridge.h"
+#include "tabulation/parallel_windows.h"
 #include "util/error.h"
 
 namespace quaro::host::gdal {
 
+using tabulation::ItemWorker;
+using tabulation::RunParallel;
+using tabulation::ThreadCount;
+using tabulation::WorkerFactory;
+
 namespace {
+
+constexpr double kReadShare = 0.3;
+constexpr double kMergeShare = 0.8;
+constexpr std::size_t kGroupsPerItem = 256;
 
 int Rank(const Value& value) {
   if (IsNull(value)) return 0;
@@ -21,6 +40,89 @@ GeomPtr UnionOf(GeosContext& context, std::vector<GeomPtr>& parts) {
   if (parts.size() == 1) return std::move(parts.front());
   GeomPtr collection = MakeCollection(context, GEOS_GEOMETRYCOLLECTION, std::move(parts));
   return PolygonalPart(context, Own(context, GEOSUnaryUnion_r(context.Handle(), collection.get()), "Union"));
+}
+
+// The features that take part, in the layer's order.
+using Members = FeatureColumns;
+
+// Read by one cursor, as the layer gives them.
+Members ReadMembers(IFeatureLayer& layer, bool selectedOnly, int keyPosition, const Progress& progress,
+                    double total) {
+  Members members;
+  auto cursor = FeaturesOf(layer, selectedOnly);
+  std::int64_t read = 0;
+  while (const Row* row = cursor->Next()) {
+    if (read++ % 4096 == 0) CheckProgress(progress, static_cast<double>(read) / total, "Reading polygons");
+    if (row->Shape().IsEmpty()) continue;
+    members.Add(row->Get(keyPosition), row->Shape(), row->Oid());
+  }
+  return members;
+}
+
+// One repair of a member, to be logged in the members' order.
+struct Repair {
+  std::size_t member;
+  std::string what;
+};
+
+// The members in ascending key order, those of one key in the layer's
+// order (the order their parts are unioned in).
+std::vector<std::uint32_t> KeyOrder(const Members& members) {
+  std::vector<std::uint32_t> order(members.Size());
+  std::iota(order.begin(), order.end(), 0u);
+  if (members.AllKeysWhole()) {
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return members.WholeKey(a) < members.WholeKey(b);
+    });
+  } else {
+    const KeyLess less;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return less(members.Key(a), members.Key(b)); });
+  }
+  return order;
+}
+
+// True when the two members' keys differ (b after a in key order).
+bool KeyChanges(const Members& members, std::uint32_t a, std::uint32_t b) {
+  if (members.AllKeysWhole()) return members.WholeKey(a) != members.WholeKey(b);
+  return KeyLess()(members.Key(a), members.Key(b));
+}
+
+// A polygon or multipolygon of x and y only, as its binary says.
+bool IsFlatPolygon(const Geometry& shape) {
+  const std::vector<std::uint8_t>& wkb = shape.Wkb();
+  if (wkb.size() < 5 || wkb[0] > 1) return false;
+  std::uint32_t type = 0;
+  std::memcpy(&type, wkb.data() + 1, sizeof type);
+  if (wkb[0] == 0) type = __builtin_bswap32(type);  // big-endian binary
+  return type == 3 || type == 6;
+}
+
+// What a key is written with: nothing (no polygon), its one feature's shape
+// as it was read, or a polygon made here.
+struct Outcome {
+  bool asRead = false;
+  std::unique_ptr<Geometry> made;
+};
+
+// A key with one member keeps its shape as it was read when GEOS reads it
+// without repair as a valid, plain 2D (multi)polygon; otherwise it is
+// repaired (and rewritten), as every member of a merged key is.
+Outcome SingleShape(GeosContext& context, const Geometry& shape, const RepairNotice& notice) {
+  Outcome outcome;
+  if (IsFlatPolygon(shape)) {
+    if (GeomPtr plain = TryReadWkb(context, shape)) {
+      const int type = GEOSGeomTypeId_r(context.Handle(), plain.get());
+      if ((type == GEOS_POLYGON || type == GEOS_MULTIPOLYGON) && !GEOSisEmpty_r(context.Handle(), plain.get()) &&
+          GEOSisValid_r(context.Handle(), plain.get()) == 1) {
+        outcome.asRead = true;
+        return outcome;
+      }
+    }
+  }
+  if (GeomPtr polygon = ReadPolygon(context, shape, notice))
+    outcome.made = std::make_unique<Geometry>(WriteWkb(context, *polygon));
+  return outcome;
 }
 
 }  // namespace
@@ -35,40 +137,98 @@ bool KeyLess::operator()(const Value& a, const Value& b) const {
 }
 
 FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, bool selectedOnly, IWorkspace& output,
-                                const std::string& name, const Progress& progress,
-                                const std::shared_ptr<NoticeLog>& notices) {
+                                const std::string& name, const DissolveFields& extra, int threads,
+                                const Progress& progress, const std::shared_ptr<NoticeLog>& notices) {
   FeatureClassPtr source = RequireFeatureClass(layer);
   int keyPosition = source->FindField(field);
   if (keyPosition < 0) throw Error(errc::kHost, kErrorSource, "No field " + field + " in layer " + layer.Name());
 
-  GeosContext context;
-  std::map<Value, std::vector<GeomPtr>, KeyLess> groups;
-  double total = static_cast<double>(std::max<std::int64_t>(
-      1, selectedOnly ? layer.SelectionCount() : source->FeatureCount()));
-  std::int64_t oid = -1;
-  RepairNotice notice = NoticeFor(notices, layer.Name(), oid);
-  auto cursor = FeaturesOf(layer, selectedOnly);
-  std::int64_t read = 0;
-  while (const Row* row = cursor->Next()) {
-    if (read++ % 256 == 0) CheckProgress(progress, 0.5 * static_cast<double>(read) / total, "Reading polygons");
-    oid = row->Oid();
-    GeomPtr polygon = ReadPolygon(context, row->Shape(), notice);
-    if (polygon) groups[row->Get(keyPosition)].push_back(std::move(polygon));
+  const double total = static_cast<double>(
+      std::max<std::int64_t>(1, selectedOnly ? layer.SelectionCount() : source->FeatureCount()));
+  // A selection is taken in the layer's order, as its cursor gives it.
+  std::vector<std::int64_t> selection;
+  if (selectedOnly) {
+    selection = layer.SelectedOids();
+    std::sort(selection.begin(), selection.end());
+  }
+  const Progress reading = ScaledProgress(0, kReadShare, progress);
+  std::optional<Members> parallel =
+      ReadShapefileInParallel(*source, keyPosition, selectedOnly ? &selection : nullptr, threads, reading);
+  Members members = parallel ? std::move(*parallel) : ReadMembers(layer, selectedOnly, keyPosition, reading, total);
+  parallel.reset();
+
+  // Keys in ascending order, each a run of members.
+  const std::vector<std::uint32_t> order = KeyOrder(members);
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (i == 0 || KeyChanges(members, order[i - 1], order[i])) starts.push_back(i);
+  starts.push_back(order.size());
+  const std::size_t groups = starts.size() - 1;
+
+  // Each key's polygon, merged on every thread; a key of one valid
+  // feature keeps its shape as it was read, written from where it is held.
+  std::vector<Outcome> merged(groups);
+  std::vector<Repair> repairs;
+  std::mutex repairsMutex;
+  const int items = static_cast<int>((groups + kGroupsPerItem - 1) / kGroupsPerItem);
+  WorkerFactory factory = [&]() -> ItemWorker {
+    auto context = std::make_shared<GeosContext>();
+    return [&, context](int item) {
+      const std::size_t first = static_cast<std::size_t>(item) * kGroupsPerItem;
+      const std::size_t last = std::min(groups, first + kGroupsPerItem);
+      std::vector<Repair> local;
+      for (std::size_t g = first; g < last; ++g) {
+        const std::size_t begin = starts[g], end = starts[g + 1];
+        std::size_t member = 0;
+        const RepairNotice notice = [&](const std::string& what) { local.push_back({member, what}); };
+        if (end - begin == 1) {
+          member = order[begin];
+          merged[g] = SingleShape(*context, members.Shape(member), notice);
+          continue;
+        }
+        std::vector<GeomPtr> parts;
+        for (std::size_t i = begin; i < end; ++i) {
+          member = order[i];
+          if (GeomPtr polygon = ReadPolygon(*context, members.Shape(member), notice)) parts.push_back(std::move(polygon));
+        }
+        if (parts.empty()) continue;
+        if (GeomPtr unioned = UnionOf(*context, parts))
+          merged[g].made = std::make_unique<Geometry>(WriteWkb(*context, *unioned));
+      }
+      if (!local.empty()) {
+        std::lock_guard<std::mutex> lock(repairsMutex);
+        repairs.insert(repairs.end(), local.begin(), local.end());
+      }
+    };
+  };
+  RunParallel(items, threads, factory, ProgressCheckOf(ScaledProgress(kReadShare, kMergeShare, progress), "Dissolving"));
+
+  // Repairs are told in the layer's order, as the features were read.
+  std::stable_sort(repairs.begin(), repairs.end(), [](const Repair& a, const Repair& b) { return a.member < b.member; });
+  if (notices) {
+    for (const Repair& repair : repairs)
+      notices->Add("Layer " + layer.Name() + ", feature " + std::to_string(members.Oid(repair.member)) +
+                   ": polygon " + repair.what);
   }
 
   std::vector<FieldDef> fields = OutputBaseFields(*source);
   fields.push_back(OutputFieldLike(source->Field(keyPosition)));
-  return WriteOutput(output, name, fields, [&](IFeatureClass& result) {
+  fields.insert(fields.end(), extra.fields.begin(), extra.fields.end());
+  return WriteOutputThroughMemory(output, name, fields, [&](IFeatureClass& result) {
     auto insert = result.Insert(true);
-    double done = 0;
-    for (auto& [value, parts] : groups) {
-      CheckProgress(progress, 0.5 + 0.5 * done++ / static_cast<double>(groups.size()), "Dissolving");
-      GeomPtr merged = UnionOf(context, parts);
-      if (!merged) continue;
+    for (std::size_t g = 0; g < groups; ++g) {
+      if (g % 4096 == 0)
+        CheckProgress(progress, kMergeShare + (1 - kMergeShare) * static_cast<double>(g) / static_cast<double>(groups),
+                      "Writing the units");
+      if (!merged[g].asRead && !merged[g].made) continue;
+      const Value key = members.Key(order[starts[g]]);
       Row out = result.CreateRowBuffer();
-      out.SetShape(WriteWkb(context, *merged));
-      out.Set(2, value);
-      insert->Insert(out);
+      out.SetShape(merged[g].asRead ? members.Shape(order[starts[g]]) : std::move(*merged[g].made));
+      merged[g].made.reset();
+      out.Set(2, key);
+      if (extra.fill) extra.fill(key, out);
+      const std::int64_t oid = insert->Insert(out);
+      if (extra.written) extra.written(key, oid);
     }
     insert->Flush();
     CheckProgress(progress, 1.0, "Dissolved");

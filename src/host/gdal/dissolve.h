@@ -1,12 +1,16 @@
 #pragma once
 
 // Dissolve: one polygon per distinct value of a field, the union of the
-// polygons that carry it, written in ascending order of the values.
+// polygons that carry it, written in ascending order of the values with
+// the caller's extra fields. Only keys of several features are merged, on
+// `threads` threads (0: one per CPU); a key of one valid feature keeps
+// its polygon as it is.
 
 #include <memory>
 #include <string>
 
 #include "host/gdal/notice_log.h"
+#include "host/geoprocessing.h"
 #include "host/layer.h"
 #include "host/progress.h"
 #include "host/workspace.h"
@@ -14,8 +18,8 @@
 namespace quaro::host::gdal {
 
 FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, bool selectedOnly, IWorkspace& output,
-                                const std::string& name, const Progress& progress,
-                                const std::shared_ptr<NoticeLog>& notices);
+                                const std::string& name, const DissolveFields& extra, int threads,
+                                const Progress& progress, const std::shared_ptr<NoticeLog>& notices);
 
 // Orders keys: null first, then numbers by value, then texts byte-wise.
 struct KeyLess {

@@ -86,6 +86,7 @@ class GdalApplication : public IApplication {
   IGeoprocessor& Geoprocessor() override { return geoprocessor_; }
   IRasterAnalysis* RasterAnalysis() override { return rasterAnalysis_.get(); }
 
+  int Threads() const override { return threads_; }
   FeatureLayerPtr CreateFeatureLayer(FeatureClassPtr featureClass) override;
   RasterLayerPtr CreateRasterLayer(RasterPtr raster) override;
   bool IsSameSpatialReference(const SpatialReference& a, const SpatialReference& b) const override;
@@ -98,6 +99,7 @@ class GdalApplication : public IApplication {
   const std::shared_ptr<NoticeLog>& Notices() const { return notices_; }
 
  private:
+  int threads_;
   std::shared_ptr<NoticeLog> notices_;
   GdalDocument document_;
   GdalWorkspaceFactory workspaces_;

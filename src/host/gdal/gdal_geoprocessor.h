@@ -14,10 +14,14 @@ namespace quaro::host::gdal {
 
 class GeosGeoprocessor : public IGeoprocessor {
  public:
-  explicit GeosGeoprocessor(std::shared_ptr<NoticeLog> notices);
+  // threads: of the dissolve; 0 is one per CPU.
+  GeosGeoprocessor(std::shared_ptr<NoticeLog> notices, int threads = 0);
 
   FeatureClassPtr Dissolve(IFeatureLayer& layer, const std::string& field, bool selectedOnly, IWorkspace& output,
                            const std::string& name, const Progress& progress) override;
+  FeatureClassPtr DissolveWithFields(IFeatureLayer& layer, const std::string& field, bool selectedOnly,
+                                     IWorkspace& output, const std::string& name, const DissolveFields& extra,
+                                     const Progress& progress) override;
   FeatureClassPtr Intersect(IFeatureLayer& input, IFeatureLayer& overlay, IWorkspace& output, const std::string& name,
                             const Progress& progress) override;
   double Area(const Geometry& polygon) override;
@@ -31,6 +35,7 @@ class GeosGeoprocessor : public IGeoprocessor {
 
  private:
   std::shared_ptr<NoticeLog> notices_;
+  int threads_;
 };
 
 }  // namespace quaro::host::gdal

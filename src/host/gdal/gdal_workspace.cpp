@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <set>
 
+#include <cpl_conv.h>
+#include <cpl_vsi.h>
+
 #include "host/gdal/ogr_handles.h"
 #include "host/gdal/ogr_table.h"
 #include "host/gdal/raster/gdal_raster.h"
@@ -102,6 +105,12 @@ class ShapefileWorkspace : public IWorkspace {
   fs::path folder_;
 };
 
+class MemoryShapefileWorkspace final : public ShapefileWorkspace {
+ public:
+  using ShapefileWorkspace::ShapefileWorkspace;
+  ~MemoryShapefileWorkspace() override { VSIRmdirRecursive(Path().c_str()); }
+};
+
 class GdalRasterWorkspace : public IRasterWorkspace {
  public:
   explicit GdalRasterWorkspace(fs::path folder) : folder_(std::move(folder)) {}
@@ -126,6 +135,13 @@ fs::path ExistingFolder(const std::string& folder) {
 }
 
 }  // namespace
+
+std::unique_ptr<IWorkspace> OpenMemoryWorkspace() {
+  EnsureGdalRegistered();
+  // GDAL numbers its temporary names itself; only the name part is used.
+  const std::string name = CPLGetFilename(CPLGenerateTempFilename("quaro_output"));
+  return std::make_unique<MemoryShapefileWorkspace>(fs::path("/vsimem") / name);
+}
 
 std::unique_ptr<IWorkspace> GdalWorkspaceFactory::OpenFromFile(const std::string& folder) {
   return std::make_unique<ShapefileWorkspace>(ExistingFolder(folder));

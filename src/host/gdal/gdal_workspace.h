@@ -10,6 +10,12 @@
 
 namespace quaro::host::gdal {
 
+// A shapefile workspace of its own in GDAL's memory file system, for an
+// output written feature by feature and then saved whole (see
+// memory_output.h). Its folder is removed with what is left in it when it
+// goes.
+std::unique_ptr<IWorkspace> OpenMemoryWorkspace();
+
 class GdalWorkspaceFactory : public IWorkspaceFactory {
  public:
   // Raise quaro::Error naming the folder when it doesn't exist.

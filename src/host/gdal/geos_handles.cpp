@@ -73,6 +73,12 @@ GeomPtr ReadWkb(GeosContext& context, const Geometry& geometry) {
   return Own(context, ReadRaw(context, geometry, false), "Reading a geometry");
 }
 
+GeomPtr TryReadWkb(GeosContext& context, const Geometry& geometry) {
+  GEOSGeometry* raw = ReadRaw(context, geometry, false);
+  if (!raw) context.TakeError();
+  return GeomPtr(raw, {context.Handle()});
+}
+
 Geometry WriteWkb(GeosContext& context, const GEOSGeometry& geometry) {
   std::unique_ptr<GEOSWKBWriter, WkbWriterDeleter> writer(GEOSWKBWriter_create_r(context.Handle()),
                                                           {context.Handle()});

@@ -62,6 +62,8 @@ GeomPtr MakeCollection(GeosContext& context, int type, std::vector<GeomPtr> part
 
 // Reads a geometry as it is; raises when the binary can't be read.
 GeomPtr ReadWkb(GeosContext& context, const Geometry& geometry);
+// The same, nullptr when the binary can't be read as it is.
+GeomPtr TryReadWkb(GeosContext& context, const Geometry& geometry);
 Geometry WriteWkb(GeosContext& context, const GEOSGeometry& geometry);
 
 // Called with a description of each repair made to an input polygon.

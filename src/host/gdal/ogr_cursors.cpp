@@ -39,6 +39,18 @@ void OgrSearchCursor::DeleteRow() {
   dirty_ = true;
 }
 
+const Row* OgrStreamCursor::Next() {
+  if (done_) return nullptr;
+  OgrFeaturePtr feature = store_->ReadNext(reading_, read_);
+  if (!feature) {
+    done_ = true;
+    return nullptr;
+  }
+  ++read_;
+  row_ = store_->ToRow(feature.get());
+  return &row_;
+}
+
 OgrInsertCursor::OgrInsertCursor(std::shared_ptr<OgrStore> store, bool buffered)
     : store_(std::move(store)), buffered_(buffered) {
   store_->WritableLayer();

@@ -36,6 +36,21 @@ class OgrSearchCursor : public IUpdateCursor {
   Row row_;
 };
 
+// A search of every row of a layer that is only read: one pass in the
+// layer's order, each feature read once.
+class OgrStreamCursor : public ICursor {
+ public:
+  explicit OgrStreamCursor(std::shared_ptr<OgrStore> store) : store_(std::move(store)) {}
+  const Row* Next() override;
+
+ private:
+  std::shared_ptr<OgrStore> store_;
+  std::uint64_t reading_ = 0;
+  std::int64_t read_ = 0;
+  bool done_ = false;
+  Row row_;
+};
+
 class OgrInsertCursor : public IInsertCursor {
  public:
   // buffered: rows go into a transaction (where the format has them)

@@ -264,7 +264,7 @@ std::vector<std::int64_t> OgrStore::MatchingOids(const QueryFilter& filter) {
   if (!filter.spatial) skip.emplace(layer_);
   std::vector<std::int64_t> oids;
   GdalErrorTrap trap;
-  OGR_L_ResetReading(layer_);
+  StartReading();
   try {
     // OGR ends the reading at a record it can't read, or hands it over
     // without its geometry: only the error tells either from the data.
@@ -298,6 +298,31 @@ std::vector<std::int64_t> OgrStore::MatchingOids(const QueryFilter& filter) {
   }
   OGR_L_SetSpatialFilter(layer_, nullptr);
   return oids;
+}
+
+std::uint64_t OgrStore::StartReading() {
+  OGR_L_ResetReading(layer_);
+  return ++readings_;
+}
+
+OgrFeaturePtr OgrStore::ReadNext(std::uint64_t& reading, std::int64_t read) {
+  if (reading == 0) CheckRecordsOnce();
+  if (reading != readings_ || reading == 0) {
+    reading = StartReading();
+    if (read > 0 && OGR_L_SetNextByIndex(layer_, read) != OGRERR_NONE) {
+      for (std::int64_t skipped = 0; skipped < read; ++skipped) OgrFeaturePtr{OGR_L_GetNextFeature(layer_)};
+    }
+  }
+  GdalErrorTrap trap;
+  OgrFeaturePtr feature{OGR_L_GetNextFeature(layer_)};
+  if (std::optional<std::string> failure = trap.TakeFailure()) {
+    const std::int64_t record = read + 1;
+    std::optional<std::int64_t> fid;
+    if (feature) fid = OGR_F_GetFID(feature.get());
+    else if (isShapefile_) fid = record - 1;
+    ThrowReadError(record, fid, *failure);
+  }
+  return feature;
 }
 
 OgrFeaturePtr OgrStore::Fetch(std::int64_t oid) {
@@ -349,9 +374,10 @@ GeometryType OgrStore::ShapeType() const {
   OGRwkbGeometryType type = OGR_L_GetGeomType(layer_);
   if (type == wkbNone) return GeometryType::Null;
   if (wkbFlatten(type) != wkbUnknown) return ContractType(type);
-  OGR_L_ResetReading(layer_);
+  auto& self = const_cast<OgrStore&>(*this);  // a pass of its own: others go back to their place
+  self.StartReading();
   OgrFeaturePtr first(OGR_L_GetNextFeature(layer_));
-  OGR_L_ResetReading(layer_);
+  self.StartReading();
   OGRGeometryH geometry = first ? OGR_F_GetGeometryRef(first.get()) : nullptr;
   return geometry ? ContractType(OGR_G_GetGeometryType(geometry)) : GeometryType::Null;
 }

@@ -35,6 +35,8 @@ class OgrStore {
   std::vector<std::string> SourceFiles() const;
   bool HasGeometry() const { return hasGeometry_; }
   bool IsShapefile() const { return isShapefile_; }
+  // Opened for writing (made by the run, or written to since it was opened).
+  bool IsWritable() const { return update_; }
 
   const std::vector<FieldDef>& Fields() const { return fields_; }
   const FieldDef& Field(int position) const;
@@ -60,6 +62,12 @@ class OgrStore {
   // nullptr when there is no feature with this id; raises as above for a
   // feature GDAL could read only in part.
   OgrFeaturePtr Fetch(std::int64_t oid);
+  // The feature after the `read` records read so far in the layer's
+  // order (nullptr after the last), for a cursor that walks the whole
+  // layer in one pass; raises as MatchingOids does. `reading` names the
+  // cursor's pass: another pass over the layer meanwhile makes it go back
+  // to its place first.
+  OgrFeaturePtr ReadNext(std::uint64_t& reading, std::int64_t read);
   // The number of features, once the files are known to agree on it.
   std::int64_t FeatureCount();
 
@@ -82,6 +90,8 @@ class OgrStore {
   // Compares a shapefile's .shp, .shx and .dbf before the first read and
   // the first write; passes once, raises every time until then.
   void CheckRecordsOnce();
+  // Starts a pass over the layer's features; the other passes lose their place.
+  std::uint64_t StartReading();
   // "Cannot read FILE[:LAYER]: record N (FID F): GDAL's message".
   [[noreturn]] void ThrowReadError(std::optional<std::int64_t> record, std::optional<std::int64_t> fid,
                                    const std::string& message) const;
@@ -94,6 +104,7 @@ class OgrStore {
   bool hasGeometry_ = false;
   bool isShapefile_ = false;
   bool recordsChecked_ = false;
+  std::uint64_t readings_ = 0;  // passes begun over the layer's features
   int firstAttribute_ = 1;
   std::vector<FieldDef> fields_;
   std::map<std::string, std::string> aliases_;   // stored name -> alias

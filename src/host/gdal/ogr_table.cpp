@@ -1,6 +1,7 @@
 #include "host/gdal/ogr_table.h"
 
 #include "host/gdal/ogr_cursors.h"
+#include "host/gdal/parallel_read.h"
 #include "util/error.h"
 
 namespace quaro::host::gdal {
@@ -13,6 +14,9 @@ std::int64_t OgrTableBase<Interface>::RowCount(const QueryFilter& filter) const 
 
 template <class Interface>
 std::unique_ptr<ICursor> OgrTableBase<Interface>::Search(const QueryFilter& filter) {
+  // A layer nobody writes to is read in one pass; the rest by object id,
+  // so that rows written meanwhile are seen as they are.
+  if (filter.IsEmpty() && !store_->IsWritable()) return std::make_unique<OgrStreamCursor>(store_);
   return std::make_unique<OgrSearchCursor>(store_, store_->MatchingOids(filter), false);
 }
 
@@ -33,6 +37,12 @@ Row OgrTableBase<Interface>::GetRow(std::int64_t oid) {
   if (!feature)
     throw Error(errc::kHost, kErrorSource, "No row with object id " + std::to_string(oid) + " in " + store_->Name());
   return store_->ToRow(feature.get());
+}
+
+void OgrFeatureClass::VisitOutlines(const std::vector<std::int64_t>* selection, int threads,
+                                    const std::function<void(const FeatureOutline&)>& visit) {
+  if (VisitShapefileOutlinesInParallel(*this, selection, threads, visit)) return;
+  IFeatureClass::VisitOutlines(selection, threads, visit);
 }
 
 template class OgrTableBase<ITable>;

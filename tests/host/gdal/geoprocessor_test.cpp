@@ -6,8 +6,11 @@
 #include <cmath>
 #include <map>
 
+#include <cpl_conv.h>
+
 #include "host/gdal/gdal_host.h"
 #include "ogr_fixture.h"
+#include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "util/error.h"
 
@@ -69,6 +72,102 @@ TEST_F(GeoprocessorTest, DissolveMergesEachKeyInAscendingOrder) {
   ASSERT_EQ(numeric.rows.size(), 2u);
   EXPECT_EQ(numeric.rows[0][0], "3");  // numeric order, not text order ("20" < "3")
   EXPECT_EQ(numeric.rows[1][0], "20");
+}
+
+// The polygons of a layer as OGR prints them, in its order.
+std::vector<std::string> OgrWkts(const std::filesystem::path& path) {
+  std::vector<std::string> wkts;
+  GDALDatasetH dataset = GDALOpenEx(path.string().c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+  if (!dataset) return wkts;
+  OGRLayerH layer = GDALDatasetGetLayer(dataset, 0);
+  OGR_L_ResetReading(layer);
+  while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
+    char* wkt = nullptr;
+    OGR_G_ExportToWkt(OGR_F_GetGeometryRef(feature), &wkt);
+    wkts.emplace_back(wkt ? wkt : "");
+    CPLFree(wkt);
+    OGR_F_Destroy(feature);
+  }
+  GDALClose(dataset);
+  return wkts;
+}
+
+// One pass writes the units with the caller's fields; a key of one valid
+// polygon keeps that polygon vertex for vertex (a redundant vertex
+// included), a key of several is their union. Any number of threads
+// writes the same file.
+TEST_F(GeoprocessorTest, DissolveWithFieldsWritesEachUnitOnceWithItsFields) {
+  const std::string lone = "POLYGON ((0 0,0 2,1 2,2 2,2 0,0 0))";
+  test::WriteOgrLayer(dir / "units.shp", "ESRI Shapefile", "units", wkbPolygon, 0, {{"UNIT", OFTInteger}},
+                      {{Box(10, 0, 11, 1), {std::int64_t{9}}},
+                       {lone, {std::int64_t{4}}},
+                       {Box(11, 0, 12, 1), {std::int64_t{9}}}});
+  DissolveFields extra;
+  FieldDef share;
+  share.name = share.alias = "SHARE";
+  share.type = FieldType::Double;
+  share.precision = 10;
+  share.scale = 2;
+  extra.fields = {share};
+  extra.fill = [](const Value& key, Row& row) { row.Set(3, ValueToDouble(key) / 3); };
+  std::vector<std::pair<std::string, std::int64_t>> written;
+  extra.written = [&](const Value& key, std::int64_t oid) { written.emplace_back(ValueToText(key), oid); };
+
+  auto result = geoprocessor.DissolveWithFields(*Layer("units"), "UNIT", false, *output, "merged", extra, NoProgress());
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(written, (std::vector<std::pair<std::string, std::int64_t>>{{"4", 0}, {"9", 1}}));
+  auto content = test::ReadOgrLayer(dir / "merged.shp");
+  EXPECT_EQ(content.fieldNames, (std::vector<std::string>{"UNIT", "SHARE"}));
+  EXPECT_EQ(content.rows, (std::vector<std::vector<std::string>>{{"4", "1.33"}, {"9", "3.00"}}));
+  EXPECT_DOUBLE_EQ(content.areas[1], 2.0);
+  const std::vector<std::string> wkts = OgrWkts(dir / "merged.shp");
+  ASSERT_EQ(wkts.size(), 2u);
+  EXPECT_EQ(wkts[0], lone);
+
+  std::string files[2];
+  int n = 0;
+  for (int threads : {1, 4}) {
+    auto app = MakeGdalApplication(GdalHostOptions{threads});
+    auto out = app->ShapefileWorkspaceFactory().OpenFromFile(dir.path().string());
+    const std::string name = "threads" + std::to_string(threads);
+    app->Geoprocessor().DissolveWithFields(*Layer("units"), "UNIT", false, *out, name, extra, NoProgress());
+    files[n++] = test::ReadFile(dir / (name + ".shp"));
+  }
+  EXPECT_FALSE(files[0].empty());
+  EXPECT_EQ(files[0], files[1]);
+}
+
+// A large shapefile is read in slices on several threads: each key's parts
+// (spread over every slice here) are unioned in the file's order all the
+// same, so one thread and four write the same bytes, with a selection too.
+TEST_F(GeoprocessorTest, SlicedReadingOfALargeShapefileGivesTheSameOutput) {
+  std::vector<test::OgrFeatureSpec> squares;
+  for (int i = 0; i < 6000; ++i) {
+    const double x = (i % 100) * 2.0, y = (i / 100) * 2.0;
+    squares.push_back({Box(x, y, x + 1.5, y + 1.5), {std::int64_t{i % 7}}});
+  }
+  test::WriteOgrLayer(dir / "many.shp", "ESRI Shapefile", "many", wkbPolygon, 0, {{"KEY", OFTInteger}}, squares);
+  std::vector<std::int64_t> picked;
+  for (std::int64_t oid = 3; oid < 6000; oid += 5) picked.push_back(oid);
+
+  std::map<std::string, std::string> files;
+  for (int threads : {1, 4}) {
+    auto app = MakeGdalApplication(GdalHostOptions{threads});
+    auto out = app->ShapefileWorkspaceFactory().OpenFromFile(dir.path().string());
+    auto layer = Layer("many");
+    for (bool selected : {false, true}) {
+      if (selected) layer->SetSelection(picked);
+      const std::string name = "many" + std::to_string(threads) + (selected ? "s" : "");
+      ASSERT_TRUE(app->Geoprocessor().Dissolve(*layer, "KEY", selected, *out, name, NoProgress()));
+      files[name] = test::ReadFile(dir / (name + ".shp"));
+    }
+  }
+  auto all = test::ReadOgrLayer(dir / "many1.shp");
+  ASSERT_EQ(all.rows.size(), 7u);
+  EXPECT_NEAR(all.areas[0], 858 * 2.25, 1e-6);  // key 0 has 858 squares, the others 857
+  EXPECT_EQ(files["many1"], files["many4"]);
+  EXPECT_EQ(files["many1s"], files["many4s"]);
+  EXPECT_NE(files["many1"], files["many1s"]);
 }
 
 TEST_F(GeoprocessorTest, DissolveOfASelectionUsesOnlySelectedFeatures) {

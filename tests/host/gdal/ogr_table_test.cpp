@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "host/gdal/gdal_host.h"
 #include "ogr_fixture.h"
 #include "support/temp_dir.h"
@@ -170,6 +172,43 @@ TEST_F(OgrTableTest, DeletedRowsLeaveTheFileAndNestedCursorsStayApart) {
   }
   EXPECT_EQ(units->FeatureCount(), 2);
   EXPECT_EQ(test::ReadOgrLayer(dir / "units.shp").rows.size(), 2u);
+}
+
+// A large shapefile's outlines are read in slices on several threads and
+// handed over in the file's order: the same as one cursor gives, features
+// without geometry and a selection included.
+TEST_F(OgrTableTest, OutlinesOfALargeShapefileComeInTheFileOrder) {
+  std::vector<test::OgrFeatureSpec> features;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string x = std::to_string(i), x1 = std::to_string(i + 1);
+    features.push_back({i % 97 == 0 ? "" : "POLYGON((" + x + " 0," + x1 + " 0," + x1 + " 2," + x + " 0))",
+                        {std::int64_t{i}}});
+  }
+  test::WriteOgrLayer(dir / "many.shp", "ESRI Shapefile", "many", wkbPolygon, 0, {{"CODE", OFTInteger, 9}}, features);
+  FeatureClassPtr many = OpenFeatureClass((dir / "many.shp").string());
+  using Outline = std::tuple<std::int64_t, bool, double, double, double, double>;
+  auto outlines = [&](bool sliced, const std::vector<std::int64_t>* selection) {
+    std::vector<Outline> seen;
+    auto visit = [&](const FeatureOutline& o) {
+      seen.emplace_back(o.oid, o.hasShape, o.envelope.xmin, o.envelope.ymin, o.envelope.xmax, o.envelope.ymax);
+    };
+    if (sliced) {
+      many->VisitOutlines(selection, 4, visit);
+    } else {
+      many->IFeatureClass::VisitOutlines(selection, 1, visit);
+    }
+    return seen;
+  };
+  const std::vector<Outline> whole = outlines(false, nullptr);
+  ASSERT_EQ(whole.size(), 5000u);
+  EXPECT_EQ(whole[98], Outline(98, true, 98, 0, 99, 2));
+  EXPECT_FALSE(std::get<1>(whole[97]));
+  EXPECT_EQ(outlines(true, nullptr), whole);
+  const std::vector<std::int64_t> picked = {0, 1, 2499, 2500, 4998, 4999};
+  const std::vector<Outline> some = outlines(true, &picked);
+  ASSERT_EQ(some.size(), picked.size());
+  EXPECT_EQ(some, outlines(false, &picked));
+  EXPECT_EQ(std::get<0>(some[3]), 2500);
 }
 
 TEST(DataSourceText, SplitsALayerOffOnlyWhenTheFileExists) {
