@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tabulation/cell_coverage.h"
 #include "tabulation/scanline_burner.h"
 #include "tabulation/zone_polygons.h"
 #include "tabulation/tabulation_error.h"
@@ -28,6 +29,15 @@ class ZoneWindow {
   // where spans overlap); nullptr when the zones don't fit the slots.
   const std::vector<std::vector<Span>>* CollectSpans(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons,
                                                      const Window& window);
+  // The polygons' exact coverage, per window row: whole cells as spans and
+  // boundary cells with their fractions. Each polygon counts for its own
+  // zone, where it overlaps another too. nullptr when the zones don't fit.
+  struct Coverage {
+    std::vector<std::vector<Span>> full;
+    std::vector<std::vector<PartialCell>> partial;
+  };
+  const Coverage* CollectCoverage(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons,
+                                  const Window& window);
   // The zone of slot s is ZonesOfSlot()[s - 1].
   const std::vector<std::uint32_t>& ZonesOfSlot() const { return zonesOfSlot_; }
   // The slot of the k-th polygon of the last window's list.
@@ -39,6 +49,8 @@ class ZoneWindow {
   PixelTransform toPixels_;
   PixelPolygon pixels_;
   ScanlineBurner burner_;
+  CellCoverage coverage_;
+  Coverage covered_;
   std::vector<std::vector<Span>> spans_;
   std::vector<Slot> cells_;
   std::vector<std::uint64_t> byZone_;  // zone << 32 | position in the list

@@ -1,6 +1,5 @@
-// Exact cell coverage against an independent oracle: each ring clipped to
-// each cell's square (Sutherland-Hodgman against the four sides), its
-// signed area taken, holes taken away. Cell by cell to 1e-12, on windows
+// Exact cell coverage against an independent oracle (each ring clipped to
+// each cell's square, holes taken away: ClippedCellArea). Cell by cell to 1e-12, on windows
 // at the grid's corner and inside it, and the fractions' sum against the
 // polygon's area worked out by hand.
 
@@ -22,52 +21,6 @@ using tabulation::PartialCell;
 using tabulation::PixelPoint;
 using tabulation::Span;
 using tabulation::Window;
-
-// The part of the ring on the kept side of one line: inside(p) >= 0.
-template <class Side, class Cut>
-Ring ClipBy(const Ring& ring, Side side, Cut cut) {
-  Ring out;
-  for (std::size_t i = 0; i < ring.size(); ++i) {
-    const PixelPoint a = ring[i], b = ring[(i + 1) % ring.size()];
-    const bool ina = side(a) >= 0, inb = side(b) >= 0;
-    if (ina) out.push_back(a);
-    if (ina != inb) out.push_back(cut(a, b));
-  }
-  return out;
-}
-
-double ShoelaceArea(const Ring& ring) {
-  double sum = 0;
-  for (std::size_t i = 0; i < ring.size(); ++i) {
-    const PixelPoint a = ring[i], b = ring[(i + 1) % ring.size()];
-    sum += a.x * b.y - b.x * a.y;
-  }
-  return sum / 2;
-}
-
-// The area of the ring (open: no repeated point) inside [x0, x0+1] x [y0, y0+1].
-double ClippedArea(Ring ring, double x0, double y0) {
-  auto atX = [](double x) {
-    return [x](PixelPoint a, PixelPoint b) { return PixelPoint{x, a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x)}; };
-  };
-  auto atY = [](double y) {
-    return [y](PixelPoint a, PixelPoint b) { return PixelPoint{a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y), y}; };
-  };
-  ring = ClipBy(ring, [&](PixelPoint p) { return p.x - x0; }, atX(x0));
-  ring = ClipBy(ring, [&](PixelPoint p) { return x0 + 1 - p.x; }, atX(x0 + 1));
-  ring = ClipBy(ring, [&](PixelPoint p) { return p.y - y0; }, atY(y0));
-  ring = ClipBy(ring, [&](PixelPoint p) { return y0 + 1 - p.y; }, atY(y0 + 1));
-  return ring.size() < 3 ? 0 : std::fabs(ShoelaceArea(ring));
-}
-
-double OracleFraction(const std::vector<Ring>& rings, int column, int row) {
-  double area = 0;
-  for (std::size_t k = 0; k < rings.size(); ++k) {
-    Ring open(rings[k].begin(), rings[k].end() - 1);
-    area += (k == 0 ? 1 : -1) * ClippedArea(open, column, row);
-  }
-  return area;
-}
 
 Ring Diamond(double cx, double cy, double r) { return {{cx, cy - r}, {cx + r, cy}, {cx, cy + r}, {cx - r, cy}, {cx, cy - r}}; }
 
@@ -118,7 +71,7 @@ TEST_P(CellCoverageTest, EachCellAgreesWithClippingAndTheFractionsAddUpToTheArea
   for (int row = 0; row < whole.rows; ++row)
     for (int column = 0; column < whole.columns; ++column) {
       const double got = fractions[static_cast<std::size_t>(row * whole.columns + column)];
-      EXPECT_NEAR(got, OracleFraction(shape.rings, column, row), 1e-12) << "cell " << column << ", " << row;
+      EXPECT_NEAR(got, ClippedCellArea(shape.rings, column, row), 1e-12) << "cell " << column << ", " << row;
       EXPECT_GE(got, 0);
       EXPECT_LE(got, 1);
       sum += got;
@@ -133,7 +86,7 @@ TEST_P(CellCoverageTest, AWindowInsideTheGridSeesTheSameCells) {
   for (int r = 0; r < inside.rows; ++r)
     for (int c = 0; c < inside.columns; ++c)
       EXPECT_NEAR(fractions[static_cast<std::size_t>(r * inside.columns + c)],
-                  OracleFraction(shape.rings, inside.column0 + c, inside.row0 + r), 1e-12)
+                  ClippedCellArea(shape.rings, inside.column0 + c, inside.row0 + r), 1e-12)
           << "cell " << inside.column0 + c << ", " << inside.row0 + r;
 }
 
@@ -150,7 +103,7 @@ TEST(CellCoverage, JaggedStarsAgreeWithClippingCellByCell) {
       for (int row = 0; row < window.rows; ++row)
         for (int column = 0; column < window.columns; ++column)
           ASSERT_NEAR(fractions[static_cast<std::size_t>(row * window.columns + column)],
-                      OracleFraction(rings, column, row), 1e-12)
+                      ClippedCellArea(rings, column, row), 1e-12)
               << points << " points, cell " << column << ", " << row;
     }
 }

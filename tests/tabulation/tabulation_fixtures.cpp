@@ -1,6 +1,7 @@
 #include "tabulation_fixtures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <stdexcept>
 
@@ -8,6 +9,7 @@ namespace quaro::test {
 namespace {
 
 using tabulation::ByteTile;
+using tabulation::PixelPoint;
 using tabulation::Window;
 
 class MemoryClassCells final : public tabulation::ClassCells {
@@ -112,5 +114,56 @@ void AddPolygon(tabulation::ZonePolygons& zones, std::uint32_t zone, const std::
 tabulation::ClassCellsOpener MemoryCells(std::shared_ptr<const MemoryRaster> raster) {
   return [raster]() -> std::unique_ptr<tabulation::ClassCells> { return std::make_unique<MemoryClassCells>(raster); };
 }
+
+namespace {
+
+// The part of the ring on the kept side of one line: inside(p) >= 0.
+template <class Side, class Cut>
+Ring ClipBy(const Ring& ring, Side side, Cut cut) {
+  Ring out;
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    const PixelPoint a = ring[i], b = ring[(i + 1) % ring.size()];
+    const bool ina = side(a) >= 0, inb = side(b) >= 0;
+    if (ina) out.push_back(a);
+    if (ina != inb) out.push_back(cut(a, b));
+  }
+  return out;
+}
+
+double ShoelaceArea(const Ring& ring) {
+  double sum = 0;
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    const PixelPoint a = ring[i], b = ring[(i + 1) % ring.size()];
+    sum += a.x * b.y - b.x * a.y;
+  }
+  return sum / 2;
+}
+
+// The area of the ring (open: no repeated point) inside [x0, x0+1] x [y0, y0+1].
+double ClippedArea(Ring ring, double x0, double y0) {
+  auto atX = [](double x) {
+    return [x](PixelPoint a, PixelPoint b) { return PixelPoint{x, a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x)}; };
+  };
+  auto atY = [](double y) {
+    return [y](PixelPoint a, PixelPoint b) { return PixelPoint{a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y), y}; };
+  };
+  ring = ClipBy(ring, [&](PixelPoint p) { return p.x - x0; }, atX(x0));
+  ring = ClipBy(ring, [&](PixelPoint p) { return x0 + 1 - p.x; }, atX(x0 + 1));
+  ring = ClipBy(ring, [&](PixelPoint p) { return p.y - y0; }, atY(y0));
+  ring = ClipBy(ring, [&](PixelPoint p) { return y0 + 1 - p.y; }, atY(y0 + 1));
+  return ring.size() < 3 ? 0 : std::fabs(ShoelaceArea(ring));
+}
+
+}  // namespace
+
+double ClippedCellArea(const std::vector<Ring>& rings, int column, int row) {
+  double area = 0;
+  for (std::size_t k = 0; k < rings.size(); ++k) {
+    Ring open(rings[k].begin(), rings[k].end() - 1);
+    area += (k == 0 ? 1 : -1) * ClippedArea(open, column, row);
+  }
+  return area;
+}
+
 
 }  // namespace quaro::test

@@ -31,6 +31,11 @@ void AddPolygon(tabulation::ZonePolygons& zones, std::uint32_t zone, const std::
 // The same from rings in world coordinates.
 void AddWorldPolygon(tabulation::ZonePolygons& zones, std::uint32_t zone, const std::vector<Ring>& rings);
 
+// The area of the polygon (closed rings, the first outer, the rest holes)
+// inside the square of cell (column, row), in pixels: each ring clipped to
+// the square by its four sides (Sutherland-Hodgman), its area taken.
+double ClippedCellArea(const std::vector<Ring>& rings, int column, int row);
+
 // A class raster in memory: cells row-major, in blocks of the given size.
 struct MemoryRaster {
   tabulation::Grid grid;
