@@ -148,6 +148,7 @@ int Run(const RunOptions& options, const GlobalOptions& globals, RunPrompts& pro
     parameters.density = {layers.density->Name(), options.densityField, options.high, options.high, options.low,
                           options.low};
   }
+  parameters.cells = options.cells == "fraction" ? CellRule::Fraction : CellRule::Centre;
   parameters.outputTheme = out.string();
   parameters.outputThemeName = options.layerName.empty() ? out.stem().string() : options.layerName;
   for (std::size_t i = 0; i < scenarios.size(); ++i) {

@@ -25,6 +25,10 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
                   "Coefficient for every unit, or Calculate to take it from a population-density layer")
       ->required()
       ->check(CLI::IsMember({"High", "Medium", "Low", "Calculate"}));
+  run->add_option("--cells", options->cells,
+                  "How cells count toward a unit: centre (a cell belongs to the unit holding its centre) or fraction "
+                  "(the exact part of each cell inside the unit; for units a few cells wide, such as parcels)")
+      ->check(CLI::IsMember({"centre", "fraction"}));
   run->add_option("--density", options->density, "Population-density polygon layer, FILE[:LAYER] (with Calculate)");
   run->add_option("--density-field", options->densityField, "Density field of that layer (with Calculate)");
   run->add_option("--high", options->high, "Density at and above which the high coefficient applies");

@@ -27,6 +27,7 @@ struct RunOptions {
   std::string units;
   std::string set;
   std::string coefficient;
+  std::string cells = "centre";  // or "fraction"
   std::string density;
   std::string densityField;
   std::string high;

@@ -152,7 +152,8 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   }
 
   const LandCoverRun landCover{run.workFolder,   run.lcLayer,   &request.classes,
-                               request.popDensity, request.units, keepTemp_ ? &run.kept : nullptr};
+                               request.popDensity, request.units, keepTemp_ ? &run.kept : nullptr,
+                               request.cells};
   clsISGetLCArea tabulator(application, prompts_, host::ScaledProgress(kDensityEnd, kTabulationEnd, progress_));
 
   const bool densityRun = request.popDensity == PopDensityOption::Calculate;

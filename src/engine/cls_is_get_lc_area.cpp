@@ -105,6 +105,7 @@ host::TablePtr clsISGetLCArea::isGetLCArea(const LCAreaRequest& request) {
   analysisLayer_ = request.analysisTheme;
   landClasses_ = request.landCover.classes;
   popDensity_ = request.landCover.popDensity;
+  fractions_ = request.landCover.cells == CellRule::Fraction;
   keysTouchingNoData_.reset();
 
   const host::FeatureLayerPtr& AnalysisTheme = request.analysisTheme;
@@ -132,6 +133,7 @@ host::TablePtr clsISGetLCArea::isGetLCArea(const LCAreaRequest& request) {
   zoneLayer_.reset();
   analysisLayer_.reset();
   landClasses_ = nullptr;
+  fractions_ = false;
   rasterizingFailed_ = false;
   noOverlap_ = false;
   return result;
@@ -165,17 +167,21 @@ host::TablePtr clsISGetLCArea::Tabulate(const LCAreaRequest& request) {
   const host::Progress tabulating = host::ScaledProgress(0.1, 1, progress_);
   host::TablePtr tabulated;
   std::optional<std::vector<std::int64_t>> touching;
-  if (findKeysTouchingNoData_) {
+  bool tabulatedOnce = false;
+  if (findKeysTouchingNoData_ || fractions_) {
     try {
-      host::TabulationResult result = analysis->Tabulate(*zoneLayer_->Raster(), kZoneValueField, *classes,
-                                                         {.zonesTouchingNoData = true}, tabulating);
+      host::TabulationResult result =
+          analysis->Tabulate(*zoneLayer_->Raster(), kZoneValueField, *classes,
+                             {.zonesTouchingNoData = findKeysTouchingNoData_, .fractions = fractions_}, tabulating);
       tabulated = result.table;
-      touching = std::move(result.zonesTouchingNoData);
+      tabulatedOnce = true;
+      if (findKeysTouchingNoData_) touching = std::move(result.zonesTouchingNoData);
     } catch (const Error& error) {
-      if (error.number() != errc::kNotSupported) throw;
+      // Fractions were asked for: a host without them can't stand in with centres.
+      if (fractions_ || error.number() != errc::kNotSupported) throw;
     }
   }
-  if (!touching) tabulated = analysis->TabulateArea(*zoneLayer_->Raster(), kZoneValueField, *classes, tabulating);
+  if (!tabulatedOnce) tabulated = analysis->TabulateArea(*zoneLayer_->Raster(), kZoneValueField, *classes, tabulating);
   if (touching) {
     keysTouchingNoData_.emplace();
     for (std::int64_t rowId : *touching) keysTouchingNoData_->push_back(AnalysisFieldValues(zoneKeyField, rowId));
@@ -301,6 +307,7 @@ host::RasterLayerPtr clsISGetLCArea::ConvertShapeToRaster(host::IFeatureLayer& a
     features.selectedOnly = analysis.SelectionCount() >= 1;
     if (features.selectedOnly) features.selection = analysis.SelectedOids();
     features.excluded = excluded_;
+    features.fractions = fractions_;
 
     // The grid's own extent and cells; the host reads only the blocks that
     // the features cover.

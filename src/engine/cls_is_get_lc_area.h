@@ -43,6 +43,8 @@ struct LandCoverRun {
   // Set when the run keeps its intermediate data: the area tables go
   // there and the zone rasters are written into "temp".
   KeptTables* kept = nullptr;
+  // Fraction: a cell counts toward a unit with the exact part of it inside.
+  CellRule cells = CellRule::Centre;
 };
 
 // One tabulation: the units, the field that keys them, and the names of
@@ -59,7 +61,8 @@ class clsISGetLCArea {
  public:
   clsISGetLCArea(host::IApplication& application, ui::Prompts& prompts, host::Progress progress = host::NoProgress());
 
-  // Cells whose centre lies in these polygons count for no unit.
+  // Cells whose centre lies in these polygons count for no unit (by
+  // fractions: the parts of cells inside them).
   void ExcludeCellsIn(std::vector<host::FeatureClassPtr> featureClasses) { excluded_ = std::move(featureClasses); }
 
   // The filled area table, or nullptr after a failure already shown.
@@ -97,6 +100,7 @@ class clsISGetLCArea {
   bool rasterizingFailed_ = false;
   bool noOverlap_ = false;
   bool findKeysTouchingNoData_ = false;
+  bool fractions_ = false;  // the tabulation under way weighs cells by their parts
   std::optional<std::vector<std::string>> keysTouchingNoData_;
 };
 

@@ -38,6 +38,11 @@ struct TabulationResult {
 // What a tabulation finds besides the areas.
 struct TabulationAsk {
   bool zonesTouchingNoData = false;
+  // Each cell weighs for a zone with the exact part of its square that the
+  // zone's polygons cover, not by its centre; overlapping zones each get
+  // their own part. Touching no data then means a positive part of a
+  // no-data cell. Hosts that can't weigh cells raise kNotSupported.
+  bool fractions = false;
 };
 
 // The features to convert: all features of the class, or only the given
@@ -50,6 +55,9 @@ struct FeatureDescription {
   // Cells whose centre lies in a polygon of these classes (all their
   // features, by the rule that burns the zones) belong to no zone.
   std::vector<FeatureClassPtr> excluded;
+  // For a tabulation by fractions: the excluded polygons are taken away
+  // from the zones' polygons as shapes instead.
+  bool fractions = false;
 };
 
 class IRasterAnalysis {
@@ -90,6 +98,8 @@ class IRasterAnalysis {
                                     const TabulationAsk& ask, const Progress& progress) {
     if (ask.zonesTouchingNoData)
       throw Error(errc::kNotSupported, kErrorSource, "This host does not find zones on no-data cells");
+    if (ask.fractions)
+      throw Error(errc::kNotSupported, kErrorSource, "This host does not weigh cells by their covered parts");
     return TabulateAreaWithNoData(zones, zoneField, classes, progress);
   }
 

@@ -12,6 +12,10 @@ namespace quaro {
 // Which coefficient applies, by the position of the dialog's option.
 enum class PopDensityOption : std::int16_t { High = 0, Medium = 1, Low = 2, Calculate = 3 };
 
+// How cells count toward a unit: by the unit holding the cell's centre, or
+// by the exact part of the cell inside the unit.
+enum class CellRule { Centre, Fraction };
+
 // The population-density dialog's choices; thresholds stay as typed.
 struct PopDensitySettings {
   std::string layer;
@@ -52,6 +56,7 @@ struct AnalysisParameters {
   std::string outputThemeName;
   std::vector<ScenarioRow> scenarios;
   std::vector<ClassCoefficients> classes;
+  CellRule cells = CellRule::Centre;  // written only when it is Fraction
 };
 
 }  // namespace quaro

@@ -25,6 +25,10 @@ inline constexpr const char* kPopDensityLow = "POPDENSITYLOW";
 inline constexpr const char* kOutTheme = "OUTTHEME";
 inline constexpr const char* kOutThemeName = "OUTTHEMENAME";
 inline constexpr const char* kScenario = "DS";
+// Only a run that weighs cells by their parts has this line, with kFraction.
+inline constexpr const char* kCells = "CELLS";
+inline constexpr const char* kCentre = "centre";
+inline constexpr const char* kFraction = "fraction";
 inline constexpr const char* kLandClass = "CLASS";
 
 // The file's name in the work folder's "temp" subfolder.

@@ -68,6 +68,15 @@ DensityThreshold ReadThreshold(const SimpleValues& values, const char* key) {
   return {*value, text};
 }
 
+// No line: the centre rule, as every file before the line existed.
+CellRule ReadCells(const SimpleValues& values) {
+  const std::string text = values.Text(param_file::kCells);
+  if (text.empty() || text == param_file::kCentre) return CellRule::Centre;
+  if (text == param_file::kFraction) return CellRule::Fraction;
+  Refuse(std::string("'s ") + param_file::kCells + " value " + Quoted(text) + " is not " + param_file::kCentre +
+         " or " + param_file::kFraction);
+}
+
 GridUnit ReadUnit(const std::string& text) {
   if (text == "Meters") return GridUnit::Meters;
   if (text == "Feet") return GridUnit::Feet;
@@ -129,6 +138,7 @@ RunRequest ReadRunRequest(const OrderedDictionary<std::string>& simpleValues, co
   }
   request.outputTheme = values.Text(param_file::kOutTheme);
   request.outputThemeName = values.Text(param_file::kOutThemeName);
+  request.cells = ReadCells(values);
   for (const auto& [row, fields] : devScenarios) request.scenarios.push_back(ReadScenario(row, fields));
   for (const auto& [value, fields] : landClasses) request.classes.Add(ReadLandClass(value, fields));
   return request;

@@ -92,6 +92,7 @@ struct RunRequest {
   std::string outputThemeName;
   std::vector<ScenarioRow> scenarios;  // in file order
   LandClasses classes;
+  CellRule cells = CellRule::Centre;
 };
 
 }  // namespace quaro

@@ -70,6 +70,7 @@ std::string ParamFileText(const AnalysisParameters& p) {
   }
   out.Line(param_file::kOutTheme, p.outputTheme);
   out.Line(param_file::kOutThemeName, p.outputThemeName);
+  if (p.cells == CellRule::Fraction) out.Line(param_file::kCells, std::string(param_file::kFraction));
   for (const ScenarioRow& row : p.scenarios) {
     out.Line(param_file::kScenario, FormatInteger(row.rowNumber), row.layer, row.className,
              FormatInteger(row.classValue));

@@ -71,6 +71,8 @@ frmISParams::frmISParams(host::IApplication& application, std::filesystem::path 
       cboLCUnits_(Named(new QComboBox(this), "cboLCUnits")),
       lblLCType_(Named(new QLabel("Coefficient Set", this), "lblLCType")),
       cboLCType_(Named(new QComboBox(this), "cboLCType")),
+      lblCells_(Named(new QLabel("Cells Count By", this), "lblCells")),
+      cboCells_(Named(new QComboBox(this), "cboCells")),
       fraCoefficients_(Named(new QGroupBox("Coefficients", this), "fraCoefficients")),
       lblWhichCoefficient_(Named(new QLabel("Which Coefficient?", fraCoefficients_), "lblWhichCoefficient")),
       optPopDensity_{Named(new QRadioButton("High", fraCoefficients_), "optPopDensity_0"),
@@ -114,6 +116,12 @@ void frmISParams::BuildControls() {
   choices->addWidget(cboLCUnits_, 3, 1);
   choices->addWidget(lblLCType_, 4, 0);
   choices->addWidget(cboLCType_, 4, 1);
+  cboCells_->addItem("Centre (watersheds, large units)");
+  cboCells_->addItem("Fraction (parcels, small units)");
+  cboCells_->setToolTip("Centre: a cell counts for the unit that holds its centre. Fraction: each cell counts with "
+                        "the exact part of it inside the unit, for units only a few cells wide.");
+  choices->addWidget(lblCells_, 5, 0);
+  choices->addWidget(cboCells_, 5, 1);
   choices->setColumnStretch(1, 1);
 
   auto* options = Named(new QVBoxLayout(fraCoefficients_), "layCoefficients");
@@ -154,7 +162,8 @@ void frmISParams::BuildControls() {
   setTabOrder(cboAnalysisUnit_, cboLCTheme_);
   setTabOrder(cboLCTheme_, cboLCUnits_);
   setTabOrder(cboLCUnits_, cboLCType_);
-  setTabOrder(cboLCType_, optPopDensity_[0]);
+  setTabOrder(cboLCType_, cboCells_);
+  setTabOrder(cboCells_, optPopDensity_[0]);
   setTabOrder(optPopDensity_[3], txtOutputTheme_);
   setTabOrder(txtOutputTheme_, cmdOutputBrowse_);
   setTabOrder(cmdOutputBrowse_, txtThemeName_);

@@ -159,6 +159,8 @@ class frmISParams : public QWidget, private host::IActiveViewEvents, private hos
   QComboBox* cboLCUnits_;
   QLabel* lblLCType_;
   QComboBox* cboLCType_;
+  QLabel* lblCells_;
+  QComboBox* cboCells_;  // how cells count toward a unit: item 0 by centre, 1 by fraction
   QGroupBox* fraCoefficients_;
   QLabel* lblWhichCoefficient_;
   std::array<QRadioButton*, 4> optPopDensity_;

@@ -109,6 +109,7 @@ AnalysisParameters frmISParams::GatherParameters(std::int16_t lastIndex,
   if (option < 0) throw Error(errc::kInvalidProcedureCall, kErrorSource, "No coefficient option is selected.");
   parameters.popDensity = static_cast<PopDensityOption>(option);
   if (parameters.popDensity == PopDensityOption::Calculate) parameters.density = DensityForm().Settings();
+  parameters.cells = cboCells_->currentIndex() == 1 ? CellRule::Fraction : CellRule::Centre;
   parameters.outputTheme = txtOutputTheme_->text().toStdString();
   parameters.outputThemeName = txtThemeName_->text().toStdString();
   for (int i = 0; i <= lastIndex; ++i) {

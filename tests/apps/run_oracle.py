@@ -6,11 +6,17 @@
                                     gdal_rasterize and plain counting give
       --field UID|UNAME --units Meters|Feet --option High|Medium|Low|Calculate
       [--selected ID,...] [--scenario NAME=CLASSVALUE]... [--coefficients CSV]
+      [--cells centre|fraction]
 
 Expected areas: the units burnt with gdal_rasterize onto the land-cover
 grid's cells (cell-centre rule), cells counted per unit and class, times
 the cell area and the unit factor, times coefficient / 100. "Complete" is N
 when a no-data cell's closed square meets the unit's closed polygon.
+
+With --cells fraction each cell weighs with the area of its square's OGR
+intersection with the unit (with a density band's and a scenario's piece
+for those) over the cell area, and "Complete" is N when a no-data cell's
+square and the unit share a positive area.
 """
 
 import argparse
@@ -185,6 +191,35 @@ def burn(folder, rings_by_value):
         return gdal.Open(tif).ReadAsArray()
 
 
+def polygon(rings):
+    return ogr.CreateGeometryFromWkt("POLYGON(" + ",".join(ring_wkt(r) for r in rings) + ")")
+
+
+def union(parts):
+    """The union of the parts, each a ring."""
+    result = ogr.Geometry(ogr.wkbPolygon)
+    for part in parts:
+        result = result.Union(polygon([part]))
+    return result
+
+
+def cell_weights(geometry):
+    """(row, column) -> the part of the cell's square inside the geometry."""
+    weights = {}
+    if geometry is None or geometry.IsEmpty():
+        return weights
+    x0, x1, y0, y1 = geometry.GetEnvelope()
+    c0, c1 = max(0, int((x0 - WEST) // CELL)), min(COLUMNS - 1, int((x1 - WEST) // CELL))
+    r0, r1 = max(0, int((NORTH - y1) // CELL)), min(ROWS - 1, int((NORTH - y0) // CELL))
+    for row in range(r0, r1 + 1):
+        for col in range(c0, c1 + 1):
+            part = geometry.Intersection(polygon([cells(col, row, col + 1, row + 1)]))
+            area = part.GetArea() if part is not None and part.GetDimension() == 2 else 0
+            if area > 1e-9 * CELL * CELL:
+                weights[(row, col)] = area / (CELL * CELL)
+    return weights
+
+
 def round3(value):
     return float(Decimal(repr(value)).quantize(Decimal("0.001"), rounding=ROUND_HALF_EVEN))
 
@@ -226,6 +261,31 @@ def expected(folder, args):
             imp[c] = round(value * coefficients[c][column_of(digit) - 1] / 100 * factor, 6)
         return fragments
 
+    def band_polygon(x0, x1):
+        return polygon([[(x0, 2010), (x1, 2010), (x1, 1690), (x0, 1690)]])
+
+    def tabulate_shape(geometry):
+        """tabulate's fragments, from the cells' parts inside the geometry
+        (cut by the density bands for Calculate)."""
+        pieces = [(0, geometry)]
+        if args.option == "Calculate":
+            pieces = [(1 if d >= HIGH else (2 if d > LOW else 3), geometry.Intersection(band_polygon(x0, x1)))
+                      for x0, x1, d in DENSITY_BANDS]
+        weights = {}
+        for digit, piece in pieces:
+            for (row, col), weight in cell_weights(piece).items():
+                if grid[row, col] == NODATA:
+                    continue
+                key = (digit, int(grid[row, col]))
+                weights[key] = weights.get(key, 0) + weight
+        fragments = {}
+        for (digit, c), weight in weights.items():
+            land, imp = fragments.setdefault(digit, ({}, {}))
+            value = weight * CELL * CELL
+            land[c] = round(value * factor, 6)
+            imp[c] = round(value * coefficients[c][column_of(digit) - 1] / 100 * factor, 6)
+        return fragments
+
     def column_of(digit):
         return digit + 1 if args.option == "Calculate" else COLUMN_OF_OPTION[args.option]
 
@@ -235,6 +295,8 @@ def expected(folder, args):
         name = target.split("=")[0]
         return zones != 0 if name == "units" else burn(folder, {1: SCENARIOS[name]}) == 1
 
+    if args.cells == "fraction":
+        return expected_by_fractions(units, tabulate_shape, args, coefficients, column_of)
     fragments = {}
     for uid, name, _, parts in units:
         mask = (zones == uid) & (grid != NODATA)
@@ -262,6 +324,45 @@ def expected(folder, args):
                 land[target_class] = round(land.get(target_class, 0) + sum(s_land.values()), 6)
                 imp[target_class] = round(land[target_class] * coefficients[target_class][column_of(digit) - 1] / 100,
                                           6)
+    return summed_and_complete(fragments, units, lambda g, s: g.Intersects(s))
+
+
+def expected_by_fractions(units, tabulate_shape, args, coefficients, column_of):
+    """expected's result by the cells' parts inside each unit and piece."""
+    shapes = {uid: union(parts) for uid, _, _, parts in units}
+    fragments = {uid: (tabulate_shape(shape) or None) for uid, shape in shapes.items()}
+
+    def scenario_shape(target):
+        name = target.split("=")[0]
+        return union([p for _, _, _, parts in units for p in parts]) if name == "units" else union(SCENARIOS[name])
+
+    claimed = [scenario_shape(target) for target in args.scenario]
+    for k, target in enumerate(args.scenario):
+        target_class = int(target.split("=")[1])
+        piece = claimed[k]
+        for later in claimed[k + 1:]:
+            piece = piece.Difference(later)
+        parts = {uid: tabulate_shape(shapes[uid].Intersection(piece)) for uid in shapes}
+        piece_classes = sorted({c for frags in parts.values() for land, _ in frags.values() for c in land})
+        for uid, pieces in parts.items():
+            if fragments[uid] is None or not pieces:
+                continue
+            for digit, (s_land, s_imp) in pieces.items():
+                land, imp = fragments[uid][digit]
+                for c in piece_classes:
+                    land[c] = round3(land.get(c, 0)) - round3(s_land.get(c, 0))
+                    imp[c] = round3(imp.get(c, 0)) - round3(s_imp.get(c, 0))
+                land[target_class] = round(land.get(target_class, 0) + sum(s_land.values()), 6)
+                imp[target_class] = round(land[target_class] * coefficients[target_class][column_of(digit) - 1] / 100,
+                                          6)
+    def overlaps(geometry, square):
+        part = geometry.Intersection(square)
+        return part is not None and part.GetDimension() == 2 and part.GetArea() > 0
+
+    return summed_and_complete(fragments, units, overlaps)
+
+
+def summed_and_complete(fragments, units, meets):
     # Density fragments summed back to units.
     result = {}
     for uid, pieces in fragments.items():
@@ -280,7 +381,7 @@ def expected(folder, args):
                for c, r in NODATA_CELLS]
     for uid, _, _, parts in units:
         geometries = [ogr.CreateGeometryFromWkt("POLYGON(" + ring_wkt(p) + ")") for p in parts]
-        touches = any(g.Intersects(s) for g in geometries for s in squares)
+        touches = any(meets(g, s) for g in geometries for s in squares)
         complete[uid] = "N" if touches else ("Y" if result[uid] is not None else "")
     return result, complete
 
@@ -356,6 +457,7 @@ def main():
     parser.add_argument("--selected")
     parser.add_argument("--scenario", action="append", default=[])
     parser.add_argument("--coefficients")
+    parser.add_argument("--cells", choices=["centre", "fraction"], default="centre")
     args = parser.parse_args()
     if args.action == "make":
         make(args.folder)

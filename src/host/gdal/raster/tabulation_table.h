@@ -10,6 +10,7 @@
 #include "host/gdal/raster/zone_layer.h"
 #include "host/raster_analysis.h"
 #include "tabulation/zone_class_counts.h"
+#include "tabulation/zone_class_weights.h"
 
 namespace quaro::host::gdal {
 
@@ -21,5 +22,12 @@ inline constexpr const char* kClassFieldPrefix = "VALUE_";
 TabulationResult BuildTabulationTable(std::shared_ptr<const tabulation::ZoneClassCounts> counts,
                                       std::shared_ptr<const ZoneKeys> keys, const std::string& zoneField,
                                       double cellArea);
+
+// The same from weights: each class field holds weight x cell area; a
+// row per zone with a positive classified weight. keepEmpty: a table
+// without rows, not null, when no zone has any.
+TabulationResult BuildWeightedTabulationTable(std::shared_ptr<const tabulation::ZoneClassWeights> weights,
+                                              std::shared_ptr<const ZoneKeys> keys, const std::string& zoneField,
+                                              double cellArea, bool keepEmpty);
 
 }  // namespace quaro::host::gdal

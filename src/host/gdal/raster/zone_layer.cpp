@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "host/gdal/raster/wkb_rings.h"
+#include "host/gdal/raster/zone_differences.h"
 #include "util/error.h"
 
 namespace quaro::host::gdal {
@@ -126,6 +127,9 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
   // than the keys).
   std::vector<std::int64_t> numberKeys;
   std::vector<std::string> textKeys;
+  // By fractions the excluded polygons are cut away from the zones' shapes.
+  std::unique_ptr<ExcludedShapes> cut;
+  if (features.fractions && !features.excluded.empty()) cut = std::make_unique<ExcludedShapes>(features.excluded);
   auto cursor = featureClass.Search();
   for (const Row* row = cursor->Next(); row; row = cursor->Next()) {
     tick();
@@ -138,7 +142,11 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
     else
       numberKeys.push_back(WholeNumberKey(key));
     // The feature's number stands in for the zone until zones are numbered.
-    AppendWkbPolygons(row->Shape().Wkb(), feature, layer.polygons);
+    if (!cut) {
+      AppendWkbPolygons(row->Shape().Wkb(), feature, layer.polygons);
+    } else if (const std::vector<std::uint8_t> rest = cut->Subtract(row->Shape()); !rest.empty()) {
+      AppendWkbPolygons(rest, feature, layer.polygons);
+    }
   }
   layer.polygons.polygons.shrink_to_fit();
   layer.polygons.ringEnds.shrink_to_fit();
@@ -171,7 +179,7 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
   for (ZonePolygon& polygon : layer.polygons.polygons) polygon.zone = zoneOfFeature[polygon.zone];
 
   layer.zonePolygons = layer.polygons.polygons.size();
-  AppendExcluded(features.excluded, layer, tick);
+  if (!cut) AppendExcluded(features.excluded, layer, tick);
   CheckProgress(progress, 1.0, kMessage);
   return layer;
 }

@@ -7,6 +7,7 @@
 #include "host/gdal/raster/keyed_table.h"
 #include "host/gdal/raster/tabulation_table.h"
 #include "host/memory/memory_table.h"
+#include "tabulation/fraction_tabulator.h"
 
 namespace quaro::host::gdal {
 
@@ -61,6 +62,7 @@ std::string ZoneRaster::Path() const { return written_ ? TargetPath() : std::str
 
 TabulationResult ZoneRaster::Tabulate(const tabulation::ClassRasterInfo& classes, const std::string& zoneField,
                                       const TabulationAsk& ask, const Progress& progress) {
+  if (ask.fractions) return TabulateFractions(classes, zoneField, progress);
   // The excluded cells' zone is no unit: it is never tested.
   const std::size_t touchZones = ask.zonesTouchingNoData ? layer_.keys->Count() : 0;
   ZoneClassCounts counts = CallTabulation([&] {
@@ -78,13 +80,7 @@ TabulationResult ZoneRaster::Tabulate(const tabulation::ClassRasterInfo& classes
   if (!result.table && layer_.Excludes()) {
     // Rare (a piece that later polygons cover): whether the zones met
     // classified cells at all tells "nothing left" from "no overlap".
-    const tabulation::ZonePolygons& all = layer_.polygons;
-    const std::uint32_t rings = all.polygons[layer_.zonePolygons].firstRing;
-    tabulation::ZonePolygons zonesOnly;
-    zonesOnly.grid = all.grid;
-    zonesOnly.polygons.assign(all.polygons.begin(), all.polygons.begin() + layer_.zonePolygons);
-    zonesOnly.ringEnds.assign(all.ringEnds.begin(), all.ringEnds.begin() + rings);
-    zonesOnly.points.assign(all.points.begin(), all.points.begin() + (rings == 0 ? 0 : all.ringEnds[rings - 1]));
+    const tabulation::ZonePolygons zonesOnly = ZonePolygonsOnly();
     auto whole = std::make_shared<const ZoneClassCounts>(CallTabulation(
         [&] { return tabulation::CountZoneClasses(zonesOnly, layer_.keys->Count(), classes, options_, nullptr); }));
     TablePtr met = BuildTabulationTable(whole, SharedKeys(), zoneField, cellArea).table;
@@ -92,6 +88,36 @@ TabulationResult ZoneRaster::Tabulate(const tabulation::ClassRasterInfo& classes
   }
   SetZoneCells(std::move(zoneCells));
   return result;
+}
+
+TabulationResult ZoneRaster::TabulateFractions(const tabulation::ClassRasterInfo& classes,
+                                               const std::string& zoneField, const Progress& progress) {
+  // Excluded polygons were taken away from the zones' own when they were
+  // read; none burns here.
+  tabulation::ZonePolygons zonesOnly = ZonePolygonsOnly();
+  auto weights = std::make_shared<const tabulation::ZoneClassWeights>(CallTabulation([&] {
+    return tabulation::WeighZoneClasses(zonesOnly.polygons.empty() ? layer_.polygons : zonesOnly, layer_.keys->Count(),
+                                        classes, options_, ProgressCheckOf(progress, kTabulating));
+  }));
+  // Zones left without polygons lost them to the excluded ones: nothing is
+  // left of them, which is not "no overlap".
+  std::vector<bool> shaped(layer_.keys->Count(), false);
+  for (const tabulation::ZonePolygon& polygon : layer_.polygons.polygons)
+    if (polygon.zone < shaped.size()) shaped[polygon.zone] = true;
+  const bool cutAway = std::find(shaped.begin(), shaped.end(), false) != shaped.end();
+  return BuildWeightedTabulationTable(weights, SharedKeys(), zoneField, classes.grid.CellArea(), cutAway);
+}
+
+tabulation::ZonePolygons ZoneRaster::ZonePolygonsOnly() const {
+  tabulation::ZonePolygons zonesOnly;
+  if (!layer_.Excludes()) return zonesOnly;
+  const tabulation::ZonePolygons& all = layer_.polygons;
+  const std::uint32_t rings = all.polygons[layer_.zonePolygons].firstRing;
+  zonesOnly.grid = all.grid;
+  zonesOnly.polygons.assign(all.polygons.begin(), all.polygons.begin() + layer_.zonePolygons);
+  zonesOnly.ringEnds.assign(all.ringEnds.begin(), all.ringEnds.begin() + rings);
+  zonesOnly.points.assign(all.points.begin(), all.points.begin() + (rings == 0 ? 0 : all.ringEnds[rings - 1]));
+  return zonesOnly;
 }
 
 std::shared_ptr<const ZoneKeys> ZoneRaster::SharedKeys() {

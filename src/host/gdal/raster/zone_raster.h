@@ -55,6 +55,12 @@ class ZoneRaster : public IRaster {
   bool IsWritten() const { return written_; }
 
  private:
+  TabulationResult TabulateFractions(const tabulation::ClassRasterInfo& classes, const std::string& zoneField,
+                                     const Progress& progress);
+  // The zones' own polygons, without the excluded cells'; empty when
+  // nothing is excluded.
+  tabulation::ZonePolygons ZonePolygonsOnly() const;
+
   ZoneLayer layer_;
   std::string folder_;
   std::string name_;
