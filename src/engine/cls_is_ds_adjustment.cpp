@@ -134,7 +134,10 @@ host::TablePtr clsISDSAdjustment::Adjust(const DSAdjustmentRequest& request) {
   // Later scenarios claim every cell of this one: nothing to move.
   if (parts.empty()) return pTable;
 
-  // Removal: every class inside the scenario part leaves the unit.
+  // Removal: every class inside the scenario part leaves the unit. Areas by
+  // the centre rule are whole cells, which the rounding to 3 decimals keeps;
+  // parts of cells are taken away as they are, so that the unit keeps its land.
+  const bool exact = request.landCover.cells == CellRule::Fraction;
   for (auto cursor = pTable->Update(); const host::Row* current = cursor->Next();) {
     auto found = parts.find(host::ValueToText(current->Get(1)));
     if (found == parts.end() || found->second.applied) continue;
@@ -143,7 +146,8 @@ host::TablePtr clsISDSAdjustment::Adjust(const DSAdjustmentRequest& request) {
     for (const auto& [name, value] : found->second.fields) {
       const int position = pTable->FindField(name);
       if (position < 0 || pTable->Field(position).name != name) continue;
-      row.Set(position, RoundedDifference(NumberOrZero(row.Get(position)), value));
+      const double held = NumberOrZero(row.Get(position));
+      row.Set(position, exact ? held - value : RoundedDifference(held, value));
     }
     cursor->UpdateRow(row);
   }

@@ -525,5 +525,55 @@ TEST_F(RunAnalysis, TheHelpExampleRunsOnTheSampleData) {
   EXPECT_TRUE(fs::exists(out_));
 }
 
+// --cells fraction against the oracle's OGR intersections of each cell's
+// square with the units, their density bands and the scenarios' pieces
+// (a later row's polygons cut from an earlier row's). A unit's land area is
+// the same with and without scenarios; the diagonal unit 7 gets its true
+// area (a triangle of legs 98 m, less its one no-data cell of 100 m2) where
+// the centre rule gives 54 cells; unit 3 only borders its no-data cells.
+TEST_F(RunAnalysis, FractionsOfCellsMatchClippedCellSquaresWithScenariosAndDensity) {
+  ProcessResult plain = Run("fraction_plain.shp", {"--cells", "fraction"}, "UID", "Meters", "Medium", "Tens");
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  const std::string tens = " --coefficients " + Quoted(Fixture("coef_tens.csv"));
+  ExpectMatchesOracle("--cells fraction" + tens);
+  const auto before = UnitFigures(out_, Root() / "fraction_plain.log");
+  ASSERT_EQ(before.count("7"), 1u);
+  EXPECT_NEAR(before.at("7").first, (98.0 * 98.0 / 2 - 100) / 10000, 5e-6);
+  const auto [status, text] = Shell("ogrinfo -al -q -where UID=3 " + Quoted(out_.string()), Root() / "unit3.log");
+  EXPECT_TRUE(Contains(text, "Complete (String) = Y")) << text;
+
+  struct Case {
+    std::string name;
+    std::vector<std::string> rows;  // layer=class value, in row order
+    std::string coefficient;
+    std::string oracle;
+  };
+  for (const Case& c : {
+           Case{"fraction_three.shp", {"devc=23", "devb=11", "devd=22"}, "Medium",
+                "--scenario devc=23 --scenario devb=11 --scenario devd=22"},
+           Case{"fraction_covered.shp", {"dev=23", "devb=22", "devc=21"}, "Medium",
+                "--scenario dev=23 --scenario devb=22 --scenario devc=21"},
+           Case{"fraction_whole.shp", {"units=23", "devb=11"}, "Medium", "--scenario units=23 --scenario devb=11"},
+           Case{"fraction_density.shp", {"devc=22", "devb=23", "devd=11"}, "Calculate",
+                "--option Calculate --selected 1,2,3,4,6,7 --scenario devc=22 --scenario devb=23 --scenario devd=11"},
+       }) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> extra = {"--cells", "fraction"};
+    for (const std::string& row : c.rows) {
+      const std::size_t sign = row.find('=');
+      extra.insert(extra.end(), {"--scenario", Fixture(row.substr(0, sign) + ".shp") + row.substr(sign)});
+    }
+    if (c.coefficient == "Calculate")
+      extra.insert(extra.end(), {"--density", Fixture("dens.shp"), "--density-field", "DENS", "--high", "1000",
+                                 "--low", "200"});
+    ProcessResult r = Run(c.name, extra, "UID", "Meters", c.coefficient, "Tens");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ExpectMatchesOracle("--cells fraction" + tens + " " + c.oracle);
+    ExpectTempEmpty();
+    for (const auto& [unit, figures] : UnitFigures(out_, Root() / (c.name + ".log")))
+      EXPECT_NEAR(figures.first, before.at(unit).first, 1e-5) << "unit " << unit;
+  }
+}
+
 }  // namespace
 }  // namespace quaro::test

@@ -350,8 +350,9 @@ def expected_by_fractions(units, tabulate_shape, args, coefficients, column_of):
             for digit, (s_land, s_imp) in pieces.items():
                 land, imp = fragments[uid][digit]
                 for c in piece_classes:
-                    land[c] = round3(land.get(c, 0)) - round3(s_land.get(c, 0))
-                    imp[c] = round3(imp.get(c, 0)) - round3(s_imp.get(c, 0))
+                    # Parts of cells are taken away unrounded.
+                    land[c] = round(land.get(c, 0) - s_land.get(c, 0), 6)
+                    imp[c] = round(imp.get(c, 0) - s_imp.get(c, 0), 6)
                 land[target_class] = round(land.get(target_class, 0) + sum(s_land.values()), 6)
                 imp[target_class] = round(land[target_class] * coefficients[target_class][column_of(digit) - 1] / 100,
                                           6)
