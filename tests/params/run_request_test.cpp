@@ -209,6 +209,9 @@ TEST_F(RunRequestTest, ValueThatDoesNotParseIsRefusedByName) {
        "The parameter file's DS row 2 holds 4 values, not 3: layer, class name and class value."},
       {"POPDENSITY#0\r\nDS#1#parcels#Developed#two\r\n",
        "The parameter file's class value \"two\" of DS row 1 is not a 32-bit integer" + form},
+      {"POPDENSITY#0\r\nCELLS#exact\r\n", "The parameter file's CELLS value \"exact\" is not centre or fraction."},
+      {"POPDENSITY#0\r\nCELLS#Fraction\r\n",
+       "The parameter file's CELLS value \"Fraction\" is not centre or fraction."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
@@ -222,6 +225,17 @@ TEST_F(RunRequestTest, ValueThatDoesNotParseIsRefusedByName) {
       EXPECT_EQ(error.description(), c.message);
     }
   }
+}
+
+TEST_F(RunRequestTest, CellRuleComesBackAndAFileWithoutItsLineCountsByCentres) {
+  AnalysisParameters p = DensityRun();
+  p.cells = CellRule::Fraction;
+  EXPECT_EQ(RoundTrip(p).cells, CellRule::Fraction);
+  p.cells = CellRule::Centre;
+  EXPECT_EQ(RoundTrip(p).cells, CellRule::Centre);
+  EXPECT_EQ(ReadRaw("VIEW#\r\nPOPDENSITY#0\r\n").cells, CellRule::Centre);
+  EXPECT_EQ(ReadRaw("VIEW#\r\nPOPDENSITY#0\r\nCELLS#centre\r\n").cells, CellRule::Centre);
+  EXPECT_EQ(ReadRaw("VIEW#\r\nPOPDENSITY#0\r\nCELLS#fraction\r\n").cells, CellRule::Fraction);
 }
 
 TEST_F(RunRequestTest, NoFileReadGivesTheEmptyRequest) {

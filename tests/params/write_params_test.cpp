@@ -55,6 +55,29 @@ TEST(WriteParamsToFileTest, ExampleRunGivesTheExampleFileWithCrLf) {
             "CLASS#5#Grassland#2#2#2\r\n");
 }
 
+// Only a run by fractions of cells has a CELLS line, so that files of runs
+// by centres read as they always did.
+TEST(WriteParamsToFileTest, FractionRunWritesItsCellsLineAfterTheOutput) {
+  test::TempDir dir;
+  RecordingPrompts prompts;
+  AnalysisParameters p = ExampleRun();
+  p.cells = CellRule::Fraction;
+  ASSERT_TRUE(Write(dir, p, prompts));
+  EXPECT_EQ(ReadFile(dir / "model_params.txt"),
+            "VIEW#\r\n"
+            "LCTHEME#landcover\r\n"
+            "LCUNITS#Meters\r\n"
+            "ANALYSISTHEME#watersheds\r\n"
+            "ANALYSISUNIT#SHED_ID\r\n"
+            "POPDENSITY#1\r\n"
+            "OUTTHEME#C:\\work\\result.shp\r\n"
+            "OUTTHEMENAME#result\r\n"
+            "CELLS#fraction\r\n"
+            "DS#2#newparcels#Developed#2\r\n"
+            "CLASS#2#Developed#90#70#50\r\n"
+            "CLASS#5#Grassland#2#2#2\r\n");
+}
+
 TEST(WriteParamsToFileTest, CalculateWritesTheDensityLinesAsTyped) {
   AnalysisParameters p = ExampleRun();
   p.popDensity = PopDensityOption::Calculate;
