@@ -140,8 +140,10 @@ int Tabulate(const std::string& raster, const std::string& shapefile, const std:
   int bands = 0;
   const char* touch = std::getenv("QUARO_BENCH_TOUCH");
   const bool findTouching = !touch || std::string(touch) != "0";
-  TabulationResult result =
-      analysis->Tabulate(*zones, "Value", *classes, {.zonesTouchingNoData = findTouching}, [&](double, std::string_view) {
+  const char* cellRule = std::getenv("QUARO_BENCH_CELLS");  // "fraction": cells weigh by their parts
+  const bool fractions = cellRule && std::string(cellRule) == "fraction";
+  TabulationResult result = analysis->Tabulate(
+      *zones, "Value", *classes, {.zonesTouchingNoData = findTouching, .fractions = fractions}, [&](double, std::string_view) {
         ++bands;
         return true;
       });
