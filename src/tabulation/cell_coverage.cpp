@@ -6,9 +6,18 @@
 namespace quaro::tabulation {
 namespace {
 
-// Below this a boundary cell's area is rounding noise of its pieces (their
-// terms are cell-sized, window-local numbers), not area.
-constexpr double kNoArea = 1e-12;
+// floor and ceil by truncation (std::floor is a call on plain x86-64),
+// exact for any coordinate a grid can hold.
+double FloorOf(double v) {
+  if (!(std::fabs(v) < 4.0e15)) return std::floor(v);
+  const double t = static_cast<double>(static_cast<std::int64_t>(v));
+  return t > v ? t - 1 : t;
+}
+double CeilOf(double v) {
+  if (!(std::fabs(v) < 4.0e15)) return std::ceil(v);
+  const double t = static_cast<double>(static_cast<std::int64_t>(v));
+  return t < v ? t + 1 : t;
+}
 
 // Twice the ring's signed area by the boundary integral of x dy, taken
 // from its first point to keep the terms small.
@@ -23,19 +32,14 @@ double RingArea(const PixelPoint* points, std::size_t count) {
   return sum;
 }
 
-// Cells [from, to) between boundary pieces, all holding the heights east
-// of them: whole or empty, or (a horizontal edge crossing them) each the
-// same part of a cell.
-void Between(int from, int to, double fraction, Slot slot, std::vector<Span>& spans, std::vector<PartialCell>& cells) {
-  if (from >= to || fraction <= kNoArea) return;
-  if (fraction >= 1 - kNoArea) {
-    spans.push_back({from, to, slot});
-    return;
-  }
-  for (int column = from; column < to; ++column) cells.push_back({column, slot, fraction});
-}
-
 }  // namespace
+
+void CellCoverage::AddHeight(int row, double height, const Window& window) {
+  if (height == 0) return;
+  std::vector<Piece>& pieces = pieces_[static_cast<std::size_t>(row)];
+  if (pieces.empty()) touched_.push_back(row);
+  pieces.push_back({window.columns, 0, height});
+}
 
 void CellCoverage::AddBandPart(int row, double xs, double ys, double xe, double ye, double sign,
                                const Window& window) {
@@ -52,7 +56,7 @@ void CellCoverage::AddBandPart(int row, double xs, double ys, double xe, double 
     }
     pieces.push_back({column, height * (0.5 * (x0 + x1) - column), height});
   };
-  const double cs = std::floor(xs), ce = std::floor(xe);
+  const double cs = FloorOf(xs), ce = FloorOf(xe);
   if (cs == ce) {
     add(static_cast<int>(std::clamp(cs, -1.0, static_cast<double>(width))), xs, ys, xe, ye);
     return;
@@ -82,12 +86,9 @@ void CellCoverage::AddBandPart(int row, double xs, double ys, double xe, double 
   }
 }
 
-void CellCoverage::Collect(const PixelPolygon& polygon, const Window& window, Slot slot,
-                           std::vector<std::vector<Span>>& full, std::vector<std::vector<PartialCell>>& partial) {
+void CellCoverage::CutEdges(const PixelPolygon& polygon, const Window& window) {
   const std::size_t rows = static_cast<std::size_t>(window.rows);
   if (pieces_.size() < rows) pieces_.resize(rows);
-  if (full.size() < rows) full.resize(rows);
-  if (partial.size() < rows) partial.resize(rows);
   const double rowEnd = window.row0 + window.rows;
 
   std::uint32_t ringStart = 0;
@@ -104,9 +105,19 @@ void CellCoverage::Collect(const PixelPolygon& polygon, const Window& window, Sl
       const PixelPoint& a = points[i == 0 ? count - 1 : i - 1];
       const PixelPoint& b = points[i];
       if (a.y == b.y) continue;  // a horizontal edge adds nothing to any cell
-      const double top = std::max(std::floor(std::min(a.y, b.y)), static_cast<double>(window.row0));
-      const double bottom = std::min(std::ceil(std::max(a.y, b.y)), rowEnd);
+      const double low = std::min(a.y, b.y), high = std::max(a.y, b.y);
+      if (high <= window.row0 || low >= rowEnd) continue;
       const double ax = a.x - window.column0, bx = b.x - window.column0;
+      if (ax <= 0 && bx <= 0) continue;  // west of the window: no window cell lies west of it
+      const double top = std::max(FloorOf(low), static_cast<double>(window.row0));
+      const double bottom = std::min(CeilOf(high), rowEnd);
+      if (ax >= window.columns && bx >= window.columns) {  // east of it: its height for every cell
+        for (double r = top; r < bottom; ++r) {
+          const double ys = std::clamp(a.y, r, r + 1), ye = std::clamp(b.y, r, r + 1);
+          AddHeight(static_cast<int>(r) - window.row0, sign * (ye - ys), window);
+        }
+        continue;
+      }
       const double slope = (b.x - a.x) / (b.y - a.y);
       for (double r = top; r < bottom; ++r) {
         const double ys = std::clamp(a.y, r, r + 1), ye = std::clamp(b.y, r, r + 1);
@@ -118,34 +129,29 @@ void CellCoverage::Collect(const PixelPolygon& polygon, const Window& window, Sl
     }
   }
 
-  // East to west along each row: a cell holds its own pieces' areas and the
-  // heights of every piece east of it.
-  for (int row : touched_) {
-    std::vector<Piece>& pieces = pieces_[static_cast<std::size_t>(row)];
-    std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.column > b.column; });
-    std::vector<Span>& spans = full[static_cast<std::size_t>(row)];
-    std::vector<PartialCell>& cells = partial[static_cast<std::size_t>(row)];
-    double east = 0;  // the heights east of the current column
-    int previous = window.columns;
-    for (std::size_t i = 0; i < pieces.size();) {
-      const int column = pieces[i].column;
-      double area = 0, height = 0;
-      for (; i < pieces.size() && pieces[i].column == column; ++i) {
-        area += pieces[i].area;
-        height += pieces[i].height;
-      }
-      if (column < window.columns) {
-        Between(column + 1, previous, east, slot, spans, cells);
-        const double fraction = area + east;
-        if (fraction > kNoArea) cells.push_back({column, slot, std::min(fraction, 1.0)});
-        previous = column;
-      }
-      east += height;
-    }
-    Between(0, previous, east, slot, spans, cells);
-    pieces.clear();
+}
+
+void CellCoverage::Collect(const PixelPolygon& polygon, const Window& window, Slot slot,
+                           std::vector<std::vector<Span>>& full, std::vector<std::vector<PartialCell>>& partial) {
+  const std::size_t rows = static_cast<std::size_t>(window.rows);
+  if (full.size() < rows) full.resize(rows);
+  if (partial.size() < rows) partial.resize(rows);
+  Cover(
+      polygon, window, [&](int row, int from, int to) { full[static_cast<std::size_t>(row)].push_back({from, to, slot}); },
+      [&](int row, int column, double fraction) {
+        partial[static_cast<std::size_t>(row)].push_back({column, slot, fraction});
+      });
+}
+
+void CellCoverage::SortEastFirst(std::vector<Piece>& pieces) {
+  auto eastFirst = [](const Piece& a, const Piece& b) { return a.column > b.column; };
+  if (pieces.size() > 16) {
+    std::sort(pieces.begin(), pieces.end(), eastFirst);
+    return;
   }
-  touched_.clear();
+  // A row mostly holds a few pieces: sorted in place.
+  for (std::size_t i = 1; i < pieces.size(); ++i)
+    for (std::size_t j = i; j > 0 && eastFirst(pieces[j], pieces[j - 1]); --j) std::swap(pieces[j - 1], pieces[j]);
 }
 
 std::vector<double> CoverageFractions(const PixelPolygon& polygon, const Window& window) {

@@ -28,18 +28,70 @@ struct PartialCell {
 
 class CellCoverage {
  public:
-  // Appends, per window row, the polygon's whole cells to full (as spans)
-  // and its boundary cells to partial.
+  // The polygon's cells in the window, row by row (rows and columns from
+  // the window's corner): whole(row, from, to) for runs of whole cells,
+  // part(row, column, fraction) for the cells its boundary crosses.
+  template <class Whole, class Part>
+  void Cover(const PixelPolygon& polygon, const Window& window, Whole&& whole, Part&& part) {
+    CutEdges(polygon, window);
+    for (int row : touched_) Sweep(row, window.columns, whole, part);
+    touched_.clear();
+  }
+  // The same appended, per window row, to full (as spans) and partial.
   void Collect(const PixelPolygon& polygon, const Window& window, Slot slot, std::vector<std::vector<Span>>& full,
                std::vector<std::vector<PartialCell>>& partial);
 
  private:
+  // Below this a boundary cell's area is rounding noise of its pieces
+  // (their terms are cell-sized, window-local numbers), not area.
+  static constexpr double kNoArea = 1e-12;
+
   struct Piece {
     int column;     // window-local; the window's width stands for every column east of it
     double area;    // signed area of the piece's trapezoid inside its cell
     double height;  // signed height of the piece
   };
+  void CutEdges(const PixelPolygon& polygon, const Window& window);
+  void AddHeight(int row, double height, const Window& window);
   void AddBandPart(int row, double x0, double y0, double x1, double y1, double sign, const Window& window);
+  static void SortEastFirst(std::vector<Piece>& pieces);
+
+  // East to west along the row: a cell holds its own pieces' areas and the
+  // heights of every piece east of it; the cells between boundary cells
+  // hold those heights alone: whole or empty, or (a horizontal edge
+  // crossing them) each the same part of a cell.
+  template <class Whole, class Part>
+  void Sweep(int row, int columns, Whole& whole, Part& part) {
+    std::vector<Piece>& pieces = pieces_[static_cast<std::size_t>(row)];
+    SortEastFirst(pieces);
+    auto between = [&](int from, int to, double fraction) {
+      if (from >= to || fraction <= kNoArea) return;
+      if (fraction >= 1 - kNoArea) {
+        whole(row, from, to);
+        return;
+      }
+      for (int column = from; column < to; ++column) part(row, column, fraction);
+    };
+    double east = 0;
+    int previous = columns;
+    for (std::size_t i = 0; i < pieces.size();) {
+      const int column = pieces[i].column;
+      double area = 0, height = 0;
+      for (; i < pieces.size() && pieces[i].column == column; ++i) {
+        area += pieces[i].area;
+        height += pieces[i].height;
+      }
+      if (column < columns) {
+        between(column + 1, previous, east);
+        const double fraction = area + east;
+        if (fraction > kNoArea) part(row, column, fraction < 1 ? fraction : 1.0);
+        previous = column;
+      }
+      east += height;
+    }
+    between(0, previous, east);
+    pieces.clear();
+  }
 
   std::vector<std::vector<Piece>> pieces_;  // per window row
   std::vector<int> touched_;               // window rows with pieces

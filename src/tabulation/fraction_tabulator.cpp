@@ -25,33 +25,39 @@ class FractionWorker {
     InPieces(
         zones_, polygons, plan_.GetWindow(item),
         [&](const Window& piece, const std::vector<std::uint32_t>& inPiece) {
-          return window_.CollectCoverage(zones_, inPiece, piece);
+          return window_.PrepareCoverage(zones_, inPiece, piece) ? &inPiece : nullptr;
         },
-        [&](const Window& piece, const ZoneWindow::Coverage& coverage) {
+        [&](const Window& piece, const std::vector<std::uint32_t>& inPiece) {
           out_.clear();
           if (bytes_)
-            CountBytes(piece, coverage);
+            CountBytes(piece, inPiece);
           else
-            CountValues(piece, coverage);
+            CountValues(piece, inPiece);
           sink_.Add(window_.ZonesOfSlot(), out_);
         });
   }
 
  private:
-  void CountBytes(const Window& window, const ZoneWindow::Coverage& coverage) {
+  // The class cells are read first, so that each polygon's cells are
+  // counted as its coverage gives them, with nothing kept in between.
+  void CountBytes(const Window& window, const std::vector<std::uint32_t>& polygons) {
     const std::size_t slots = window_.ZonesOfSlot().size();
     counts_.Reset(slots);
     if (weights_.size() < (slots + 1) * 256) weights_.resize((slots + 1) * 256, 0.0);
     const std::uint8_t* cells = reader_->ReadBytes(window);
-    for (std::size_t row = 0; row < static_cast<std::size_t>(window.rows); ++row) {
-      const std::uint8_t* line = cells + row * static_cast<std::size_t>(window.columns);
-      for (const Span& span : coverage.full[row]) counts_.CountSpan(span.slot, line + span.from, span.to - span.from);
-      for (const PartialCell& cell : coverage.partial[row]) {
-        const std::size_t at = static_cast<std::size_t>(cell.slot) * 256 + line[cell.column];
-        if (weights_[at] == 0) touched_.push_back(at);
-        weights_[at] += cell.fraction;
-      }
-    }
+    const auto columns = static_cast<std::size_t>(window.columns);
+    double* weights = weights_.data();
+    for (std::size_t k = 0; k < polygons.size(); ++k)
+      window_.Cover(
+          zones_, polygons[k], k, window,
+          [&](int row, int from, int to, Slot slot) {
+            counts_.CountSpan(slot, cells + static_cast<std::size_t>(row) * columns + from, to - from);
+          },
+          [&](int row, int column, Slot slot, double fraction) {
+            const std::size_t at = static_cast<std::size_t>(slot) * 256 + cells[static_cast<std::size_t>(row) * columns + column];
+            if (weights[at] == 0) touched_.push_back(at);
+            weights[at] += fraction;
+          });
     auto isNoData = [&](int byte) { return noDataByte_ && *noDataByte_ == byte; };
     for (const SlotByteCount& entry : counts_.Drain())
       out_.push_back({entry.slot, isNoData(entry.byte), entry.byte, static_cast<double>(entry.count)});
@@ -63,11 +69,12 @@ class FractionWorker {
     touched_.clear();
   }
 
-  void CountValues(const Window& window, const ZoneWindow::Coverage& coverage) {
+  void CountValues(const Window& window, const std::vector<std::uint32_t>& polygons) {
     const std::size_t slots = window_.ZonesOfSlot().size();
     byValue_.assign(slots + 1, {});
     noData_.assign(slots + 1, 0.0);
     const double* cells = reader_->ReadDoubles(window);
+    const auto columns = static_cast<std::size_t>(window.columns);
     auto add = [&](Slot slot, double value, double weight) {
       if (IsNoData(value, classes_.noData)) {
         noData_[slot] += weight;
@@ -78,12 +85,16 @@ class FractionWorker {
                               "The class raster holds values that are not whole numbers");
       byValue_[slot][static_cast<std::int64_t>(value)] += weight;
     };
-    for (std::size_t row = 0; row < static_cast<std::size_t>(window.rows); ++row) {
-      const double* line = cells + row * static_cast<std::size_t>(window.columns);
-      for (const Span& span : coverage.full[row])
-        for (int c = span.from; c < span.to; ++c) add(span.slot, line[c], 1.0);
-      for (const PartialCell& cell : coverage.partial[row]) add(cell.slot, line[cell.column], cell.fraction);
-    }
+    for (std::size_t k = 0; k < polygons.size(); ++k)
+      window_.Cover(
+          zones_, polygons[k], k, window,
+          [&](int row, int from, int to, Slot slot) {
+            const double* line = cells + static_cast<std::size_t>(row) * columns;
+            for (int c = from; c < to; ++c) add(slot, line[c], 1.0);
+          },
+          [&](int row, int column, Slot slot, double fraction) {
+            add(slot, cells[static_cast<std::size_t>(row) * columns + column], fraction);
+          });
     for (std::size_t slot = 1; slot <= slots; ++slot) {
       for (const auto& [value, weight] : byValue_[slot]) out_.push_back({static_cast<Slot>(slot), false, value, weight});
       if (noData_[slot] > 0) out_.push_back({static_cast<Slot>(slot), true, 0, noData_[slot]});

@@ -49,24 +49,6 @@ const std::vector<std::vector<Span>>* ZoneWindow::CollectSpans(const ZonePolygon
   return &spans_;
 }
 
-const ZoneWindow::Coverage* ZoneWindow::CollectCoverage(const ZonePolygons& zones,
-                                                        const std::vector<std::uint32_t>& polygons,
-                                                        const Window& window) {
-  if (!AssignSlots(zones, polygons, window)) return nullptr;
-  const auto rows = static_cast<std::size_t>(window.rows);
-  covered_.full.resize(std::max(covered_.full.size(), rows));
-  covered_.partial.resize(std::max(covered_.partial.size(), rows));
-  for (std::size_t row = 0; row < rows; ++row) {
-    covered_.full[row].clear();
-    covered_.partial[row].clear();
-  }
-  for (std::size_t k = 0; k < polygons.size(); ++k) {
-    pixels_.Assign(zones, polygons[k], toPixels_);
-    coverage_.Collect(pixels_, window, slotOfPolygon_[k], covered_.full, covered_.partial);
-  }
-  return &covered_;
-}
-
 std::vector<std::uint32_t> PolygonsReaching(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons,
                                             const Window& window) {
   std::vector<std::uint32_t> reaching;

@@ -29,15 +29,23 @@ class ZoneWindow {
   // where spans overlap); nullptr when the zones don't fit the slots.
   const std::vector<std::vector<Span>>* CollectSpans(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons,
                                                      const Window& window);
-  // The polygons' exact coverage, per window row: whole cells as spans and
-  // boundary cells with their fractions. Each polygon counts for its own
-  // zone, where it overlaps another too. nullptr when the zones don't fit.
-  struct Coverage {
-    std::vector<std::vector<Span>> full;
-    std::vector<std::vector<PartialCell>> partial;
-  };
-  const Coverage* CollectCoverage(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons,
-                                  const Window& window);
+  // Slots for the polygons' exact coverage; false when the zones don't fit.
+  bool PrepareCoverage(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons, const Window& window) {
+    return AssignSlots(zones, polygons, window);
+  }
+  // The k-th polygon of the prepared list (index into zones) covering the
+  // window: whole(row, from, to, slot) and part(row, column, slot, fraction),
+  // as CellCoverage::Cover gives them. Each polygon counts for its own
+  // zone, where it overlaps another too.
+  template <class Whole, class Part>
+  void Cover(const ZonePolygons& zones, std::uint32_t polygon, std::size_t k, const Window& window, Whole&& whole,
+             Part&& part) {
+    pixels_.Assign(zones, polygon, toPixels_);
+    const Slot slot = slotOfPolygon_[k];
+    coverage_.Cover(
+        pixels_, window, [&](int row, int from, int to) { whole(row, from, to, slot); },
+        [&](int row, int column, double fraction) { part(row, column, slot, fraction); });
+  }
   // The zone of slot s is ZonesOfSlot()[s - 1].
   const std::vector<std::uint32_t>& ZonesOfSlot() const { return zonesOfSlot_; }
   // The slot of the k-th polygon of the last window's list.
@@ -50,7 +58,6 @@ class ZoneWindow {
   PixelPolygon pixels_;
   ScanlineBurner burner_;
   CellCoverage coverage_;
-  Coverage covered_;
   std::vector<std::vector<Span>> spans_;
   std::vector<Slot> cells_;
   std::vector<std::uint64_t> byZone_;  // zone << 32 | position in the list
