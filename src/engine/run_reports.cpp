@@ -151,6 +151,9 @@ Lines ParameterReportLines(const RunReportData& run, const RunTimes& times) {
   lines.push_back("");
   lines.push_back("  Analysis Layer: " + request.analysisTheme);
   lines.push_back("  Analysis Field: " + run.analysisFieldName);
+  // Only a run by fractions says how it counted cells; the centre rule's reports stay as they were.
+  if (request.cells == CellRule::Fraction)
+    lines.push_back("  Cells: fraction (each cell counts with the exact part of it inside the unit)");
   lines.push_back("");
   lines.push_back("  Coefficient Option");
   switch (request.popDensity) {

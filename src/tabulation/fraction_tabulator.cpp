@@ -1,5 +1,6 @@
 #include "tabulation/fraction_tabulator.h"
 
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 

@@ -541,6 +541,14 @@ TEST_F(RunAnalysis, FractionsOfCellsMatchClippedCellSquaresWithScenariosAndDensi
   EXPECT_NEAR(before.at("7").first, (98.0 * 98.0 / 2 - 100) / 10000, 5e-6);
   const auto [status, text] = Shell("ogrinfo -al -q -where UID=3 " + Quoted(out_.string()), Root() / "unit3.log");
   EXPECT_TRUE(Contains(text, "Complete (String) = Y")) << text;
+  const std::string cellsLine = "\r\n  Cells: fraction (each cell counts with the exact part of it inside the unit)\r\n";
+  EXPECT_TRUE(Contains(ReadFile(fs::path(out_).replace_extension(".prm")), cellsLine));
+  ProcessResult centre = Run("centre_plain.shp", {"--cells", "centre"}, "UID", "Meters", "Medium", "Tens");
+  ASSERT_EQ(centre.exitCode, 0) << centre.err;
+  EXPECT_FALSE(Contains(ReadFile(fs::path(out_).replace_extension(".prm")), "Cells:"));
+  ProcessResult refused = Run("refused.shp", {"--cells", "exact"});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_TRUE(Contains(refused.err, "--cells")) << refused.err;
 
   struct Case {
     std::string name;
