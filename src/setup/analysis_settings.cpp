@@ -28,6 +28,7 @@ AnalysisSettings ReadAnalysisSettings(QSettings& settings) {
   bool isNumber = false;
   const int option = settings.value("coefficientOption").toInt(&isNumber);
   choices.coefficientOption = isNumber && option >= 0 && option <= 3 ? option : -1;
+  choices.cellsByFraction = settings.value("cellsByFraction", false).toBool();
   choices.densityLayer = Text(settings, "densityLayer");
   choices.densityField = Text(settings, "densityField");
   choices.densityHigh = Text(settings, "densityHigh");
@@ -56,6 +57,7 @@ void WriteAnalysisSettings(QSettings& settings, const AnalysisSettings& choices)
   Put(settings, "landCoverUnits", choices.landCoverUnits);
   Put(settings, "coefficientSet", choices.coefficientSet);
   settings.setValue("coefficientOption", choices.coefficientOption);
+  settings.setValue("cellsByFraction", choices.cellsByFraction);
   Put(settings, "densityLayer", choices.densityLayer);
   Put(settings, "densityField", choices.densityField);
   Put(settings, "densityHigh", choices.densityHigh);

@@ -26,6 +26,7 @@ struct AnalysisSettings {
   std::string landCoverUnits;
   std::string coefficientSet;
   int coefficientOption = -1;  // 0 High, 1 Medium, 2 Low, 3 Calculate; -1 none
+  bool cellsByFraction = false;
   std::string densityLayer;
   std::string densityField;
   std::string densityHigh;

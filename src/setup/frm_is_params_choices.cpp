@@ -49,6 +49,7 @@ AnalysisSettings frmISParams::Choices() const {
   choices.landCoverUnits = Selected(*cboLCUnits_);
   choices.coefficientSet = Selected(*cboLCType_);
   choices.coefficientOption = SelectedOption();
+  choices.cellsByFraction = cboCells_->currentIndex() == 1;
   if (density_) {
     const PopDensitySettings density = density_->Settings();
     choices.densityLayer = density.layer;
@@ -85,6 +86,7 @@ void frmISParams::RestoreChoices() {
     SelectGridUnits();
     if (kept_.coefficientOption >= 0)
       optPopDensity_[static_cast<std::size_t>(kept_.coefficientOption)]->setChecked(true);
+    cboCells_->setCurrentIndex(kept_.cellsByFraction ? 1 : 0);
     fraDSMain_->RestoreRows(kept_.scenarios);
     // The output is taken up only where it can go again.
     if (IsFolder(kept_.outputFolder) && !kept_.outputFile.empty()) {

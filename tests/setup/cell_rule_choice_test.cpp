@@ -1,6 +1,6 @@
 // The dialog's choice of how cells count toward a unit: centre by default,
 // which writes no line, and fraction, which writes the parameter file's
-// CELLS line for the engine.
+// CELLS line for the engine and is kept for the next opening.
 
 #include <gtest/gtest.h>
 
@@ -48,6 +48,12 @@ TEST_F(CellRuleChoiceTest, CentreWritesNoLineAndFractionWritesTheCellsLine) {
   EXPECT_NE(runs[1].paramFile.find("OUTTHEMENAME#by_fraction\r\nCELLS#fraction\r\n"), std::string::npos)
       << runs[1].paramFile;
   EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports[0]);
+
+  // Opened again, the dialog counts by fraction as it last ran.
+  dialog->close();
+  dialog.reset();
+  Open();
+  EXPECT_EQ(Combo("cboCells").currentIndex(), 1);
 }
 
 }  // namespace
