@@ -1,5 +1,7 @@
 #pragma once
 
+// The options that every `quaro` command shares, and the installation folder they name.
+
 #include <filesystem>
 #include <string>
 

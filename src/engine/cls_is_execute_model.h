@@ -2,7 +2,7 @@
 
 // The run driver: from the parameter file in the work folder's "temp" to
 // the output shapefile with its result fields, completeness marks, legend,
-// layer file and reports. "temp" is emptied at the end of every run.
+// layer file and reports. "temp" is emptied at the end of every run that doesn't keep it.
 
 #include <memory>
 #include <string>
