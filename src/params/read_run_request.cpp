@@ -68,12 +68,6 @@ DensityThreshold ReadThreshold(const SimpleValues& values, const char* key) {
   return {*value, text};
 }
 
-GridUnit ReadUnit(const std::string& text) {
-  if (text == "Meters") return GridUnit::Meters;
-  if (text == "Feet") return GridUnit::Feet;
-  return GridUnit::Other;
-}
-
 LandClass ReadLandClass(const std::string& valueText, const ParamFields& fields) {
   LandClass landClass;
   const std::optional<std::int32_t> value = WrittenInteger<std::int32_t>(valueText);
@@ -117,7 +111,7 @@ RunRequest ReadRunRequest(const OrderedDictionary<std::string>& simpleValues, co
   RunRequest request;
   request.lcTheme = values.Text(param_file::kLcTheme);
   request.lcUnits = values.Text(param_file::kLcUnits);
-  request.units = ReadUnit(request.lcUnits);
+  request.units = GridUnitOf(request.lcUnits);
   request.analysisTheme = values.Text(param_file::kAnalysisTheme);
   request.analysisUnit = values.Text(param_file::kAnalysisUnit);
   request.popDensity = ReadOption(values);
