@@ -15,6 +15,9 @@
 
 #include "errors/error_handling.h"
 #include "host/gdal/gdal_host.h"
+#include "host/memory/memory_feature_layer.h"
+#include "host/memory/memory_map.h"
+#include "setup/desktop_rerun.h"
 #include "setup/frm_is_params.h"
 #include "setup_test_support.h"
 #include "support/child_process.h"
@@ -139,6 +142,51 @@ TEST_F(DesktopRunRecord, SelectionBecomesWhereOverFeatureIdsAndTheRerunGivesTheS
     EXPECT_FALSE(values.empty());
     EXPECT_EQ(AttributeValues(again), values);
   }
+}
+
+TEST_F(DesktopRunRecord, EquivalentCommandLineOfADensityRunWithAScenario) {
+  const fs::path sample = quaro::test::SourceDir() / "data" / "sample";
+  host::MemoryMap map;
+  for (const char* file : {"landcov.tif", "sheds.shp", "popdens.shp", "newdev.shp"})
+    map.AddLayer(host::gdal::OpenLayerFromFile((sample / file).string()));
+  AnalysisParameters parameters;
+  parameters.lcTheme = "landcov";
+  parameters.lcUnits = "Feet";
+  parameters.analysisTheme = "sheds";
+  parameters.analysisUnit = "SHED_ID";
+  parameters.popDensity = PopDensityOption::Calculate;
+  parameters.density = {"popdens", "DENSITY", "1000", "1000", "200", "200"};
+  parameters.scenarios.push_back({2, "newdev", "Developed Open Space", 21});
+  const engine::RunInvocation invocation =
+      DesktopInvocation({parameters, "NLCD 2001-2019", "/opt/q", "/data/out/x.shp", "X layer"}, map);
+  const std::string s = sample.string();
+  const std::vector<std::string> expected{
+      "run", "--analysis", s + "/sheds.shp", "--field", "SHED_ID", "--landcover", s + "/landcov.tif",
+      "--units", "Feet", "--set", "NLCD 2001-2019", "--coefficient", "Calculate", "--density", s + "/popdens.shp",
+      "--density-field", "DENSITY", "--high", "1000", "--low", "200",
+      "--scenario", s + "/newdev.shp=Developed Open Space", "--out", "/data/out/x.shp", "--layer-name", "X layer",
+      "--install-dir", "/opt/q", "--yes"};
+  ASSERT_TRUE(invocation.rerun.has_value()) << invocation.rerunAbsent;
+  EXPECT_EQ(*invocation.rerun, expected);
+  EXPECT_EQ(invocation.host, "quaro-desktop");
+}
+
+TEST_F(DesktopRunRecord, RerunIsAbsentWhenALayerHasNoFile) {
+  host::MemoryMap map;
+  map.AddLayer(host::gdal::OpenLayerFromFile((quaro::test::SourceDir() / "data" / "sample" / "landcov.tif").string()));
+  map.AddLayer(host::MakePolygonLayer("units", {{"UID", host::FieldType::Integer}}));
+  AnalysisParameters parameters;
+  parameters.lcTheme = "landcov";
+  parameters.analysisTheme = "units";
+  parameters.analysisUnit = "UID";
+  const engine::RunInvocation invocation =
+      DesktopInvocation({parameters, "NLCD 2001-2019", "/opt/q", "/data/out/x.shp", "x"}, map);
+  EXPECT_FALSE(invocation.rerun.has_value());
+  EXPECT_EQ(invocation.rerunAbsent, "the Analysis Layer (units) has no file that quaro run could open");
+  // The choices are recorded all the same.
+  ASSERT_FALSE(invocation.options.empty());
+  EXPECT_EQ(invocation.options.front().name, "--analysis");
+  EXPECT_EQ(invocation.options.front().values, std::vector<std::string>{"units"});
 }
 
 }  // namespace
