@@ -48,7 +48,9 @@ bool clsISExecuteModel::WriteRunRecordFile(const std::string& LayerName,
                                            std::chrono::system_clock::time_point started) {
   return Reporting({"WriteRunRecord", kExecuteModelModule}, false, [&] {
     RunState& run = *run_;
-    if (!run.staging || !run.map) throw Error(errc::kObjectNotSet, kErrorSource, "Object variable or With block variable not set");
+    if (!run.staging || !run.map) {
+      throw Error(errc::kObjectNotSet, kErrorSource, "Object variable or With block variable not set");
+    }
     RunRecordData record;
     if (invocation_) {
       record.invocation = *invocation_;

@@ -1,6 +1,7 @@
 #include "setup/desktop_rerun.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <optional>
 
@@ -30,7 +31,8 @@ const char* CoefficientWord(PopDensityOption option) {
 
 bool IsShapefile(const std::string& path) {
   std::string extension = std::filesystem::path(path).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return extension == ".shp";
 }
 
@@ -56,7 +58,8 @@ class Builder {
     std::string dataset;
     if (host::FeatureLayerPtr features = host::AsFeatureLayer(layer); features && features->FeatureClass()) {
       if (features->FeatureClass()->IsJoined()) {
-        Absent(std::string("the ") + role + " (" + name + ") is joined to a table, which quaro run joins only from a file");
+        Absent(std::string("the ") + role + " (" + name +
+               ") is joined to a table whose file and keys the desktop can't name as --join");
         return name;
       }
       files = features->FeatureClass()->SourceFiles();

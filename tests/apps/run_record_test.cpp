@@ -150,9 +150,9 @@ TEST_F(RunRecord, TellsTheVersionTimesCommandLineInputsCoefficientsCountsAndStep
   };
   std::vector<std::string> recorded;
   for (const Json& landClass : record.at("coefficients").at("classes")) {
-    recorded.push_back(std::to_string(landClass.at("value").get<int>()) + "," + landClass.at("name").get<std::string>() +
-                       "," + number(landClass.at("high")) + "," + number(landClass.at("medium")) + "," +
-                       number(landClass.at("low")));
+    recorded.push_back(std::to_string(landClass.at("value").get<int>()) + "," +
+                       landClass.at("name").get<std::string>() + "," + number(landClass.at("high")) + "," +
+                       number(landClass.at("medium")) + "," + number(landClass.at("low")));
   }
   EXPECT_EQ(recorded, reported);
   EXPECT_EQ(record.at("coefficients").at("applied"), "Medium");
