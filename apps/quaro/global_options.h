@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace quaro::cli {
 
 // Options that every command shares.
 struct GlobalOptions {
   std::string installDir;  // empty: the installation beside the executable
+  std::vector<std::string> arguments;  // the command line as given, argv[0] first
 };
 
 // The installation folder: --install-dir, or <folder of the executable>/../lib/quaro.

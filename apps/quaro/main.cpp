@@ -19,6 +19,7 @@ constexpr int kExitFailure = 1;
 
 int main(int argc, char** argv) {
   quaro::cli::GlobalOptions globals;
+  globals.arguments.assign(argv, argv + argc);
   int status = 0;
 
   CLI::App app("quaro: impervious-surface estimation from a land-cover grid, on the command line", "quaro");

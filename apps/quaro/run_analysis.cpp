@@ -89,8 +89,8 @@ void PrintTimings(const std::vector<engine::StepTime>& steps) {
   std::fprintf(stderr, "time %-32s %9.3f s\n", "total", total);
 }
 
-int Run(const RunOptions& options, const GlobalOptions& globals, RunPrompts& prompts, TermProgress& progress,
-        const InterruptWatch& interrupt) {
+int Run(const RunOptions& options, const GlobalOptions& globals, engine::RunInvocation invocation, RunPrompts& prompts,
+        TermProgress& progress, const InterruptWatch& interrupt) {
   const fs::path installDir = fs::absolute(InstallationFolder(globals));
   if (!fs::is_directory(installDir)) throw UsageError{"--install-dir " + installDir.string() + ": no such folder"};
   // As the enabled extension does: the work folders exist before a run.
@@ -159,6 +159,7 @@ int Run(const RunOptions& options, const GlobalOptions& globals, RunPrompts& pro
   }
 
   std::vector<engine::StepTime> steps{{"opening the files", openingSeconds}};
+  invocation.steps = steps;
   std::vector<engine::StepTime> runSteps;
   const std::string layerName = parameters.outputThemeName;
   host::Progress callback = [&progress, &interrupt](double fraction, std::string_view) {
@@ -167,7 +168,8 @@ int Run(const RunOptions& options, const GlobalOptions& globals, RunPrompts& pro
   };
   const engine::RunStartOutcome outcome =
       engine::StartRun({*application, installDir.string(), std::move(parameters), out.parent_path().string(),
-                        out.filename().string(), layerName, std::move(callback), {}, &runSteps, options.keepTemp},
+                        out.filename().string(), layerName, std::move(callback), {}, &runSteps, options.keepTemp,
+                        std::move(invocation)},
                        prompts);
   progress.BreakLine();
   if (options.timings) {
@@ -193,13 +195,13 @@ int Run(const RunOptions& options, const GlobalOptions& globals, RunPrompts& pro
 
 }  // namespace
 
-int RunAnalysis(const RunOptions& options, const GlobalOptions& globals) {
+int RunAnalysis(const RunOptions& options, const GlobalOptions& globals, engine::RunInvocation invocation) {
   // Before the host starts any thread, so that none of them takes the signals.
   InterruptWatch interrupt;
   TermProgress progress(std::cerr, options.quiet);
   RunPrompts prompts(options.yes, options.quiet, progress);
   try {
-    return Run(options, globals, prompts, progress, interrupt);
+    return Run(options, globals, std::move(invocation), prompts, progress, interrupt);
   } catch (const UsageError& error) {
     progress.BreakLine();
     std::cerr << "quaro run: " << error.message << std::endl;

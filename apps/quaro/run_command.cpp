@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "run_analysis.h"
+#include "run_invocation.h"
 #include "run_options.h"
 
 namespace quaro::cli {
@@ -63,14 +64,14 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
       "  quaro run --analysis data/sample/sheds.shp --field SHED_ID --landcover data/sample/landcov.tif \\\n"
       "            --set \"NLCD 2001-2019\" --coefficient Medium \\\n"
       "            --scenario \"data/sample/newdev.shp=Developed Medium Intensity\" --out /tmp/sheds_is.shp");
-  run->callback([options, &globals, &status] {
+  run->callback([options, run, &globals, &status] {
     const std::string problem = ValidateRunOptions(*options);
     if (!problem.empty()) {
       std::cerr << "quaro run: " << problem << "\nRun with --help for more information." << std::endl;
       status = kRunUsageError;
       return;
     }
-    status = RunAnalysis(*options, globals);
+    status = RunAnalysis(*options, globals, CommandLineInvocation(*run, globals));
   });
 }
 

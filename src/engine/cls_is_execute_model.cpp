@@ -1,5 +1,6 @@
 #include "engine/cls_is_execute_model.h"
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -62,6 +63,7 @@ bool clsISExecuteModel::ExecuteModel(host::IApplication& pApp, const std::string
     Reporting({"ExecuteModel", kExecuteModelModule}, [&] { EmptyFolder(temp, {kRunLockFileName, pFileName}); });
   }
 
+  const auto started = std::chrono::system_clock::now();
   times_.Clear();
   application_ = &pApp;
   run_ = std::make_unique<RunState>();
@@ -81,6 +83,7 @@ bool clsISExecuteModel::ExecuteModel(host::IApplication& pApp, const std::string
   // The result takes its place only when every step worked; otherwise the
   // staged files go and the previous result stays as it was.
   bool written = finished && run_->outputLayer != nullptr;
+  if (written) written = WriteRunRecordFile(LayerName, started);
   if (written) {
     StepTimes::Span span(times_, "putting the result in place");
     written = PublishOutput(shpPath, shpName, LayerName);
@@ -125,7 +128,10 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   if (!run.analysisLayer || !run.analysisLayer->FeatureClass()) LayerNotFound(request.analysisTheme);
   if (!run.lcLayer) LayerNotFound(request.lcTheme);
   if (!CheckLandCoverProjection(prompts_, application, *run.analysisLayer, *run.lcLayer)) throw RunStopped{};
-  if (!CheckUnitFeatures(*run.analysisLayer, run.analysisFieldName, prompts_, application.Threads())) throw RunStopped{};
+  if (!CheckUnitFeatures(*run.analysisLayer, run.analysisFieldName, prompts_, application.Threads(),
+                         &run.counts.featuresWithoutGeometry)) {
+    throw RunStopped{};
+  }
   if (!CheckOverlayFeatures(request, map, prompts_)) throw RunStopped{};
   // Made before the long steps, so that an output folder the run can't
   // write in stops it at once.
@@ -170,6 +176,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
           64, "Population Density Calculation Error");
       throw RunStopped{};
     }
+    run.counts.unitsOutsideDensity = density.UnitsOutside();
     run.analysisLayer = density.NewAnalysisTheme();
     run.preDensityFieldName = run.analysisFieldName;
     run.dissolveFieldName = density.FragmentKeyFieldName();
@@ -242,6 +249,8 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   span.emplace(times_, "dissolve and writing the output");
   const std::string& staged = run.staging->Folder();
   run.outputLayer = DissolveAnalysisLayer(run.analysisLayer, staged, shpName, LayerName);
+  run.counts.units = static_cast<std::int64_t>(run.outputKeys.size());
+  run.counts.unitsNotComplete = static_cast<std::int64_t>(run.incompleteOids.size());
   run.staging->StartWriteback();
   host::CheckProgress(progress_, kDissolveEnd, "");
   span.emplace(times_, "legend and layer file");

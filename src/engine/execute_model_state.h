@@ -13,6 +13,7 @@
 #include "engine/cls_is_execute_model.h"
 #include "engine/kept_tables.h"
 #include "engine/output_staging.h"
+#include "engine/run_record.h"
 #include "engine/unit_results.h"
 #include "host/application.h"
 #include "host/map.h"
@@ -59,6 +60,9 @@ struct clsISExecuteModel::RunState {
   // (the metadata report lists them) and the object ids of the "N" units.
   std::vector<std::string> outputKeys;
   std::vector<std::int64_t> incompleteOids;
+
+  // What the run record counts.
+  RunCounts counts;
 
   // The intermediate tables, when the run keeps them.
   KeptTables kept;

@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kStagingPrefix = ".quaro-partial-";
 
 constexpr const char* kShapefileParts[] = {".shp", ".shx", ".dbf", ".prj", ".cpg", ".qix", ".sbn", ".sbx", ".qml"};
-constexpr const char* kLayerFiles[] = {".prm", ".met", ".lyr"};
+constexpr const char* kLayerFiles[] = {".prm", ".met", ".lyr", ".run.json"};
 
 std::string ShapefileStem(const std::string& shpName) { return fs::path(shpName).stem().string(); }
 

@@ -15,7 +15,8 @@ std::string ShapefileFileName(const std::string& shpName);
 
 // The files a result of that shapefile and layer name consists of, and
 // that a new result replaces: the shapefile's parts (its side files and
-// its QGIS style included) and the layer's ".prm", ".met" and ".lyr".
+// its QGIS style included) and the layer's ".prm", ".met", ".lyr" and
+// run record.
 std::vector<std::string> ResultFileNames(const std::string& shpName, const std::string& layerName);
 
 class OutputStaging {

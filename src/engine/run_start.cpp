@@ -25,20 +25,11 @@ namespace {
 
 constexpr const char* kRunStartModule = "clsISExecuteModel";
 
-std::vector<std::string> FilesOf(const host::LayerPtr& layer) {
-  if (host::FeatureLayerPtr features = host::AsFeatureLayer(layer)) {
-    if (host::FeatureClassPtr featureClass = features->FeatureClass()) return featureClass->SourceFiles();
-  } else if (host::RasterLayerPtr raster = host::AsRasterLayer(layer)) {
-    if (host::RasterPtr cells = raster->Raster()) return cells->SourceFiles();
-  }
-  return {};
-}
-
 // The layers the run will read, found in the map as the driver finds them.
 std::vector<RunInput> InputsOf(const AnalysisParameters& parameters, const host::IMap& map) {
   std::vector<RunInput> inputs;
   auto add = [&](const char* role, const std::string& name) {
-    if (host::LayerPtr layer = FindLayer(name, map)) inputs.push_back({role, name, FilesOf(layer)});
+    if (host::LayerPtr layer = FindLayer(name, map)) inputs.push_back({role, name, LayerSourceFiles(layer)});
   };
   add("Analysis Layer", parameters.analysisTheme);
   add("Land Cover Layer", parameters.lcTheme);
@@ -96,6 +87,7 @@ bool SettleGridUnits(RunStartRequest& request, ui::Prompts& prompts) {
 bool RunDriver(const DriverCall& call, ui::Prompts& prompts, std::vector<StepTime>* stepTimes, bool keepTemp) {
   clsISExecuteModel model(prompts, call.progress);
   model.KeepTemp(keepTemp);
+  model.SetInvocation(call.invocation);
   const bool written = model.ExecuteModel(call.application, call.workFolder, call.fileName, call.outputFolder,
                                           call.outputFileName, call.layerName, call.lock);
   if (stepTimes) *stepTimes = model.StepDurations();
@@ -133,7 +125,7 @@ RunStartOutcome StartRun(RunStartRequest request, ui::Prompts& prompts) {
   };
   const bool written =
       driver(DriverCall{request.application, request.workFolder, param_file::kFileName, request.outputFolder,
-                        request.outputFileName, request.layerName, request.progress, lock.get()},
+                        request.outputFileName, request.layerName, request.progress, lock.get(), &request.invocation},
              prompts);
   return written ? RunStartOutcome::Written : RunStartOutcome::Stopped;
 }

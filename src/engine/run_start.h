@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/run_record.h"
 #include "engine/step_times.h"
 #include "host/application.h"
 #include "host/progress.h"
@@ -32,6 +33,8 @@ struct DriverCall {
   std::string layerName;
   host::Progress progress;
   const RunLock* lock;
+  // What the host tells of the run for its record; none: the record says so.
+  const RunInvocation* invocation = nullptr;
 };
 // True when the output was written.
 using Driver = std::function<bool(const DriverCall&, ui::Prompts&)>;
@@ -54,6 +57,7 @@ struct RunStartRequest {
   Driver driver;  // empty: RunDriver
   std::vector<StepTime>* stepTimes = nullptr;
   bool keepTemp = false;  // for RunDriver
+  RunInvocation invocation;
 };
 
 enum class RunStartOutcome {

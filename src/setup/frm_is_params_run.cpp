@@ -11,6 +11,7 @@
 #include "engine/bas_util.h"
 #include "engine/run_start.h"
 #include "errors/trap.h"
+#include "setup/desktop_rerun.h"
 #include "setup/frm_is_params.h"
 #include "setup/frm_is_pdensity.h"
 #include "setup/layer_lists.h"
@@ -142,9 +143,17 @@ void frmISParams::cmdISRun_Click() {
           Reporting({"WriteParamsToFile", kModelUtilModule}, std::optional<AnalysisParameters>(),
                     [&] { return std::optional<AnalysisParameters>(GatherParameters(lastIndex, document_)); });
       if (parameters) {
+        engine::RunInvocation invocation;
+        if (map_) {
+          invocation = DesktopInvocation({*parameters, Selected(*cboLCType_), workFolder_.string(),
+                                          (std::filesystem::path(outputFolder_) / outputFileName_).string(),
+                                          outputLayerName_},
+                                         *map_);
+        }
         engine::StartRun({application_, workFolder_.string(), std::move(*parameters), outputFolder_, outputFileName_,
                           outputLayerName_, viewers::ProcessingProgress(running.Notice()),
-                          [this](const engine::DriverCall& call, ui::Prompts&) { return runner_(call); }},
+                          [this](const engine::DriverCall& call, ui::Prompts&) { return runner_(call); }, nullptr,
+                          false, std::move(invocation)},
                          prompts_);
       }
     }
