@@ -12,6 +12,7 @@
 #include "engine/cls_is_table_functions.h"
 #include "engine/cls_population_density.h"
 #include "engine/projection_check.h"
+#include "engine/result_extras.h"
 #include "engine/run_outcome.h"
 #include "engine/execute_model_state.h"
 #include "engine/output_staging.h"
@@ -130,6 +131,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   // Made before the long steps, so that an output folder the run can't
   // write in stops it at once.
   run.staging.emplace(shpPath, shpName, LayerName);
+  if (!request.classTable.empty()) run.classTableStaged = run.staging->StageFile(request.classTable);
 
   // A joined layer is copied to a plain shapefile, its selection carried
   // over unit by unit.
@@ -179,12 +181,16 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   span.emplace(times_, "tabulation");
   // The same read of the grid finds the units on no-data cells.
   tabulator.FindKeysTouchingNoData(true);
+  tabulator.CountNoDataCells(request.noDataArea);
   run.areaTable = tabulator.isGetLCArea({.landCover = landCover,
                                          .analysisTheme = run.analysisLayer,
                                          .zoneField = run.analysisFieldName,
                                          .tmpZone = "tmpZone",
                                          .areaTemp = "areaTemp"});
   if (!run.areaTable) throw RunStopped{};
+  if (const auto& noData = tabulator.NoDataAreas()) {
+    for (const auto& [key, area] : *noData) run.extras.AddNoData(key, area, densityRun);
+  }
   if (const auto& touching = tabulator.KeysTouchingNoData()) {
     run.tabulatedTouches.emplace();
     for (const std::string& key : *touching) {
@@ -242,6 +248,11 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   span.emplace(times_, "dissolve and writing the output");
   const std::string& staged = run.staging->Folder();
   run.outputLayer = DissolveAnalysisLayer(run.analysisLayer, staged, shpName, LayerName);
+  if (!run.classTableStaged.empty()) {
+    Reporting({"WriteClassTable", kExecuteModelModule},
+              [&] { WriteClassTable(request, run.extras, run.outputKeys, run.classTableStaged); });
+  }
+  run.extras = {};
   run.staging->StartWriteback();
   host::CheckProgress(progress_, kDissolveEnd, "");
   span.emplace(times_, "legend and layer file");
