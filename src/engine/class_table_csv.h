@@ -13,8 +13,10 @@ namespace quaro::engine {
 
 // A field as it stands in a line.
 std::string CsvField(std::string_view text);
+void AppendCsvField(std::string& line, std::string_view text);
 // A number in its shortest form of at most 15 significant digits.
 std::string CsvNumber(double value);
+void AppendCsvNumber(std::string& line, double value);
 
 class CsvClassTable final : public ClassTableSink {
  public:
@@ -23,9 +25,12 @@ class CsvClassTable final : public ClassTableSink {
   void Close() override;
 
  private:
+  static constexpr std::size_t kFlushSize = 1 << 20;
+  void Flush();
+
   std::string path_;
   std::ofstream file_;
-  std::string line_;
+  std::string buffer_;  // lines not yet handed to the file
 };
 
 }  // namespace quaro::engine

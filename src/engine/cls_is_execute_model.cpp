@@ -249,6 +249,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   const std::string& staged = run.staging->Folder();
   run.outputLayer = DissolveAnalysisLayer(run.analysisLayer, staged, shpName, LayerName);
   if (!run.classTableStaged.empty()) {
+    span.emplace(times_, "class table");
     Reporting({"WriteClassTable", kExecuteModelModule},
               [&] { WriteClassTable(request, run.extras, run.outputKeys, run.classTableStaged); });
   }
