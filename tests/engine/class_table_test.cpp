@@ -39,6 +39,8 @@ TEST(ClassTableCsv, FieldsAreQuotedOnlyWhereRfc4180AsksAndNumbersUseAPoint) {
       {1.0 / 3, "0.333333333333333"},       // 15 significant digits
       {2.0 / 3 * 1e6, "666666.666666667"},  // rounded at the 15th
       {0.0000001, "1e-07"},
+      {0.1 + 0.2, "0.3"},                                    // 0.30000000000000004 to 15 digits
+      {0.000123456789012345678, "0.000123456789012346"},  // leading zeros don't count
       {123456789012345678.0, "1.23456789012346e+17"},
   };
   for (const auto& [value, written] : numbers) EXPECT_EQ(engine::CsvNumber(value), written) << written;
