@@ -365,7 +365,8 @@ TEST_F(RunAnalysis, UsageErrorsNameTheOptionAndExitWithTwo) {
   EXPECT_EQ(help.exitCode, 0);
   for (const char* option : {"--analysis", "--field", "--landcover", "--units", "--set", "--coefficient", "--density",
                              "--density-field", "--high", "--low", "--scenario", "--where", "--join", "--out",
-                             "--layer-name", "--yes", "--install-dir", "--quiet", "--keep-temp", "Example"}) {
+                             "--layer-name", "--yes", "--install-dir", "--quiet", "--keep-temp", "--class-table",
+                             "--nodata-area", "--range", "Example"}) {
     EXPECT_TRUE(Contains(help.out, option)) << option;
   }
 }
