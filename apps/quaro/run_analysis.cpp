@@ -154,6 +154,9 @@ int Run(const RunOptions& options, const GlobalOptions& globals, engine::RunInvo
     parameters.scenarios.push_back(
         ScenarioRowOf(set, scenarios[i], static_cast<int>(i) + 1, layers.scenarios[i]->Name()));
   }
+  if (!options.classTable.empty()) parameters.classTable = fs::absolute(options.classTable).string();
+  parameters.noDataArea = options.noDataArea;
+  parameters.isRange = options.isRange;
   for (const coefficients::clsLCClass& lcClass : props.ISLCDefs().ClassesOfSetsNamed(options.set)) {
     parameters.classes.push_back({lcClass.ID(), lcClass.LCName(), lcClass.LCHigh(), lcClass.LCMed(), lcClass.LCLow()});
   }

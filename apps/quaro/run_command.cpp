@@ -40,6 +40,15 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
                   "layer's FIELD");
   run->add_option("--out", options->out, "Output shapefile PATH.shp (an older one of that name is replaced)")
       ->required();
+  run->add_option("--class-table", options->classTable,
+                  "Also write PATH.csv: a row per unit and land-cover class with cells in it (unit, class_value, "
+                  "class_name, land_area, impervious_area), after the scenarios")
+      ->type_name("PATH.csv");
+  run->add_flag("--nodata-area", options->noDataArea,
+                "Add the field NDHects (NDAcres): the area of no-data cells whose centres lie in the unit");
+  run->add_flag("--range", options->isRange,
+                "Add ISLoHec, ISHiHec (ISLoAcr, ISHiAcr), pctISLo and pctISHi: the impervious area and share with "
+                "every class's Low and with every High coefficient");
   run->add_option("--layer-name", options->layerName, "Name of the output layer (default: the output's base name)");
   run->add_option("--install-dir", globals.installDir,
                   "Installation folder (its etc/isprops.xml, etc/report_settings, temp and output) instead of the "

@@ -36,6 +36,10 @@ std::string ValidateRunOptions(const RunOptions& options) {
   if (!options.join.empty() && !ParseJoin(options.join)) {
     return "--join takes TABLE:KEY=FIELD, not '" + options.join + "'";
   }
+  if (!options.classTable.empty() &&
+      (options.classTable.size() < 5 || options.classTable.substr(options.classTable.size() - 4) != ".csv")) {
+    return "--class-table must name a file ending in .csv";
+  }
   if (options.out.size() < 5 || options.out.substr(options.out.size() - 4) != ".shp") {
     return "--out must name a shapefile ending in .shp";
   }

@@ -13,6 +13,7 @@
 #include "engine/cls_is_table_functions.h"
 #include "engine/cls_population_density.h"
 #include "engine/projection_check.h"
+#include "engine/result_extras.h"
 #include "engine/run_outcome.h"
 #include "engine/execute_model_state.h"
 #include "engine/output_staging.h"
@@ -136,6 +137,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   // Made before the long steps, so that an output folder the run can't
   // write in stops it at once.
   run.staging.emplace(shpPath, shpName, LayerName);
+  if (!request.classTable.empty()) run.classTableStaged = run.staging->StageFile(request.classTable);
 
   // A joined layer is copied to a plain shapefile, its selection carried
   // over unit by unit.
@@ -186,12 +188,16 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   span.emplace(times_, "tabulation");
   // The same read of the grid finds the units on no-data cells.
   tabulator.FindKeysTouchingNoData(true);
+  tabulator.CountNoDataCells(request.noDataArea);
   run.areaTable = tabulator.isGetLCArea({.landCover = landCover,
                                          .analysisTheme = run.analysisLayer,
                                          .zoneField = run.analysisFieldName,
                                          .tmpZone = "tmpZone",
                                          .areaTemp = "areaTemp"});
   if (!run.areaTable) throw RunStopped{};
+  if (const auto& noData = tabulator.NoDataAreas()) {
+    for (const auto& [key, area] : *noData) run.extras.AddNoData(key, area, densityRun);
+  }
   if (const auto& touching = tabulator.KeysTouchingNoData()) {
     run.tabulatedTouches.emplace();
     for (const std::string& key : *touching) {
@@ -251,6 +257,12 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   run.outputLayer = DissolveAnalysisLayer(run.analysisLayer, staged, shpName, LayerName);
   run.counts.units = static_cast<std::int64_t>(run.outputKeys.size());
   run.counts.unitsNotComplete = static_cast<std::int64_t>(run.incompleteOids.size());
+  if (!run.classTableStaged.empty()) {
+    span.emplace(times_, "class table");
+    Reporting({"WriteClassTable", kExecuteModelModule},
+              [&] { WriteClassTable(request, run.extras, run.outputKeys, run.classTableStaged); });
+  }
+  run.extras = {};
   run.staging->StartWriteback();
   host::CheckProgress(progress_, kDissolveEnd, "");
   span.emplace(times_, "legend and layer file");

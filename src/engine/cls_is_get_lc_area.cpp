@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -106,6 +107,7 @@ host::TablePtr clsISGetLCArea::isGetLCArea(const LCAreaRequest& request) {
   landClasses_ = request.landCover.classes;
   popDensity_ = request.landCover.popDensity;
   keysTouchingNoData_.reset();
+  noDataAreas_.reset();
 
   const host::FeatureLayerPtr& AnalysisTheme = request.analysisTheme;
   const host::RasterLayerPtr& lcTheme = request.landCover.lcTheme;
@@ -165,17 +167,32 @@ host::TablePtr clsISGetLCArea::Tabulate(const LCAreaRequest& request) {
   const host::Progress tabulating = host::ScaledProgress(0.1, 1, progress_);
   host::TablePtr tabulated;
   std::optional<std::vector<std::int64_t>> touching;
+  std::optional<std::map<std::int64_t, std::int64_t>> noDataCells;
   if (findKeysTouchingNoData_) {
     try {
       host::TabulationResult result = analysis->Tabulate(*zoneLayer_->Raster(), kZoneValueField, *classes,
                                                          {.zonesTouchingNoData = true}, tabulating);
       tabulated = result.table;
       touching = std::move(result.zonesTouchingNoData);
+      noDataCells = std::move(result.noDataCells);
     } catch (const Error& error) {
       if (error.number() != errc::kNotSupported) throw;
     }
   }
-  if (!touching) tabulated = analysis->TabulateArea(*zoneLayer_->Raster(), kZoneValueField, *classes, tabulating);
+  if (!touching && countNoData_) {
+    host::TabulationResult result =
+        analysis->TabulateAreaWithNoData(*zoneLayer_->Raster(), kZoneValueField, *classes, tabulating);
+    tabulated = result.table;
+    noDataCells = std::move(result.noDataCells);
+  } else if (!touching) {
+    tabulated = analysis->TabulateArea(*zoneLayer_->Raster(), kZoneValueField, *classes, tabulating);
+  }
+  if (countNoData_ && noDataCells) {
+    const double cellArea = classes->CellSizeX() * classes->CellSizeY() * AreaFactor(request.landCover.units);
+    noDataAreas_.emplace();
+    for (const auto& [rowId, cells] : *noDataCells)
+      noDataAreas_->emplace_back(AnalysisFieldValues(zoneKeyField, rowId), static_cast<double>(cells) * cellArea);
+  }
   if (touching) {
     keysTouchingNoData_.emplace();
     for (std::int64_t rowId : *touching) keysTouchingNoData_->push_back(AnalysisFieldValues(zoneKeyField, rowId));

@@ -13,6 +13,7 @@
 #include "engine/cls_is_execute_model.h"
 #include "engine/execute_model_state.h"
 #include "engine/keys_touching_no_data.h"
+#include "engine/result_extras.h"
 #include "engine/result_legend.h"
 #include "errors/trap.h"
 #include "ui/prompts.h"
@@ -62,9 +63,12 @@ host::FeatureLayerPtr clsISExecuteModel::DissolveAnalysisLayer(const host::Featu
     // writes the output.
     host::DissolveFields extra;
     extra.fields = AddNewFields();
-    extra.fill = [&run](const host::Value& key, host::Row& row) {
+    const bool extras = WantsUnitExtras(run.request);
+    extra.fill = [&run, extras](const host::Value& key, host::Row& row) {
       const std::string text = host::ValueToText(key);
-      if (const UnitResult* unit = run.unitResults.Find(text)) {
+      const UnitResult* unit = run.unitResults.Find(text);
+      if (extras) FillExtraResultFields(run.request, run.extras.Find(text), unit, 7, row);
+      if (unit) {
         row.Set(3, unit->total);
         row.Set(4, unit->impervious);
         if (unit->total == 0) {
@@ -124,6 +128,7 @@ std::vector<host::FieldDef> clsISExecuteModel::AddNewFields() {
     complete.alias = kCompleteField;
     complete.type = host::FieldType::Text;
     fields.push_back(complete);
+    for (host::FieldDef& added : ExtraResultFields(run_->request)) fields.push_back(std::move(added));
     return fields;
   });
 }
@@ -162,6 +167,10 @@ void clsISExecuteModel::isCalPctIS(const host::TablePtr& areaTable) {
     }
     results.Seal();
     run_->unitResults = std::move(results);
+    if (WantsUnitExtras(run_->request)) {
+      run_->extras.AddAreas(*areaTable, run_->request.classes, !run_->request.classTable.empty());
+      run_->extras.Seal();
+    }
   });
 }
 

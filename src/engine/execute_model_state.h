@@ -14,6 +14,7 @@
 #include "engine/kept_tables.h"
 #include "engine/output_staging.h"
 #include "engine/run_record.h"
+#include "engine/unit_extras.h"
 #include "engine/unit_results.h"
 #include "host/application.h"
 #include "host/map.h"
@@ -52,6 +53,10 @@ struct clsISExecuteModel::RunState {
 
   // Made ready before the output is written, which writes each unit once.
   UnitResults unitResults;
+  // What the added outputs need (the options' fields, the class table),
+  // and where the class table is staged.
+  UnitExtras extras;
+  std::string classTableStaged;
   std::unordered_set<std::string> incompleteKeys;
   // The units on no-data cells as the tabulation found them in its read of
   // the grid; nullopt when the host can't tell, and a search of its own runs.

@@ -138,6 +138,13 @@ OutputStaging::~OutputStaging() {
   ::close(output_);
 }
 
+std::string OutputStaging::StageFile(const std::string& finalPath) {
+  // A name no result file has: those are named after the shapefile and the layer.
+  const std::string name = "~further-" + std::to_string(further_.size()) + fs::path(finalPath).extension().string();
+  further_.emplace_back(name, fs::absolute(finalPath).string());
+  return (fs::path(folder_) / name).string();
+}
+
 void OutputStaging::Commit() {
   const std::string mainFile = ShapefileFileName(shpName_);
   const std::vector<std::string> staged = EntriesOf(staging_);
@@ -152,9 +159,17 @@ void OutputStaging::Commit() {
   auto move = [&](const std::string& name) {
     if (::renameat(staging_, name.c_str(), output_, name.c_str()) != 0) CannotMove(outputFolder_, name);
   };
+  std::set<std::string> further;
+  for (const auto& [name, path] : further_) {
+    if (std::find(staged.begin(), staged.end(), name) == staged.end()) continue;
+    further.insert(name);
+    if (::renameat(staging_, name.c_str(), AT_FDCWD, path.c_str()) != 0) {
+      CannotMove(fs::path(path).parent_path().string(), fs::path(path).filename().string());
+    }
+  }
   remove(mainFile);
   for (const std::string& name : staged) {
-    if (name != mainFile) move(name);
+    if (name != mainFile && !further.count(name)) move(name);
   }
   const std::set<std::string> fresh(staged.begin(), staged.end());
   for (const std::string& name : ResultFileNames(shpName_, layerName_)) {

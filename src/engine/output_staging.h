@@ -6,6 +6,7 @@
 // was and nothing that looks like a finished one.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quaro::engine {
@@ -33,6 +34,11 @@ class OutputStaging {
   // Where the run writes its result, under the final names.
   const std::string& Folder() const { return folder_; }
 
+  // Where the run writes a further file of the result whose place is
+  // finalPath (any folder on the output folder's file system); Commit
+  // moves it there with the rest.
+  std::string StageFile(const std::string& finalPath);
+
   // Asks the system to start writing the staged files to disk, without
   // waiting, so that the flush before the move finds little left to do.
   void StartWriteback() const;
@@ -51,6 +57,7 @@ class OutputStaging {
   std::string folder_;  // its path
   int output_ = -1;     // the output folder, held open
   int staging_ = -1;    // the hidden folder, held open
+  std::vector<std::pair<std::string, std::string>> further_;  // staged name, final path
 };
 
 }  // namespace quaro::engine

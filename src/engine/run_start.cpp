@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/bas_util.h"
+#include "engine/class_table_target.h"
 #include "engine/cls_is_execute_model.h"
 #include "engine/grid_units.h"
 #include "engine/output_clash.h"
@@ -43,6 +44,7 @@ std::vector<std::string> OutputFiles(const RunStartRequest& request) {
   for (const std::string& name : ResultFileNames(request.outputFileName, request.layerName)) {
     files.push_back((fs::path(request.outputFolder) / name).string());
   }
+  if (!request.parameters.classTable.empty()) files.push_back(fs::absolute(request.parameters.classTable).string());
   return files;
 }
 
@@ -59,6 +61,11 @@ bool ChoicesHold(const RunStartRequest& request, ui::Prompts& prompts) {
                       "' can't hold a path separator (/ or \\): the layer file and the reports are named after it "
                       "in the output folder.",
                   "Layer Name");
+  }
+  if (!request.parameters.classTable.empty()) {
+    if (auto problem = ClassTableProblem(request.parameters.classTable, request.outputFolder)) {
+      return Refuse(prompts, *problem, "Class Table");
+    }
   }
   if (host::MapPtr map = request.application.Document().FocusMap()) {
     if (auto clash = OutputClash(OutputFiles(request), InputsOf(request.parameters, *map))) {

@@ -26,6 +26,11 @@ inline constexpr const char* kOutTheme = "OUTTHEME";
 inline constexpr const char* kOutThemeName = "OUTTHEMENAME";
 inline constexpr const char* kScenario = "DS";
 inline constexpr const char* kLandClass = "CLASS";
+// Lines present only when their option is on.
+inline constexpr const char* kClassTable = "CLASSTABLE";
+inline constexpr const char* kNoDataArea = "NODATAAREA";
+inline constexpr const char* kIsRange = "ISRANGE";
+inline constexpr const char* kOptionOn = "1";
 
 // The file's name in the work folder's "temp" subfolder.
 inline constexpr const char* kFileName = "model_params.txt";

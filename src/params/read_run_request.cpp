@@ -103,6 +103,14 @@ ScenarioRow ReadScenario(const std::string& rowText, const ParamFields& fields) 
   return {*rowNumber, fields[0], fields[1], *classValue};
 }
 
+// An option's line: absent is off, "1" is on.
+bool ReadSwitch(const SimpleValues& values, const char* key) {
+  const std::string text = values.Text(key);
+  if (text.empty()) return false;
+  if (text != param_file::kOptionOn) Refuse(std::string("'s ") + key + " value " + Quoted(text) + " is not 1");
+  return true;
+}
+
 }  // namespace
 
 RunRequest ReadRunRequest(const OrderedDictionary<std::string>& simpleValues, const ParamDictionary& landClasses,
@@ -123,6 +131,9 @@ RunRequest ReadRunRequest(const OrderedDictionary<std::string>& simpleValues, co
   }
   request.outputTheme = values.Text(param_file::kOutTheme);
   request.outputThemeName = values.Text(param_file::kOutThemeName);
+  request.classTable = values.Text(param_file::kClassTable);
+  request.noDataArea = ReadSwitch(values, param_file::kNoDataArea);
+  request.isRange = ReadSwitch(values, param_file::kIsRange);
   for (const auto& [row, fields] : devScenarios) request.scenarios.push_back(ReadScenario(row, fields));
   for (const auto& [value, fields] : landClasses) request.classes.Add(ReadLandClass(value, fields));
   return request;

@@ -95,6 +95,9 @@ struct RunRequest {
   std::string outputThemeName;
   std::vector<ScenarioRow> scenarios;  // in file order
   LandClasses classes;
+  std::string classTable;  // empty: no class table
+  bool noDataArea = false;
+  bool isRange = false;
 };
 
 }  // namespace quaro

@@ -148,6 +148,8 @@ engine::RunInvocation DesktopInvocation(const DesktopRun& run, const host::IMap&
   builder.AddSelection(parameters.analysisTheme);
   builder.Add("--out", run.output);
   builder.Add("--layer-name", run.layerName);
+  if (parameters.noDataArea) builder.Add("--nodata-area", "", Kind::Flag);
+  if (parameters.isRange) builder.Add("--range", "", Kind::Flag);
   builder.Add("--install-dir", std::filesystem::absolute(run.installDir).lexically_normal().string());
   // The desktop's questions were answered OK, or the run would have stopped.
   builder.Add("--yes", "", Kind::Flag);

@@ -1,6 +1,7 @@
 #include "setup/frm_is_params.h"
 
 #include <QCloseEvent>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -82,6 +83,9 @@ frmISParams::frmISParams(host::IApplication& application, std::filesystem::path 
       cmdOutputBrowse_(Named(new QPushButton("Browse...", this), "cmdOutputBrowse")),
       lblThemeName_(Named(new QLabel("Layer Name", this), "lblThemeName")),
       txtThemeName_(Named(new QLineEdit(this), "txtThemeName")),
+      chkNoDataArea_(Named(new QCheckBox("Add the no-data area (NDHects / NDAcres)", this), "chkNoDataArea")),
+      chkISRange_(Named(new QCheckBox("Add the Low-High range (ISLoHec, ISHiHec, pctISLo, pctISHi)", this),
+                        "chkISRange")),
       fraDSMain_(new ScenarioRows(prompts, *cboLCType_, [this](bool enabled) { SetRunEnabled(enabled); }, this)),
       cmdISRun_(Named(new QPushButton("Run", this), "cmdISRun")),
       cmdISQuit_(Named(new QPushButton("Quit", this), "cmdISQuit")),
@@ -134,6 +138,8 @@ void frmISParams::BuildControls() {
   output->addWidget(cmdOutputBrowse_, 0, 2);
   output->addWidget(lblThemeName_, 1, 0);
   output->addWidget(txtThemeName_, 1, 1);
+  output->addWidget(chkNoDataArea_, 2, 1);
+  output->addWidget(chkISRange_, 3, 1);
 
   auto* buttons = Named(new QHBoxLayout, "layButtons");
   buttons->addStretch();
@@ -158,7 +164,9 @@ void frmISParams::BuildControls() {
   setTabOrder(optPopDensity_[3], txtOutputTheme_);
   setTabOrder(txtOutputTheme_, cmdOutputBrowse_);
   setTabOrder(cmdOutputBrowse_, txtThemeName_);
-  setTabOrder(txtThemeName_, cmdISRun_);
+  setTabOrder(txtThemeName_, chkNoDataArea_);
+  setTabOrder(chkNoDataArea_, chkISRange_);
+  setTabOrder(chkISRange_, cmdISRun_);
   setTabOrder(cmdISRun_, cmdISQuit_);
   setTabOrder(cmdISQuit_, cmdISHelp_);
 

@@ -27,6 +27,7 @@
 #include "ui/qt/combo_box_list.h"
 #include "viewers/frm_help_browser2.h"
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -167,6 +168,9 @@ class frmISParams : public QWidget, private host::IActiveViewEvents, private hos
   QPushButton* cmdOutputBrowse_;
   QLabel* lblThemeName_;
   QLineEdit* txtThemeName_;
+  // The added result fields, off by default.
+  QCheckBox* chkNoDataArea_;
+  QCheckBox* chkISRange_;
   ScenarioRows* fraDSMain_;
   QPushButton* cmdISRun_;
   QPushButton* cmdISQuit_;

@@ -112,6 +112,8 @@ AnalysisParameters frmISParams::GatherParameters(std::int16_t lastIndex,
   if (parameters.popDensity == PopDensityOption::Calculate) parameters.density = DensityForm().Settings();
   parameters.outputTheme = txtOutputTheme_->text().toStdString();
   parameters.outputThemeName = txtThemeName_->text().toStdString();
+  parameters.noDataArea = chkNoDataArea_->isChecked();
+  parameters.isRange = chkISRange_->isChecked();
   for (int i = 0; i <= lastIndex; ++i) {
     const DSRow& row = fraDSMain_->Row(i);
     if (!row.chkDSApply->isChecked()) continue;
