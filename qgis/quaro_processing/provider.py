@@ -34,6 +34,7 @@ class QuaroProvider(QgsProcessingProvider):
         self._options = list(_BASE_OPTIONS)
         self._set_names = []
         self._asked = None  # the binary whose help the algorithm was declared from
+        self._post_processors = {}  # by output path: one run's loading at a time per output
 
     def id(self):
         return "quaro"
@@ -61,6 +62,10 @@ class QuaroProvider(QgsProcessingProvider):
         setting = ProcessingConfig.getSetting(quaro_binary.BINARY_SETTING) or ""
         return quaro_binary.find_binary(setting, _PLUGIN_DIR)
 
+    def keep_post_processor(self, out, post_processor):
+        self._post_processors[out] = post_processor
+        return post_processor
+
     def _ask_binary(self):
         found = self.binary()
         if found is None or found == self._asked:
@@ -74,7 +79,7 @@ class QuaroProvider(QgsProcessingProvider):
     def loadAlgorithms(self):  # noqa: N802 (QGIS's name)
         # Asked again whenever the algorithms are refreshed (the setting changed).
         self._ask_binary()
-        self.addAlgorithm(QuaroRunAlgorithm(self._options, self._set_names, self.binary))
+        self.addAlgorithm(QuaroRunAlgorithm(self._options, self._set_names, self.binary, self.keep_post_processor))
 
     def supportedOutputVectorLayerExtensions(self):  # noqa: N802 (QGIS's name)
         return output_extensions(self._options)

@@ -9,15 +9,17 @@ from .styled_result import StyledResult
 
 
 class QuaroRunAlgorithm(QgsProcessingAlgorithm):
-    def __init__(self, options, set_names, binary_finder):
+    def __init__(self, options, set_names, binary_finder, keep_post_processor):
         super().__init__()
         self._options = options
         self._set_names = set_names
         self._binary_finder = binary_finder
-        self._styled_result = None  # kept alive until Processing has loaded the result
+        # Processing runs a copy of the algorithm and deletes it before it
+        # loads the results: the provider keeps the post-processor alive.
+        self._keep_post_processor = keep_post_processor
 
     def createInstance(self):  # noqa: N802 (QGIS's name)
-        return QuaroRunAlgorithm(self._options, self._set_names, self._binary_finder)
+        return QuaroRunAlgorithm(self._options, self._set_names, self._binary_finder, self._keep_post_processor)
 
     def name(self):
         return "run"
@@ -51,8 +53,7 @@ class QuaroRunAlgorithm(QgsProcessingAlgorithm):
             layer_name = self.parameterAsString(parameters, parameter_name("layer-name"), context)
             if layer_name:
                 details.name = layer_name
-            self._styled_result = StyledResult(out)
-            details.setPostProcessor(self._styled_result)
+            details.setPostProcessor(self._keep_post_processor(out, StyledResult(out)))
         results = {OUTPUT: out}
         for option in self._options:
             if option.name == "class-table":

@@ -61,23 +61,28 @@ def _parse_type(type_column, option):
 
 
 def parse_run_help(text):
-    """The options of the help text, in its order, --help left out."""
+    """The options of the help text's option sections ("Options:" and any
+    other group heading, up to the blank line that ends it), in order,
+    --help left out."""
     options = []
     current = None
+    in_section = False
     for line in text.splitlines():
-        match = _OPTION_LINE.match(line)
+        if not line.strip():
+            in_section, current = False, None
+            continue
+        if not line.startswith(" "):
+            in_section, current = line.rstrip().endswith(":"), None
+            continue
+        match = _OPTION_LINE.match(line) if in_section else None
         if match:
             type_column, description = _split_columns(match.group("rest"))
             current = RunOption(name=match.group("name"), takes_value=False, description=description)
             _parse_type(type_column, current)
             if current.name != "help":
                 options.append(current)
-            continue
-        if current is not None and line.startswith("   ") and line.strip():
+        elif current is not None and line.startswith("   "):
             current.description = (current.description + " " + line.strip()).strip()
-            continue
-        if not line.strip() or not line.startswith(" "):
-            current = None
     return options
 
 
