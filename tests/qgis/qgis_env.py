@@ -33,6 +33,9 @@ def qgis_environment(home):
         "QGIS_PLUGINPATH": PLUGIN_PARENT,
         "PATH": os.path.dirname(QUARO) + os.pathsep + env.get("PATH", ""),
         "PYTHONDONTWRITEBYTECODE": "1",
+        # QGIS keeps statistics of a grid it opens in an .aux.xml beside it:
+        # none in the source tree.
+        "GDAL_PAM_ENABLED": "NO",
     })
     return env
 
