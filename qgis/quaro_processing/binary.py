@@ -9,8 +9,8 @@ import subprocess
 
 BINARY_SETTING = "QUARO_BINARY"
 # The plugin installs to PREFIX/share/qgis/python/plugins/quaro_processing,
-# beside PREFIX/bin/quaro.
-_PREFIX_BINARY = os.path.join("..", "..", "..", "..", "bin", "quaro")
+# five folders below PREFIX/bin/quaro.
+_PREFIX_BINARY = os.path.join("..", "..", "..", "..", "..", "bin", "quaro")
 _ASK_TIMEOUT = 30
 
 

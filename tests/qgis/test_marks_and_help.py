@@ -2,11 +2,15 @@
 marks on standard error, the options in `quaro run --help`, the set list."""
 
 import os
+import shutil
+import stat
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.environ["QUARO_SOURCE_DIR"], "qgis", "quaro_processing"))
 
+from binary import find_binary  # noqa: E402
 from progress_marks import ProgressMarks  # noqa: E402
 from run_help import output_extensions, parse_run_help, parse_sets  # noqa: E402
 
@@ -106,6 +110,36 @@ class RunHelpTest(unittest.TestCase):
     def test_set_names_of_the_list(self):
         self.assertEqual(parse_sets("NLCD 2001-2019\t20\nC-CAP\t24\n\n"), ["NLCD 2001-2019", "C-CAP"])
         self.assertEqual(parse_sets(""), [])
+
+
+class FindBinaryTest(unittest.TestCase):
+    def test_setting_then_prefix_then_path(self):
+        prefix = tempfile.mkdtemp(prefix="quaro_prefix_")
+        self.addCleanup(shutil.rmtree, prefix, True)
+        plugin_dir = os.path.join(prefix, "share", "qgis", "python", "plugins", "quaro_processing")
+        os.makedirs(plugin_dir)
+        on_path = os.path.join(prefix, "elsewhere", "quaro")
+        beside = os.path.join(prefix, "bin", "quaro")
+        chosen = os.path.join(prefix, "chosen", "quaro")
+        not_a_program = os.path.join(prefix, "chosen", "notes.txt")
+        for path, mode in [(on_path, 0o755), (beside, 0o755), (chosen, 0o755), (not_a_program, 0o644)]:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as program:
+                program.write("#!/bin/sh\n")
+            os.chmod(path, mode)
+        path_variable = os.environ.get("PATH", "")
+        self.addCleanup(os.environ.__setitem__, "PATH", path_variable)
+        os.environ["PATH"] = os.path.dirname(on_path)
+
+        self.assertEqual(find_binary(chosen, plugin_dir), chosen)
+        self.assertIsNone(find_binary(not_a_program, plugin_dir), "a setting that names no program")
+        self.assertEqual(find_binary("", plugin_dir), beside)
+        os.chmod(beside, stat.S_IRUSR)  # no x bit: not even root may run it
+        self.assertEqual(find_binary("", plugin_dir), on_path)
+        os.remove(beside)
+        self.assertEqual(find_binary("", plugin_dir), on_path)
+        os.environ["PATH"] = prefix
+        self.assertIsNone(find_binary("", plugin_dir))
 
 
 if __name__ == "__main__":

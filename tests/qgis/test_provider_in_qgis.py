@@ -26,6 +26,7 @@ sys.path[:0] = ["/usr/share/qgis/python/plugins", qgis_env.PLUGIN_PARENT]
 
 from qgis.core import (  # noqa: E402 (after the environment is set)
     QgsApplication,
+    QgsFeatureRequest,
     QgsLayerTree,
     QgsLegendModel,
     QgsLegendRenderer,
@@ -34,9 +35,11 @@ from qgis.core import (  # noqa: E402 (after the environment is set)
     QgsMapSettings,
     QgsProcessingContext,
     QgsProcessingException,
+    QgsProcessingFeatureSourceDefinition,
     QgsProcessingFeedback,
     QgsProject,
     QgsRenderContext,
+    QgsVectorLayer,
 )
 from qgis.PyQt.QtCore import QSize  # noqa: E402
 from qgis.PyQt.QtGui import QColor, QImage, QPainter  # noqa: E402
@@ -237,19 +240,52 @@ class ProviderInQgisTest(unittest.TestCase):
             processing.run("quaro:run", sample_parameters(os.path.join(self.work, "x.shp")),
                            feedback=QgsProcessingFeedback(), context=QgsProcessingContext())
 
-    def test_a_selection_runs_on_the_selected_units_only(self):
-        from qgis.core import QgsProcessingFeatureSourceDefinition, QgsVectorLayer
-
-        sheds = QgsVectorLayer(qgis_env.sample("sheds.shp"), "sheds", "ogr")
-        QgsProject.instance().addMapLayer(sheds)
-        sheds.selectByExpression('"SHED_ID" IN (3, 4, 5)')
-        out = os.path.join(self.work, "selected.shp")
-        analysis = QgsProcessingFeatureSourceDefinition(sheds.id(), True)
+    def project_context(self):
         context = QgsProcessingContext()
         context.setProject(QgsProject.instance())
-        processing.run("quaro:run", sample_parameters(out, ANALYSIS=analysis), feedback=QgsProcessingFeedback(),
-                       context=context)
-        self.assertEqual(sorted(row["SHED_ID"] for row in qgis_env.attribute_rows(out)), [3, 4, 5])
+        return context
+
+    def test_a_selection_or_a_filter_of_the_layer_limits_the_units(self):
+        # Kent: the western units, as OGR selects them from the file.
+        kent = sorted(row["SHED_ID"] for row in qgis_env.attribute_rows(qgis_env.sample("sheds.shp"))
+                      if row["COUNTY"] == "Kent")
+        self.assertGreater(len(kent), 3)
+        cases = [("selection", '"SHED_ID" IN (3, 4, 5)', "", [3, 4, 5]),
+                 ("subset", "", "\"COUNTY\" = 'Kent'", kent)]
+        for name, selection, subset, expected in cases:
+            with self.subTest(name):
+                sheds = QgsVectorLayer(qgis_env.sample("sheds.shp"), "sheds", "ogr")
+                QgsProject.instance().addMapLayer(sheds)
+                if selection:
+                    sheds.selectByExpression(selection)
+                if subset:
+                    self.assertTrue(sheds.setSubsetString(subset))
+                out = os.path.join(self.work, name + ".shp")
+                analysis = QgsProcessingFeatureSourceDefinition(sheds.id(), bool(selection))
+                processing.run("quaro:run", sample_parameters(out, ANALYSIS=analysis),
+                               feedback=QgsProcessingFeedback(), context=self.project_context())
+                self.assertEqual(sorted(set(row["SHED_ID"] for row in qgis_env.attribute_rows(out))),
+                                 expected)
+
+    def test_a_scenario_layer_in_memory_counts_as_its_file(self):
+        planned = QgsVectorLayer(qgis_env.sample("newdev.shp"), "newdev", "ogr")
+        in_memory = planned.materialize(QgsFeatureRequest())
+        in_memory.setName("planned")
+        QgsProject.instance().addMapLayer(in_memory)
+        self.assertEqual(in_memory.providerType(), "memory")
+        from_memory = os.path.join(self.work, "from_memory.shp")
+        from_file = os.path.join(self.work, "from_file.shp")
+        scenario = [in_memory.id(), "Developed Medium Intensity"]
+        processing.run("quaro:run", sample_parameters(from_memory, SCENARIO=scenario),
+                       feedback=QgsProcessingFeedback(), context=self.project_context())
+        processing.run("quaro:run", sample_parameters(from_file), feedback=QgsProcessingFeedback(),
+                       context=self.project_context())
+        self.assertEqual(qgis_env.attribute_rows(from_memory), qgis_env.attribute_rows(from_file))
+        without = os.path.join(self.work, "without.shp")
+        processing.run("quaro:run", sample_parameters(without, SCENARIO=None), feedback=QgsProcessingFeedback(),
+                       context=self.project_context())
+        self.assertNotEqual(qgis_env.attribute_rows(without), qgis_env.attribute_rows(from_file),
+                            "the scenario changes the result")
 
 
 if __name__ == "__main__":
