@@ -72,6 +72,8 @@ def run_quaro(arguments, feedback):
                 terminated_at = time.monotonic()
             elif terminated_at is not None and time.monotonic() - terminated_at > _TERMINATE_GRACE_SECONDS:
                 process.kill()
+                if process.poll() is not None:
+                    break  # whatever still holds the pipes is not quaro
         last = marks.finish()
         if last:
             feedback.pushInfo(last)
