@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "util/installation_layout.h"
+
 namespace quaro::cli {
 
 // Options that every command shares.
@@ -10,7 +12,9 @@ struct GlobalOptions {
   std::string installDir;  // empty: the installation beside the executable
 };
 
-// The installation folder: --install-dir, or <folder of the executable>/../lib/quaro.
+// --install-dir (a private installation), or the installation of this
+// executable: ../share/quaro when installed, ../lib/quaro in a build tree.
+Installation FindInstallation(const GlobalOptions& options);
 std::filesystem::path InstallationFolder(const GlobalOptions& options);
 
 }  // namespace quaro::cli

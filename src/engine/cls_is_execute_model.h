@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/step_times.h"
 #include "host/application.h"
@@ -42,6 +43,9 @@ class clsISExecuteModel {
   // Leaves the run's intermediate data in "temp" for inspection: the area
   // tables written there at the end, and "temp" not emptied.
   void KeepTemp(bool keep) { keepTemp_ = keep; }
+  // Where etc/report_settings is read when the work folder is not the
+  // installation's; empty: the work folder.
+  void SettingsFolder(std::string folder) { settingsFolder_ = std::move(folder); }
 
   // The time each step of the last run took, in the order they ran.
   const std::vector<StepTime>& StepDurations() const { return times_.Steps(); }
@@ -80,6 +84,7 @@ class clsISExecuteModel {
   std::unique_ptr<RunState> run_;
   StepTimes times_;
   bool keepTemp_ = false;
+  std::string settingsFolder_;
 };
 
 }  // namespace quaro::engine

@@ -9,9 +9,11 @@
 #include "engine/grid_units.h"
 #include "engine/output_clash.h"
 #include "engine/output_staging.h"
+#include "engine/run_folder.h"
 #include "engine/run_lock.h"
 #include "engine/temp_folder.h"
 #include "errors/trap.h"
+#include "util/error.h"
 #include "host/map.h"
 #include "host/raster.h"
 #include "params/param_file_format.h"
@@ -96,6 +98,7 @@ bool SettleGridUnits(RunStartRequest& request, ui::Prompts& prompts) {
 bool RunDriver(const DriverCall& call, ui::Prompts& prompts, std::vector<StepTime>* stepTimes, bool keepTemp) {
   clsISExecuteModel model(prompts, call.progress);
   model.KeepTemp(keepTemp);
+  model.SettingsFolder(call.installationFolder);
   const bool written = model.ExecuteModel(call.application, call.workFolder, call.fileName, call.outputFolder,
                                           call.outputFileName, call.layerName, call.lock);
   if (stepTimes) *stepTimes = model.StepDurations();
@@ -105,9 +108,25 @@ bool RunDriver(const DriverCall& call, ui::Prompts& prompts, std::vector<StepTim
 RunStartOutcome StartRun(RunStartRequest request, ui::Prompts& prompts) {
   if (!ChoicesHold(request, prompts) || !SettleGridUnits(request, prompts)) return RunStartOutcome::Refused;
 
-  // The parameter file is written and read under the installation's lock,
-  // so that a run of another process can't replace it in between.
-  const std::string temp = TempFolder(request.workFolder);
+  std::string workFolder = request.workFolder;
+  std::unique_ptr<RunFolder> runFolder;
+  if (!request.runBase.empty()) {
+    try {
+      runFolder = RunFolder::Claim(request.runBase,
+                                   (fs::path(request.outputFolder) / request.outputFileName).string());
+    } catch (const Error& error) {
+      prompts.Message(error.description(), ui::MessageStyle{ui::Buttons::Ok, ui::Icon::Exclamation}, "");
+      return RunStartOutcome::Stopped;
+    }
+    if (!runFolder) {
+      prompts.Message(kSameOutputMessage, ui::MessageStyle{ui::Buttons::Ok, ui::Icon::Exclamation}, "");
+      return RunStartOutcome::Stopped;
+    }
+    workFolder = runFolder->Path();
+  }
+  // The parameter file is written and read under the lock of "temp", so
+  // that a run of another process can't replace it in between.
+  const std::string temp = TempFolder(workFolder);
   std::unique_ptr<RunLock> lock;
   if (IsPlainFolder(temp)) {
     lock = RunLock::TryAcquire(temp);
@@ -132,9 +151,13 @@ RunStartOutcome StartRun(RunStartRequest request, ui::Prompts& prompts) {
     return RunDriver(call, shown, request.stepTimes, request.keepTemp);
   };
   const bool written =
-      driver(DriverCall{request.application, request.workFolder, param_file::kFileName, request.outputFolder,
-                        request.outputFileName, request.layerName, request.progress, lock.get()},
+      driver(DriverCall{request.application, workFolder, param_file::kFileName, request.outputFolder,
+                        request.outputFileName, request.layerName, request.progress, lock.get(), request.workFolder},
              prompts);
+  if (runFolder && request.keepTemp) {
+    runFolder->Keep();
+    prompts.Notice("The run's intermediate data are kept in " + temp + " until the next run starts.", "");
+  }
   return written ? RunStartOutcome::Written : RunStartOutcome::Stopped;
 }
 

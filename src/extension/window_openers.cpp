@@ -11,7 +11,7 @@ void OpenAnalysisDialog(const WindowContext& context) {
   context.windows.Show(WindowKind::Analysis, [&]() -> std::unique_ptr<QWidget> {
     if (!context.application) return nullptr;
     auto dialog = std::make_unique<setup::frmISParams>(*context.application, context.installationFolder,
-                                                       context.prompts);
+                                                       context.prompts, nullptr, context.kind);
     // A failed load has told the user (or not) already; the dialog stays closed.
     if (!dialog->Loaded()) return nullptr;
     dialog->SetHelp([help = context] { OpenHelpBrowser(help); });

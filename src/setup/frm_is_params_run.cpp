@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "engine/bas_util.h"
+#include "engine/run_folder.h"
 #include "engine/run_start.h"
 #include "errors/trap.h"
 #include "setup/frm_is_params.h"
@@ -142,10 +143,12 @@ void frmISParams::cmdISRun_Click() {
           Reporting({"WriteParamsToFile", kModelUtilModule}, std::optional<AnalysisParameters>(),
                     [&] { return std::optional<AnalysisParameters>(GatherParameters(lastIndex, document_)); });
       if (parameters) {
-        engine::StartRun({application_, workFolder_.string(), std::move(*parameters), outputFolder_, outputFileName_,
-                          outputLayerName_, viewers::ProcessingProgress(running.Notice()),
-                          [this](const engine::DriverCall& call, ui::Prompts&) { return runner_(call); }},
-                         prompts_);
+        engine::RunStartRequest request{application_, workFolder_.string(), std::move(*parameters), outputFolder_,
+                                        outputFileName_, outputLayerName_,
+                                        viewers::ProcessingProgress(running.Notice()),
+                                        [this](const engine::DriverCall& call, ui::Prompts&) { return runner_(call); }};
+        if (kind_ == InstallationKind::Shared) request.runBase = engine::DefaultRunBase(environment_);
+        engine::StartRun(std::move(request), prompts_);
       }
     }
     RefreshForm();
