@@ -235,6 +235,7 @@ def main():
     parser.add_argument("command", nargs="+")
     args = parser.parse_args()
     text = man_page(args) if args.kind == "man" else completion(args)
+    os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
     with open(args.out, "w", encoding="utf-8") as out:
         out.write(text)
 
