@@ -80,7 +80,7 @@ endif()
 add_custom_target(quaro_help_pages ALL DEPENDS ${quaro_help_files})
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/README.md
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quaro)
 
 # The QGIS Processing provider, once the tree holds it.
 if(EXISTS ${PROJECT_SOURCE_DIR}/qgis/quaro_processing)
