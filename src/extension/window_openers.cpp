@@ -35,7 +35,8 @@ void OpenCoefficientEditor(const WindowContext& context) {
   context.windows.Show(WindowKind::Coefficients, [&]() -> std::unique_ptr<QWidget> {
     // The editor's Help opens the one help browser of the extension.
     auto editor = std::make_unique<coefficients::forms::frmISModelProps>(
-        context.installationFolder, context.prompts, [help = context] { OpenHelpBrowser(help); });
+        context.installationFolder, context.prompts, [help = context] { OpenHelpBrowser(help); }, nullptr,
+        context.kind);
     // Without a readable store the editor says so and doesn't open.
     if (!editor->Form_Load()) return nullptr;
     return editor;
