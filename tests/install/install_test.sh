@@ -12,7 +12,8 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+holder=
+trap '[[ -z $holder ]] || kill "$holder" 2>/dev/null; rm -rf "$root"' EXIT
 chmod 755 "$root"
 prefix=$root/usr
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -63,6 +64,41 @@ done
 work=$root/tmp/quaro-65534
 [[ -d $work ]] || fail "the run did not work under the temporary folder ($work missing)"
 [[ -z $(ls -A "$work" 2>/dev/null) ]] || fail "the run left its work folder behind: $(ls -A "$work")"
+
+# --keep-temp names the run's own folder and leaves the tables there.
+run_sample() {
+  as_nobody HOME=/nonexistent "${drop[@]}" "$prefix/bin/quaro" run \
+    --analysis "$sample/sheds.shp" --field SHED_ID --landcover "$sample/landcov.tif" \
+    --set "NLCD 2001-2019" --coefficient Medium "$@"
+}
+run_sample --out "$root/out/kept.shp" --keep-temp >"$root/kept.log" 2>&1 || fail "the --keep-temp run failed"
+kept=$(sed -n 's/.*intermediate data are kept in \(.*\) until the next run starts\./\1/p' "$root/kept.log")
+[[ $kept == "$work"/run-*/temp && -f $kept/areaTemp.dbf ]] ||
+  fail "--keep-temp named '$kept' ($(cat "$root/kept.log"))"
+
+# While a run holds that output's folder, a second run on the output is
+# turned away and a run on another output goes on; the held folder stays.
+lock=$(dirname "$kept")/.quaro_run.lock
+# One process from env to sleep, so that its id ends the holder.
+env -i PATH=/usr/bin:/bin "${drop[@]}" flock --no-fork --nonblock "$lock" sleep 120 &
+holder=$!
+for _ in $(seq 50); do
+  flock --nonblock "$lock" true 2>/dev/null || break
+  sleep 0.1
+done
+if run_sample --out "$root/out/kept.shp" --quiet >"$root/same.log" 2>&1; then
+  fail "a second run on the same output was not turned away"
+fi
+grep -q "Another analysis is writing this output" "$root/same.log" || fail "the refusal says: $(cat "$root/same.log")"
+run_sample --out "$root/out/other.shp" --quiet >"$root/other.log" 2>&1 ||
+  fail "a run on another output did not go on beside it: $(cat "$root/other.log")"
+[[ -f $root/out/other.shp ]] || fail "no other.shp"
+[[ -d $(dirname "$kept") ]] || fail "a start removed the folder of a live run"
+kill "$holder"
+wait "$holder" 2>/dev/null || true
+holder=
+run_sample --out "$root/out/after.shp" --quiet >/dev/null 2>&1 || fail "the run after the holder ended failed"
+[[ -z $(ls -A "$work" 2>/dev/null) ]] || fail "the folder of the ended run was not removed: $(ls -A "$work")"
 
 # Without a home, a change to the sets is refused and nothing is written.
 as_nobody HOME="$root/home" "${drop[@]}" "$prefix/bin/quaro" coefficients export "NLCD 2001-2019" \
