@@ -65,6 +65,13 @@ work=$root/tmp/quaro-65534
 [[ -d $work ]] || fail "the run did not work under the temporary folder ($work missing)"
 [[ -z $(ls -A "$work" 2>/dev/null) ]] || fail "the run left its work folder behind: $(ls -A "$work")"
 
+# The installed desktop registers and loads the installed extension.
+menus=$(as_nobody HOME="$root/home" QT_QPA_PLATFORM=offscreen "${drop[@]}" "$prefix/bin/quaro-desktop" \
+  --dump-menus 2>"$root/desktop.log") || fail "quaro-desktop --dump-menus failed: $(cat "$root/desktop.log")"
+grep -qx "menu Quarolin Tools" <<<"$menus" || fail "the installed desktop shows no Quarolin Tools menu: $menus"
+grep -rqs "$prefix/lib/quaro/libquaro_ext.so" "$root/home/.config" ||
+  fail "the desktop did not register the installed extension library"
+
 # --keep-temp names the run's own folder and leaves the tables there.
 run_sample() {
   as_nobody HOME=/nonexistent "${drop[@]}" "$prefix/bin/quaro" run \
