@@ -61,9 +61,9 @@ void PrepareBase(const fs::path& base) {
   }
 }
 
-// The lock of `folder`'s file, taken without waiting; -1 when another
-// holds it or the file is gone. Only a descriptor whose file still has its
-// name counts: a folder removed in between guards nothing.
+// The lock of `folder`'s file, taken without waiting: Busy when another
+// holds it, Gone when the file went meanwhile. Only a descriptor whose file
+// still has its name counts: a folder removed in between guards nothing.
 enum class Take { Taken, Busy, Gone };
 Take TakeLock(const fs::path& folder, int& descriptor) {
   const fs::path lock = folder / kRunLockFileName;
@@ -98,11 +98,16 @@ void SweepDeadRuns(const fs::path& base, const std::string& own) {
       fs::remove_all(entry->path(), ignored);
       continue;
     }
-    if (name == own || name.rfind(kRunPrefix, 0) != 0 || !entry->is_directory(error) || entry->is_symlink(error)) {
+    std::error_code kind;
+    if (name == own || name.rfind(kRunPrefix, 0) != 0 || entry->is_symlink(kind) || !entry->is_directory(kind)) {
       continue;
     }
     int descriptor = -1;
-    if (TakeLock(entry->path(), descriptor) != Take::Taken) continue;
+    try {
+      if (TakeLock(entry->path(), descriptor) != Take::Taken) continue;
+    } catch (const Error&) {
+      continue;  // a folder this user can't clear is left as it is
+    }
     const fs::path gone =
         base / (std::string(kGonePrefix) + std::to_string(::getpid()) + "-" + std::to_string(moved++));
     std::error_code renamed;
