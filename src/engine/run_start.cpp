@@ -13,11 +13,11 @@
 #include "engine/run_lock.h"
 #include "engine/temp_folder.h"
 #include "errors/trap.h"
-#include "util/error.h"
 #include "host/map.h"
 #include "host/raster.h"
 #include "params/param_file_format.h"
 #include "ui/prompts.h"
+#include "util/error.h"
 
 namespace quaro::engine {
 

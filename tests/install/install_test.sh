@@ -87,12 +87,18 @@ kept=$(sed -n 's/.*intermediate data are kept in \(.*\) until the next run start
 # turned away and a run on another output goes on; the held folder stays.
 lock=$(dirname "$kept")/.quaro_run.lock
 # One process from env to sleep, so that its id ends the holder.
-env -i PATH=/usr/bin:/bin "${drop[@]}" flock --no-fork --nonblock "$lock" sleep 120 &
+# It waits for the lock, which the probe below holds for moments.
+env -i PATH=/usr/bin:/bin "${drop[@]}" flock --no-fork "$lock" sleep 120 &
 holder=$!
-for _ in $(seq 50); do
-  flock --nonblock "$lock" true 2>/dev/null || break
+held=no
+for _ in $(seq 200); do
+  if ! flock --nonblock "$lock" true 2>/dev/null; then
+    held=yes
+    break
+  fi
   sleep 0.1
 done
+[[ $held == yes ]] || fail "the stand-in run never took the output's lock"
 if run_sample --out "$root/out/kept.shp" --quiet >"$root/same.log" 2>&1; then
   fail "a second run on the same output was not turned away"
 fi
