@@ -7,7 +7,7 @@ RELEASE_DIR := build/release
 TEST_DIR := build/asan
 TSAN_DIR := build/tsan
 
-.PHONY: demo test build build-test fuzz-smoke tsan-test bootstrap bootstrap-test clean
+.PHONY: demo test build build-test fuzz-smoke tsan-test bootstrap bootstrap-test clean package
 
 bootstrap:
 	@scripts/bootstrap
@@ -21,6 +21,10 @@ build: bootstrap
 
 demo: build
 	@scripts/demo $(RELEASE_DIR)
+
+# The .deb of the release build (CPack), in build/release.
+package: build
+	@cmake --build $(RELEASE_DIR) --target package
 
 # Line tables only (-g1): sanitizer reports keep their file and line, and
 # the build spends far less time writing debug information.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "util/installation_layout.h"
+
 namespace quaro::cli {
 
 // Options that every command shares.
@@ -14,7 +16,9 @@ struct GlobalOptions {
   std::vector<std::string> arguments;  // the command line as given, argv[0] first
 };
 
-// The installation folder: --install-dir, or <folder of the executable>/../lib/quaro.
+// --install-dir (a private installation), or the installation of this
+// executable: ../share/quaro when installed, ../lib/quaro in a build tree.
+Installation FindInstallation(const GlobalOptions& options);
 std::filesystem::path InstallationFolder(const GlobalOptions& options);
 
 }  // namespace quaro::cli

@@ -6,7 +6,9 @@
 #include <iostream>
 
 #include "coefficients/coefficient_store.h"
+#include "coefficients/store_location.h"
 #include "engine/bas_util.h"
+#include "engine/run_folder.h"
 #include "engine/run_start.h"
 #include "host/gdal/gdal_host.h"
 #include "interrupt_watch.h"
@@ -91,13 +93,17 @@ void PrintTimings(const std::vector<engine::StepTime>& steps) {
 
 int Run(const RunOptions& options, const GlobalOptions& globals, engine::RunInvocation invocation, RunPrompts& prompts,
         TermProgress& progress, const InterruptWatch& interrupt) {
-  const fs::path installDir = fs::absolute(InstallationFolder(globals));
+  const Installation installation = FindInstallation(globals);
+  const fs::path installDir = fs::absolute(installation.folder);
   if (!fs::is_directory(installDir)) throw UsageError{"--install-dir " + installDir.string() + ": no such folder"};
-  // As the enabled extension does: the work folders exist before a run.
-  fs::create_directories(installDir / param_file::kTempFolder);
-  fs::create_directories(installDir / "output");
+  const bool shared = installation.kind == InstallationKind::Shared;
+  if (!shared) {
+    // As the enabled extension does: the work folders exist before a run.
+    fs::create_directories(installDir / param_file::kTempFolder);
+    fs::create_directories(installDir / "output");
+  }
 
-  const fs::path store = coefficients::StorePath(installDir);
+  const fs::path store = coefficients::StoreLocation({installDir, installation.kind}).ReadPath();
   coefficients::clsISModelProperties props;
   if (!coefficients::GetISModelProperties(props, store)) {
     throw UsageError{"the coefficient store " + store.string() + " can't be read"};
@@ -169,11 +175,13 @@ int Run(const RunOptions& options, const GlobalOptions& globals, engine::RunInvo
     progress.Advance(fraction);
     return !interrupt.Requested();
   };
-  const engine::RunStartOutcome outcome =
-      engine::StartRun({*application, installDir.string(), std::move(parameters), out.parent_path().string(),
-                        out.filename().string(), layerName, std::move(callback), {}, &runSteps, options.keepTemp,
-                        std::move(invocation)},
-                       prompts);
+  engine::RunStartRequest request{*application, installDir.string(), std::move(parameters), out.parent_path().string(),
+                                  out.filename().string(), layerName, std::move(callback), {}, &runSteps,
+                                  options.keepTemp, std::move(invocation)};
+  // An installed quaro's folder is no one's to write: each run works in a
+  // folder of its own.
+  if (shared) request.runBase = engine::DefaultRunBase(coefficients::ProcessEnvironmentValue);
+  const engine::RunStartOutcome outcome = engine::StartRun(std::move(request), prompts);
   progress.BreakLine();
   if (options.timings) {
     steps.insert(steps.end(), runSteps.begin(), runSteps.end());

@@ -52,7 +52,8 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
   run->add_option("--layer-name", options->layerName, "Name of the output layer (default: the output's base name)");
   run->add_option("--install-dir", globals.installDir,
                   "Installation folder (its etc/isprops.xml, etc/report_settings, temp and output) instead of the "
-                  "one beside the executable; temp and output are made when missing");
+                  "one beside the executable (../share/quaro when installed); temp and output are made when "
+                  "missing");
   run->add_flag("--yes", options->yes, "Answer OK to the run's questions (a projection mismatch of a scenario)");
   run->add_flag("--quiet", options->quiet, "Only errors and the output's path: no progress marks, no notices");
   run->add_option("--threads", options->threads,
@@ -61,9 +62,10 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
       ->check(CLI::Range(1, 1024));
   run->add_flag("--timings", options->timings, "Print the time each step of the run took, and its share");
   run->add_flag("--keep-temp", options->keepTemp,
-                "Leave the run's intermediate data in the installation's temp folder for inspection: the area tables "
+                "Leave the run's intermediate data in its temp folder for inspection: the area tables "
                 "(areaTemp, dsarea2 ..., areaTab) as dBASE tables, the zone rasters and the overlays; the next run "
-                "empties it");
+                "empties it. An installed quaro works in a folder of its own per run, under $XDG_RUNTIME_DIR/quaro "
+                "or the system's temporary folder, and names it");
   run->footer(
       "Exit status: 0 when the output was written, 1 when the run stopped, 2 for a usage error or a refused\n"
       "choice, 130 or 143 when Ctrl-C or SIGTERM stopped the run. The output's files take their place only\n"

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/run_record.h"
 #include "engine/step_times.h"
@@ -46,6 +47,9 @@ class clsISExecuteModel {
   // What the host tells of the run for the run record; kept by the caller
   // for the span of ExecuteModel. Nullptr: the record says no host told.
   void SetInvocation(const RunInvocation* invocation) { invocation_ = invocation; }
+  // Where etc/report_settings is read when the work folder is not the
+  // installation's; empty: the work folder.
+  void SettingsFolder(std::string folder) { settingsFolder_ = std::move(folder); }
 
   // The time each step of the last run took, in the order they ran.
   const std::vector<StepTime>& StepDurations() const { return times_.Steps(); }
@@ -88,6 +92,7 @@ class clsISExecuteModel {
   StepTimes times_;
   bool keepTemp_ = false;
   const RunInvocation* invocation_ = nullptr;
+  std::string settingsFolder_;
 };
 
 }  // namespace quaro::engine

@@ -39,7 +39,7 @@ void clsISExecuteModel::isWriteMetadata(const std::string& shpPath, const std::s
     for (int i = 2; i < output.FieldCount(); ++i) data.fields.push_back({i, output.Field(i).name});
     // The keys as the output was written, in its order.
     data.keyValues = std::move(run.outputKeys);
-    ReportSettings settings = LoadReportSettings(run.workFolder);
+    ReportSettings settings = LoadReportSettings(settingsFolder_.empty() ? run.workFolder : settingsFolder_);
     WriteMetadataReportFile((folder / (LayerName + ".met")).string(), data, times, settings);
   });
 }

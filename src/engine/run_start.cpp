@@ -10,6 +10,7 @@
 #include "engine/grid_units.h"
 #include "engine/output_clash.h"
 #include "engine/output_staging.h"
+#include "engine/run_folder.h"
 #include "engine/run_lock.h"
 #include "engine/temp_folder.h"
 #include "errors/trap.h"
@@ -17,6 +18,7 @@
 #include "host/raster.h"
 #include "params/param_file_format.h"
 #include "ui/prompts.h"
+#include "util/error.h"
 
 namespace quaro::engine {
 
@@ -95,6 +97,7 @@ bool RunDriver(const DriverCall& call, ui::Prompts& prompts, std::vector<StepTim
   clsISExecuteModel model(prompts, call.progress);
   model.KeepTemp(keepTemp);
   model.SetInvocation(call.invocation);
+  model.SettingsFolder(call.installationFolder);
   const bool written = model.ExecuteModel(call.application, call.workFolder, call.fileName, call.outputFolder,
                                           call.outputFileName, call.layerName, call.lock);
   if (stepTimes) *stepTimes = model.StepDurations();
@@ -104,9 +107,25 @@ bool RunDriver(const DriverCall& call, ui::Prompts& prompts, std::vector<StepTim
 RunStartOutcome StartRun(RunStartRequest request, ui::Prompts& prompts) {
   if (!ChoicesHold(request, prompts) || !SettleGridUnits(request, prompts)) return RunStartOutcome::Refused;
 
-  // The parameter file is written and read under the installation's lock,
-  // so that a run of another process can't replace it in between.
-  const std::string temp = TempFolder(request.workFolder);
+  std::string workFolder = request.workFolder;
+  std::unique_ptr<RunFolder> runFolder;
+  if (!request.runBase.empty()) {
+    try {
+      runFolder = RunFolder::Claim(request.runBase,
+                                   (fs::path(request.outputFolder) / request.outputFileName).string());
+    } catch (const Error& error) {
+      prompts.Message(error.description(), ui::MessageStyle{ui::Buttons::Ok, ui::Icon::Exclamation}, "");
+      return RunStartOutcome::Stopped;
+    }
+    if (!runFolder) {
+      prompts.Message(kSameOutputMessage, ui::MessageStyle{ui::Buttons::Ok, ui::Icon::Exclamation}, "");
+      return RunStartOutcome::Stopped;
+    }
+    workFolder = runFolder->Path();
+  }
+  // The parameter file is written and read under the lock of "temp", so
+  // that a run of another process can't replace it in between.
+  const std::string temp = TempFolder(workFolder);
   std::unique_ptr<RunLock> lock;
   if (IsPlainFolder(temp)) {
     lock = RunLock::TryAcquire(temp);
@@ -131,9 +150,14 @@ RunStartOutcome StartRun(RunStartRequest request, ui::Prompts& prompts) {
     return RunDriver(call, shown, request.stepTimes, request.keepTemp);
   };
   const bool written =
-      driver(DriverCall{request.application, request.workFolder, param_file::kFileName, request.outputFolder,
-                        request.outputFileName, request.layerName, request.progress, lock.get(), &request.invocation},
+      driver(DriverCall{request.application, workFolder, param_file::kFileName, request.outputFolder,
+                        request.outputFileName, request.layerName, request.progress, lock.get(), &request.invocation,
+                        request.workFolder},
              prompts);
+  if (runFolder && request.keepTemp) {
+    runFolder->Keep();
+    prompts.Notice("The run's intermediate data are kept in " + temp + " until the next run starts.", "");
+  }
   return written ? RunStartOutcome::Written : RunStartOutcome::Stopped;
 }
 

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "coefficients/coefficient_store.h"
+#include "coefficients/store_location.h"
 #include "engine/bas_util.h"
 #include "errors/trap.h"
 #include "host/units_text.h"
@@ -56,10 +57,11 @@ bool LeavesForControl(const QEvent& event) {
 }  // namespace
 
 frmISParams::frmISParams(host::IApplication& application, std::filesystem::path workFolder, ui::Prompts& prompts,
-                         QWidget* parent)
+                         QWidget* parent, InstallationKind kind)
     : QWidget(parent),
       application_(application),
       workFolder_(std::move(workFolder)),
+      kind_(kind),
       prompts_(prompts),
       runner_([&prompts](const RunRequest& request) { return engine::RunDriver(request, prompts); }),
       lblAnalysisTheme_(Named(new QLabel("Analysis Layer", this), "lblAnalysisTheme")),
@@ -185,7 +187,7 @@ bool frmISParams::Form_Load() {
     documentEvents_ = application_.Document().Subscribe(*this);
     fraDSMain_->SetSources(map_, &document_);
 
-    if (!coefficients::GetISModelProperties(document_, coefficients::StorePath(workFolder_))) {
+    if (!coefficients::GetISModelProperties(document_, coefficients::StoreLocation({workFolder_, kind_}).ReadPath())) {
       prompts_.Message("Failed To Load XML - verify the file 'isprops.xml' is located in the " +
                            workFolder_.string() + kPathSeparator + "etc folder.",
                        ui::MessageStyle{ui::Buttons::OkCancel, ui::Icon::Critical}, "");
@@ -325,7 +327,8 @@ void frmISParams::ShowDensityModal(QWidget* owner) {
 void frmISParams::txtOutputTheme_Validate() {
   Reporting({"txtOutputTheme_Validate", texts::kParamsModule}, [&] {
     std::optional<OutputChoice> choice =
-        AcceptOutputText(txtOutputTheme_->text().toStdString(), workFolder_.string(), environment_);
+        AcceptOutputText(txtOutputTheme_->text().toStdString(), workFolder_.string(), environment_,
+                         kind_ == InstallationKind::Shared ? UserOutputFolder(environment_) : std::string());
     if (!choice) {
       txtOutputTheme_->clear();
       return;

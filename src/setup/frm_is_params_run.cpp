@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "engine/bas_util.h"
+#include "engine/run_folder.h"
 #include "engine/run_start.h"
 #include "errors/trap.h"
 #include "setup/desktop_rerun.h"
@@ -152,11 +153,13 @@ void frmISParams::cmdISRun_Click() {
                                           outputLayerName_},
                                          *map_);
         }
-        engine::StartRun({application_, workFolder_.string(), std::move(*parameters), outputFolder_, outputFileName_,
-                          outputLayerName_, viewers::ProcessingProgress(running.Notice()),
-                          [this](const engine::DriverCall& call, ui::Prompts&) { return runner_(call); }, nullptr,
-                          false, std::move(invocation)},
-                         prompts_);
+        engine::RunStartRequest request{application_, workFolder_.string(), std::move(*parameters), outputFolder_,
+                                        outputFileName_, outputLayerName_,
+                                        viewers::ProcessingProgress(running.Notice()),
+                                        [this](const engine::DriverCall& call, ui::Prompts&) { return runner_(call); },
+                                        nullptr, false, std::move(invocation)};
+        if (kind_ == InstallationKind::Shared) request.runBase = engine::DefaultRunBase(environment_);
+        engine::StartRun(std::move(request), prompts_);
       }
     }
     RefreshForm();

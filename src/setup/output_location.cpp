@@ -60,8 +60,20 @@ std::string FallbackFolder(const EnvironmentLookup& environment) {
   return folder.empty() ? environment("Tmp") : folder;
 }
 
+std::string UserOutputFolder(const EnvironmentLookup& environment) {
+  const std::string documents = environment("XDG_DOCUMENTS_DIR");
+  if (IsFolder(documents)) return WithoutFinalSeparators(documents);
+  const std::string home = environment("HOME");
+  if (!home.empty() && IsFolder(home + kPathSeparator + "Documents")) {
+    return WithoutFinalSeparators(home) + kPathSeparator + "Documents";
+  }
+  if (IsFolder(home)) return WithoutFinalSeparators(home);
+  std::error_code error;
+  return std::filesystem::temp_directory_path(error).string();
+}
+
 std::optional<OutputChoice> AcceptOutputText(const std::string& typed, const std::string& workFolder,
-                                             const EnvironmentLookup& environment) {
+                                             const EnvironmentLookup& environment, const std::string& defaultFolder) {
   std::string text = TrimBlanks(typed);
   if (text.empty()) return std::nullopt;
   OutputChoice choice;
@@ -74,7 +86,8 @@ std::optional<OutputChoice> AcceptOutputText(const std::string& typed, const std
   choice.boxText = text;
   if (!IsFolder(choice.folder)) {
     std::string fallback = FallbackFolder(environment);
-    choice.folder = WithoutFinalSeparators(IsFolder(fallback) ? fallback : workFolder + kPathSeparator + "output");
+    const std::string lastResort = defaultFolder.empty() ? workFolder + kPathSeparator + "output" : defaultFolder;
+    choice.folder = WithoutFinalSeparators(IsFolder(fallback) ? fallback : lastResort);
     choice.message = "Either no path was specified or the path does not exist. \rThe output layer will be created in " +
                      choice.folder + ".";
     choice.boxText = choice.folder + kPathSeparator + choice.fileName;

@@ -34,8 +34,15 @@ struct OutputChoice {
   std::string message;    // the "Output Location" message, empty when none
 };
 
+// The user's documents folder (XDG_DOCUMENTS_DIR, else ~/Documents) when
+// it exists, else the home folder, else the system's temporary folder.
+std::string UserOutputFolder(const EnvironmentLookup& environment);
+
 // The whole acceptance of the box; nullopt when the trimmed text is empty.
+// Without a folder of its own, nor "Temp" or "Tmp", the output goes to
+// defaultFolder, or to the work folder's "output" when that is empty.
 std::optional<OutputChoice> AcceptOutputText(const std::string& typed, const std::string& workFolder,
-                                             const EnvironmentLookup& environment);
+                                             const EnvironmentLookup& environment,
+                                             const std::string& defaultFolder = {});
 
 }  // namespace quaro::setup
