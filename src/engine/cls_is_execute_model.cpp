@@ -130,6 +130,13 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   // Made before the long steps, so that an output folder the run can't
   // write in stops it at once.
   run.staging.emplace(shpPath, shpName, LayerName);
+  if (IsGeoPackageName(shpName)) {
+    const std::string container = (std::filesystem::path(shpPath) / shpName).string();
+    run.container = application.ShapefileWorkspaceFactory().OpenOutputContainer(container);
+    if (!run.container) {
+      throw Error(errc::kInvalidProcedureCall, kErrorSource, "This host can't write the GeoPackage " + container);
+    }
+  }
 
   // A joined layer is copied to a plain shapefile, its selection carried
   // over unit by unit.
@@ -245,7 +252,8 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   run.staging->StartWriteback();
   host::CheckProgress(progress_, kDissolveEnd, "");
   span.emplace(times_, "legend and layer file");
-  isUpdateLegend(run.outputLayer, staged, (std::filesystem::path(shpPath) / ShapefileFileName(shpName)).string());
+  const std::string dataFile = IsGeoPackageName(shpName) ? shpName : ShapefileFileName(shpName);
+  isUpdateLegend(run.outputLayer, staged, (std::filesystem::path(shpPath) / dataFile).string());
   MarkIncompleteUnits(run.outputLayer);
   host::CheckProgress(progress_, kDissolveEnd, "");
   run.document->Refresh();
