@@ -152,10 +152,6 @@ std::unique_ptr<IRasterWorkspace> GdalWorkspaceFactory::OpenRasterWorkspace(cons
   return std::make_unique<GdalRasterWorkspace>(ExistingFolder(folder));
 }
 
-}  // namespace quaro::host::gdal
-
-namespace quaro::host::gdal {
-
 std::unique_ptr<IOutputContainer> GdalWorkspaceFactory::OpenOutputContainer(const std::string& path) {
   if (!IsGeoPackagePath(path))
     throw Error(errc::kInvalidProcedureCall, kErrorSource, path + " names no GeoPackage (.gpkg)");
