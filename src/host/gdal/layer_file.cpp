@@ -9,6 +9,7 @@
 #include "host/gdal/geopackage_styles.h"
 #include "host/gdal/ogr_handles.h"
 #include "host/gdal/ogr_table.h"
+#include "host/gdal/style_sld.h"
 #include "util/error.h"
 #include "util/number_text.h"
 
@@ -169,7 +170,7 @@ std::string RelativeTo(const fs::path& folder, const std::string& data) {
 // The style inside the GeoPackage, written through the dataset that holds
 // the layer (inside the run's transaction) or else the file itself.
 void StoreGeoPackageStyle(const IFeatureClass& featureClass, const DataSource& source, const std::string& styleName,
-                          const std::string& qml) {
+                          const std::string& qml, const std::string& sld) {
   GDALDatasetH dataset = nullptr;
   OGRLayerH layer = nullptr;
   GdalDatasetPtr opened;
@@ -188,6 +189,7 @@ void StoreGeoPackageStyle(const IFeatureClass& featureClass, const DataSource& s
   style.geometryColumn = OGR_L_GetGeometryColumn(layer);
   style.styleName = styleName;
   style.qml = qml;
+  style.sld = sld;
   WriteGeoPackageStyle(dataset, style);
 }
 
@@ -216,7 +218,7 @@ void WriteLayerFile(const IFeatureLayer& layer, const std::string& path, const s
     // after the layer, as the reports are.
     const std::string qml = QgisStyleXml(*renderer);
     WriteWhole(fs::path(path).parent_path() / (layer.Name() + ".qml"), qml);
-    StoreGeoPackageStyle(*featureClass, source, layer.Name(), qml);
+    StoreGeoPackageStyle(*featureClass, source, layer.Name(), qml, StyleSld(layer.Name(), *renderer));
   }
 }
 

@@ -201,24 +201,52 @@ TEST_F(LayerFileTest, LayerFileFindsItsDataAfterTheFolderIsMoved) {
 }
 
 struct StyleRow {
-  std::string table, geometryColumn, name, qml;
+  std::string table, geometryColumn, name, qml, sld;
   int isDefault;
 };
 
-// The rows of "layer_styles" as SQLite itself reads them, in their order.
+// Each rule of an SLD as "title: filter operations and bounds -> fill".
+std::vector<std::string> SldRules(const std::string& sld) {
+  XmlTree tree(sld);
+  std::vector<std::string> rules;
+  CPLXMLNode* document = tree.root;
+  while (document && (document->eType != CXT_Element || std::string(document->pszValue) != "StyledLayerDescriptor"))
+    document = document->psNext;
+  CPLXMLNode* style = document ? CPLGetXMLNode(document, "NamedLayer.UserStyle.se:FeatureTypeStyle") : nullptr;
+  for (CPLXMLNode* rule = style ? style->psChild : nullptr; rule; rule = rule->psNext) {
+    if (rule->eType != CXT_Element || std::string(rule->pszValue) != "se:Rule") continue;
+    std::string text = std::string(CPLGetXMLValue(rule, "se:Description.se:Title", "")) + ":";
+    if (CPLGetXMLNode(rule, "se:ElseFilter")) text += " else";
+    for (CPLXMLNode* bound = CPLGetXMLNode(rule, "ogc:Filter.ogc:And") ? CPLGetXMLNode(rule, "ogc:Filter.ogc:And")->psChild
+                                                                         : nullptr;
+         bound; bound = bound->psNext) {
+      if (bound->eType != CXT_Element) continue;
+      text += std::string(" ") + bound->pszValue + " " + CPLGetXMLValue(bound, "ogc:PropertyName", "") + " " +
+              CPLGetXMLValue(bound, "ogc:Literal", "");
+    }
+    for (CPLXMLNode* parameter = CPLGetXMLNode(rule, "se:PolygonSymbolizer.se:Fill.se:SvgParameter"); parameter;
+         parameter = parameter->psNext)
+      if (parameter->eType == CXT_Element) text += std::string(" -> ") + CPLGetXMLValue(parameter, "", "");
+    rules.push_back(text);
+  }
+  return rules;
+}
+
+// The rows of "layer_styles" as OGR reads them, in their order.
 std::vector<StyleRow> StyleRows(const fs::path& geoPackage) {
   const std::unique_ptr<void, decltype(&GDALClose)> dataset(
       GDALOpenEx(geoPackage.string().c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr), &GDALClose);
   std::vector<StyleRow> rows;
-  if (!dataset) return rows;
-  OGRLayerH result = GDALDatasetExecuteSQL(
-      dataset.get(), "SELECT f_table_name, f_geometry_column, styleName, styleQML, useAsDefault FROM layer_styles",
-      nullptr, "SQLITE");
-  if (!result) return rows;
-  for (OGRFeatureH row; (row = OGR_L_GetNextFeature(result)) != nullptr; OGR_F_Destroy(row))
-    rows.push_back({OGR_F_GetFieldAsString(row, 0), OGR_F_GetFieldAsString(row, 1), OGR_F_GetFieldAsString(row, 2),
-                    OGR_F_GetFieldAsString(row, 3), OGR_F_GetFieldAsInteger(row, 4)});
-  GDALDatasetReleaseResultSet(dataset.get(), result);
+  OGRLayerH styles = dataset ? GDALDatasetGetLayerByName(dataset.get(), "layer_styles") : nullptr;
+  if (!styles) return rows;
+  for (OGRFeatureH row; (row = OGR_L_GetNextFeature(styles)) != nullptr; OGR_F_Destroy(row)) {
+    auto text = [row](const char* name) {
+      const int index = OGR_F_GetFieldIndex(row, name);
+      return index < 0 ? std::string("(no field ") + name + ")" : std::string(OGR_F_GetFieldAsString(row, index));
+    };
+    rows.push_back({text("f_table_name"), text("f_geometry_column"), text("styleName"), text("styleQML"),
+                    text("styleSLD"), OGR_F_GetFieldAsInteger(row, OGR_F_GetFieldIndex(row, "useAsDefault"))});
+  }
   return rows;
 }
 
@@ -262,6 +290,13 @@ TEST_F(LayerFileTest, GeoPackageLayerKeepsItsStyleInsideAsQgisDoes) {
   ASSERT_TRUE(fs::exists(dir / "Sheds IS.qml"));
   EXPECT_EQ(rows[0].qml, test::ReadFile(dir / "Sheds IS.qml"));
   EXPECT_EQ(RulesOf(dir / "Sheds IS.qml").size(), 4u);
+  // The same classes for readers of SLD.
+  EXPECT_EQ(SldRules(rows[0].sld),
+            (std::vector<std::string>{
+                "< 10%: ogc:PropertyIsGreaterThanOrEqualTo pctIS 0 ogc:PropertyIsLessThanOrEqualTo pctIS 9.99 -> #aaff00",
+                "10% - 25%: ogc:PropertyIsGreaterThan pctIS 9.99 ogc:PropertyIsLessThanOrEqualTo pctIS 25 -> #ffffbe",
+                "> 25%: ogc:PropertyIsGreaterThan pctIS 25 ogc:PropertyIsLessThanOrEqualTo pctIS 100 -> #ff0000",
+                "No data: else -> #c8c8c8"}));
   EXPECT_FALSE(fs::exists(dir / "all.qml"));
 }
 
