@@ -38,7 +38,10 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
   run->add_option("--join", options->join,
                   "Join a table to the analysis layer first: TABLE:KEY=FIELD matches the table's KEY to the "
                   "layer's FIELD");
-  run->add_option("--out", options->out, "Output shapefile PATH.shp (an older one of that name is replaced)")
+  run->add_option("--out", options->out,
+                  "Output shapefile PATH.shp (an older one of that name is replaced), or GeoPackage PATH.gpkg: the "
+                  "result is its layer named as --layer-name, replacing only a layer of that name; its style is "
+                  "stored inside for QGIS")
       ->required();
   run->add_option("--class-table", options->classTable,
                   "Also write PATH.csv: a row per unit and land-cover class with cells in it (unit, class_value, "

@@ -40,8 +40,12 @@ std::string ValidateRunOptions(const RunOptions& options) {
       (options.classTable.size() < 5 || options.classTable.substr(options.classTable.size() - 4) != ".csv")) {
     return "--class-table must name a file ending in .csv";
   }
-  if (options.out.size() < 5 || options.out.substr(options.out.size() - 4) != ".shp") {
-    return "--out must name a shapefile ending in .shp";
+  const auto endsWith = [&](const char* end) {
+    const std::string tail(end);
+    return options.out.size() > tail.size() && options.out.compare(options.out.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  if (!endsWith(".shp") && !endsWith(".gpkg")) {
+    return "--out must name a shapefile ending in .shp or a GeoPackage ending in .gpkg";
   }
   return {};
 }

@@ -138,6 +138,13 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   // write in stops it at once.
   run.staging.emplace(shpPath, shpName, LayerName);
   if (!request.classTable.empty()) run.classTableStaged = run.staging->StageFile(request.classTable);
+  if (IsGeoPackageName(shpName)) {
+    const std::string container = (std::filesystem::path(shpPath) / shpName).string();
+    run.container = application.ShapefileWorkspaceFactory().OpenOutputContainer(container);
+    if (!run.container) {
+      throw Error(errc::kInvalidProcedureCall, kErrorSource, "This host can't write the GeoPackage " + container);
+    }
+  }
 
   // A joined layer is copied to a plain shapefile, its selection carried
   // over unit by unit.
@@ -266,7 +273,8 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   run.staging->StartWriteback();
   host::CheckProgress(progress_, kDissolveEnd, "");
   span.emplace(times_, "legend and layer file");
-  isUpdateLegend(run.outputLayer, staged, (std::filesystem::path(shpPath) / ShapefileFileName(shpName)).string());
+  const std::string dataFile = IsGeoPackageName(shpName) ? shpName : ShapefileFileName(shpName);
+  isUpdateLegend(run.outputLayer, staged, (std::filesystem::path(shpPath) / dataFile).string());
   MarkIncompleteUnits(run.outputLayer);
   host::CheckProgress(progress_, kDissolveEnd, "");
   run.document->Refresh();

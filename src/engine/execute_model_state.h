@@ -49,6 +49,10 @@ struct clsISExecuteModel::RunState {
   host::RasterLayerPtr lcLayer;
 
   host::TablePtr areaTable;
+  // The GeoPackage that takes the result, its transaction open until the
+  // result is put in place; before the output layer, so that the layer is
+  // let go first and the transaction then rolls back.
+  std::unique_ptr<host::IOutputContainer> container;
   host::FeatureLayerPtr outputLayer;
 
   // Made ready before the output is written, which writes each unit once.

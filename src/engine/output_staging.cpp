@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <set>
@@ -24,6 +25,8 @@ constexpr const char* kStagingPrefix = ".quaro-partial-";
 
 constexpr const char* kShapefileParts[] = {".shp", ".shx", ".dbf", ".prj", ".cpg", ".qix", ".sbn", ".sbx", ".qml"};
 constexpr const char* kLayerFiles[] = {".prm", ".met", ".lyr", ".run.json"};
+// A GeoPackage's layer has its style file named after the layer too.
+constexpr const char* kGeoPackageLayerFiles[] = {".prm", ".met", ".lyr", ".qml", ".run.json"};
 
 std::string ShapefileStem(const std::string& shpName) { return fs::path(shpName).stem().string(); }
 
@@ -101,8 +104,19 @@ void OutputStaging::StartWriteback() const {
 
 std::string ShapefileFileName(const std::string& shpName) { return ShapefileStem(shpName) + ".shp"; }
 
+bool IsGeoPackageName(const std::string& fileName) {
+  std::string extension = fs::path(fileName).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".gpkg";
+}
+
 std::vector<std::string> ResultFileNames(const std::string& shpName, const std::string& layerName) {
   std::vector<std::string> names;
+  if (IsGeoPackageName(shpName)) {
+    for (const char* file : kGeoPackageLayerFiles) names.push_back(layerName + file);
+    return names;
+  }
   const std::string stem = ShapefileStem(shpName);
   for (const char* part : kShapefileParts) names.push_back(stem + part);
   for (const char* file : kLayerFiles) names.push_back(layerName + file);
@@ -146,9 +160,12 @@ std::string OutputStaging::StageFile(const std::string& finalPath) {
 }
 
 void OutputStaging::Commit() {
-  const std::string mainFile = ShapefileFileName(shpName_);
+  // A GeoPackage's layer is put in place by its own transaction; only the
+  // files beside it are staged here.
+  const bool container = IsGeoPackageName(shpName_);
+  const std::string mainFile = container ? std::string() : ShapefileFileName(shpName_);
   const std::vector<std::string> staged = EntriesOf(staging_);
-  if (std::find(staged.begin(), staged.end(), mainFile) == staged.end()) {
+  if (!container && std::find(staged.begin(), staged.end(), mainFile) == staged.end()) {
     throw Error(errc::kPathFileAccess, kErrorSource, "The result has no " + mainFile);
   }
   for (const std::string& name : staged) FlushToDisk(staging_, name);
@@ -167,7 +184,7 @@ void OutputStaging::Commit() {
       CannotMove(fs::path(path).parent_path().string(), fs::path(path).filename().string());
     }
   }
-  remove(mainFile);
+  if (!container) remove(mainFile);
   for (const std::string& name : staged) {
     if (name != mainFile && !further.count(name)) move(name);
   }
@@ -175,7 +192,7 @@ void OutputStaging::Commit() {
   for (const std::string& name : ResultFileNames(shpName_, layerName_)) {
     if (!fresh.count(name)) remove(name);
   }
-  move(mainFile);
+  if (!container) move(mainFile);
   ::fsync(output_);
 }
 

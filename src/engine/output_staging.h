@@ -14,10 +14,15 @@ namespace quaro::engine {
 // The shapefile's own file: its base name and ".shp".
 std::string ShapefileFileName(const std::string& shpName);
 
+// True for an output file name ending in ".gpkg" (any case): the result
+// is a layer of that GeoPackage, named as the layer.
+bool IsGeoPackageName(const std::string& fileName);
+
 // The files a result of that shapefile and layer name consists of, and
 // that a new result replaces: the shapefile's parts (its side files and
 // its QGIS style included) and the layer's ".prm", ".met", ".lyr" and
-// run record.
+// run record. For a GeoPackage, the files beside it: the layer's ".prm",
+// ".met", ".lyr", ".qml" and run record.
 std::vector<std::string> ResultFileNames(const std::string& shpName, const std::string& layerName);
 
 class OutputStaging {
@@ -43,7 +48,8 @@ class OutputStaging {
   // waiting, so that the flush before the move finds little left to do.
   void StartWriteback() const;
 
-  // Moves the staged files into the output folder. The old ".shp" goes
+  // Moves the staged files into the output folder (for a GeoPackage, once
+  // its transaction is committed). The old ".shp" goes
   // first and the new one comes last, so that at no moment a ".shp" stands
   // beside parts of another result; the old result's other files that the
   // new one lacks go too. Raises quaro::Error when a file can't be moved.

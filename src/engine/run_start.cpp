@@ -32,7 +32,13 @@ constexpr const char* kRunStartModule = "clsISExecuteModel";
 std::vector<RunInput> InputsOf(const AnalysisParameters& parameters, const host::IMap& map) {
   std::vector<RunInput> inputs;
   auto add = [&](const char* role, const std::string& name) {
-    if (host::LayerPtr layer = FindLayer(name, map)) inputs.push_back({role, name, LayerSourceFiles(layer)});
+    host::LayerPtr layer = FindLayer(name, map);
+    if (!layer) return;
+    std::string dataset;
+    if (host::FeatureLayerPtr features = host::AsFeatureLayer(layer)) {
+      if (host::FeatureClassPtr featureClass = features->FeatureClass()) dataset = featureClass->Name();
+    }
+    inputs.push_back({role, name, LayerSourceFiles(layer), dataset});
   };
   add("Analysis Layer", parameters.analysisTheme);
   add("Land Cover Layer", parameters.lcTheme);
@@ -70,8 +76,13 @@ bool ChoicesHold(const RunStartRequest& request, ui::Prompts& prompts) {
     }
   }
   if (host::MapPtr map = request.application.Document().FocusMap()) {
-    if (auto clash = OutputClash(OutputFiles(request), InputsOf(request.parameters, *map))) {
-      return Refuse(prompts, *clash, "Output Shapefile");
+    const std::vector<RunInput> inputs = InputsOf(request.parameters, *map);
+    if (auto clash = OutputClash(OutputFiles(request), inputs)) return Refuse(prompts, *clash, "Output Shapefile");
+    if (IsGeoPackageName(request.outputFileName)) {
+      const std::string container = (fs::path(request.outputFolder) / request.outputFileName).string();
+      if (auto clash = ContainerLayerClash(container, request.layerName, inputs)) {
+        return Refuse(prompts, *clash, "Output GeoPackage");
+      }
     }
   }
   return true;

@@ -53,7 +53,7 @@ struct RunStartRequest {
   // lcUnits takes the land-cover grid's own unit.
   AnalysisParameters parameters;
   std::string outputFolder;
-  std::string outputFileName;  // with ".shp"
+  std::string outputFileName;  // with ".shp", or ".gpkg" for a layer of a GeoPackage
   std::string layerName;
   host::Progress progress;
   Driver driver;  // empty: RunDriver

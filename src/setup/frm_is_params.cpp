@@ -360,6 +360,7 @@ void frmISParams::cmdOutputBrowse_Click() {
     options.title = texts::kBrowseTitle;
     options.filter = texts::kBrowseFilter;
     options.filterIndex = 1;
+    options.defaultExtension = ".shp";
     options.overwritePrompt = true;
     options.hideReadOnly = true;
     std::string path = prompts_.SaveFile(options);

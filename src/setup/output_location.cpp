@@ -26,6 +26,8 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+bool IsGeoPackageText(const std::string& text) { return EndsWith(Lower(text), ".gpkg"); }
+
 bool IsFolder(const std::string& path) {
   std::error_code error;
   return !path.empty() && std::filesystem::is_directory(path, error);
@@ -45,12 +47,14 @@ std::string ProcessEnvironment(const char* name) {
 
 std::string WithShapefileExtension(const std::string& text) {
   std::string lastThree = text.size() >= 3 ? Lower(text.substr(text.size() - 3)) : Lower(text);
-  if (lastThree == "shp") return text;
+  if (lastThree == "shp" || IsGeoPackageText(text)) return text;
   return text + (EndsWith(text, ".") ? "shp" : ".shp");
 }
 
 std::string ThemeNameOf(const std::string& text) {
-  std::string name = EndsWith(text, ".shp") ? text.substr(0, text.size() - 4) : text;
+  std::string name = EndsWith(text, ".shp")      ? text.substr(0, text.size() - 4)
+                     : IsGeoPackageText(text) ? text.substr(0, text.size() - 5)
+                                                : text;
   std::size_t separator = name.rfind(kPathSeparator);
   return separator == std::string::npos ? name : name.substr(separator + 1);
 }

@@ -16,11 +16,13 @@ using EnvironmentLookup = std::function<std::string(const char* name)>;
 std::string ProcessEnvironment(const char* name);
 
 // Appends ".shp" (or "shp" after a final ".") unless the last three
-// characters are "shp" in any letter case.
+// characters are "shp" in any letter case or the text names a GeoPackage
+// (".gpkg" in any case), whose layer takes the result.
 std::string WithShapefileExtension(const std::string& text);
 
 // The layer name of an output path: without a final ".shp" (lower case
-// only) and without everything up to the last separator.
+// only) or ".gpkg" (any case) and without everything up to the last
+// separator.
 std::string ThemeNameOf(const std::string& text);
 
 // "Temp", or "Tmp" when that is empty.
