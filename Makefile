@@ -7,10 +7,13 @@ RELEASE_DIR := build/release
 TEST_DIR := build/asan
 TSAN_DIR := build/tsan
 
-.PHONY: demo test build build-test fuzz-smoke tsan-test bootstrap clean
+.PHONY: demo test build build-test fuzz-smoke tsan-test bootstrap bootstrap-test clean package
 
 bootstrap:
 	@scripts/bootstrap
+
+bootstrap-test:
+	@scripts/bootstrap --test
 
 build: bootstrap
 	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DQUARO_TESTS=OFF -DQUARO_BENCH=OFF >/dev/null
@@ -19,9 +22,13 @@ build: bootstrap
 demo: build
 	@scripts/demo $(RELEASE_DIR)
 
+# The .deb of the release build (CPack), in build/release.
+package: build
+	@cmake --build $(RELEASE_DIR) --target package
+
 # Line tables only (-g1): sanitizer reports keep their file and line, and
 # the build spends far less time writing debug information.
-build-test: bootstrap
+build-test: bootstrap-test
 	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DQUARO_SANITIZE=ON -DQUARO_FUZZ=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 
 #include "command_bars.h"
@@ -17,6 +18,7 @@
 #include "extension_loader.h"
 #include "host/gdal/gdal_host.h"
 #include "main_window.h"
+#include "util/installation_layout.h"
 
 namespace {
 
@@ -31,7 +33,9 @@ void Print(FILE* stream, const QString& text) {
 
 // The extension library of this installation: <bin>/../lib/quaro.
 QString InstalledExtensionLibrary() {
-  return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../lib/quaro/libquaro_ext.so");
+  const std::filesystem::path folder =
+      quaro::ExtensionFolderOfProgram(QCoreApplication::applicationDirPath().toStdString());
+  return QString::fromStdString((folder / "libquaro_ext.so").string());
 }
 
 int RunRegistration(const CommandLine& options, ComponentRegistry& registry) {

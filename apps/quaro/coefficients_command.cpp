@@ -1,10 +1,12 @@
 #include "coefficients_command.h"
 
+#include <functional>
 #include <iostream>
 #include <memory>
 
-#include "coefficients/coefficient_store.h"
+#include "coefficients/store_location.h"
 #include "coefficients_actions.h"
+#include "util/error.h"
 
 namespace quaro::cli {
 namespace {
@@ -19,7 +21,22 @@ struct CoefficientsOptions {
 
 std::filesystem::path StoreOf(const CoefficientsOptions& options, const GlobalOptions& globals) {
   if (!options.store.empty()) return options.store;
-  return coefficients::StorePath(InstallationFolder(globals));
+  return coefficients::StoreLocation(FindInstallation(globals)).ReadPath();
+}
+
+// The store a change goes to: an installed store is changed in the user's
+// own copy, which the first change makes. 1 when there is no such place.
+int ChangeStore(const CoefficientsOptions& options, const GlobalOptions& globals, ConsoleStreams io,
+                const std::function<int(const std::filesystem::path&)>& change) {
+  if (!options.store.empty()) return change(options.store);
+  std::filesystem::path store;
+  try {
+    store = coefficients::StoreLocation(FindInstallation(globals)).PathForChange();
+  } catch (const Error& error) {
+    io.err << "quaro coefficients: " << error.description() << std::endl;
+    return 1;
+  }
+  return change(store);
 }
 
 }  // namespace
@@ -32,7 +49,9 @@ void AddCoefficientsCommand(CLI::App& app, const GlobalOptions& globals, int& st
   command->require_subcommand(1);
   command->fallthrough();
   command->add_option("--store", options->store,
-                      "Coefficient store to work on (default: etc/isprops.xml of the installation folder)")
+                      "Coefficient store to work on (default: etc/isprops.xml of the installation folder; for an "
+                      "installed quaro your own copy, $XDG_DATA_HOME/quaro/isprops.xml or "
+                      "~/.local/share/quaro/isprops.xml, which the first import or merge makes)")
       ->type_name("FILE");
   command->footer(
       "Examples:\n"
@@ -68,14 +87,19 @@ void AddCoefficientsCommand(CLI::App& app, const GlobalOptions& globals, int& st
                              "NAME"));
   importCommand->footer("Example:\n  quaro coefficients import nlcd.csv --name \"NLCD local\"");
   importCommand->callback([=, &globals, &status] {
-    status = ImportSet(StoreOf(*options, globals), options->file, options->name, io);
+    status = ChangeStore(*options, globals, io, [&](const std::filesystem::path& store) {
+      return ImportSet(store, options->file, options->name, io);
+    });
   });
 
   CLI::App* merge = command->add_subcommand(
       "merge", "Append every set of another coefficient store; names in use get a '2' appended");
   merge->add_option("FILE", options->file, "Coefficient store file to merge")->required()->check(CLI::ExistingFile);
   merge->footer("Example:\n  quaro coefficients merge colleague_isprops.xml");
-  merge->callback([=, &globals, &status] { status = MergeSets(StoreOf(*options, globals), options->file, io); });
+  merge->callback([=, &globals, &status] {
+    status = ChangeStore(*options, globals, io,
+                         [&](const std::filesystem::path& store) { return MergeSets(store, options->file, io); });
+  });
 }
 
 }  // namespace quaro::cli

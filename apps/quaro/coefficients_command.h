@@ -1,5 +1,7 @@
 #pragma once
 
+// The `quaro coefficients` subcommand, registered on the command line's parser.
+
 #include <CLI/CLI.hpp>
 
 #include "global_options.h"

@@ -1,15 +1,12 @@
 #include "global_options.h"
 
-#include <system_error>
-
 namespace quaro::cli {
 
-std::filesystem::path InstallationFolder(const GlobalOptions& options) {
-  if (!options.installDir.empty()) return options.installDir;
-  std::error_code error;
-  std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::filesystem::path("..") / "lib" / "quaro";
-  return (executable.parent_path() / ".." / "lib" / "quaro").lexically_normal();
+Installation FindInstallation(const GlobalOptions& options) {
+  if (!options.installDir.empty()) return {options.installDir, InstallationKind::Private};
+  return InstallationOfProgram(ProgramFolder());
 }
+
+std::filesystem::path InstallationFolder(const GlobalOptions& options) { return FindInstallation(options).folder; }
 
 }  // namespace quaro::cli

@@ -1,16 +1,24 @@
 #pragma once
 
+// The options that every `quaro` command shares, and the installation folder they name.
+
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "util/installation_layout.h"
 
 namespace quaro::cli {
 
 // Options that every command shares.
 struct GlobalOptions {
   std::string installDir;  // empty: the installation beside the executable
+  std::vector<std::string> arguments;  // the command line as given, argv[0] first
 };
 
-// The installation folder: --install-dir, or <folder of the executable>/../lib/quaro.
+// --install-dir (a private installation), or the installation of this
+// executable: ../share/quaro when installed, ../lib/quaro in a build tree.
+Installation FindInstallation(const GlobalOptions& options);
 std::filesystem::path InstallationFolder(const GlobalOptions& options);
 
 }  // namespace quaro::cli

@@ -19,15 +19,17 @@ constexpr int kExitFailure = 1;
 
 int main(int argc, char** argv) {
   quaro::cli::GlobalOptions globals;
+  globals.arguments.assign(argv, argv + argc);
   int status = 0;
 
   CLI::App app("quaro: impervious-surface estimation from a land-cover grid, on the command line", "quaro");
   app.set_version_flag("--version", std::string("quaro ") + QUARO_VERSION);
   app.require_subcommand(1);
   app.add_option("--install-dir", globals.installDir,
-                 "Installation folder holding etc/isprops.xml (default: ../lib/quaro beside the executable)")
+                 "Installation folder holding etc/isprops.xml (default: ../share/quaro beside the executable, or "
+                 "../lib/quaro in a build tree)")
       ->type_name("DIR");
-  app.footer("Example:\n  quaro coefficients list\n  quaro --install-dir /opt/quaro/lib/quaro coefficients list\n"
+  app.footer("Example:\n  quaro coefficients list\n  quaro --install-dir /opt/quaro/share/quaro coefficients list\n"
              "  quaro run --analysis sheds.shp --field SHED_ID --landcover landcov.tif --units Meters \\\n"
              "            --set \"NLCD 2001-2019\" --coefficient Medium --out result.shp");
 

@@ -6,7 +6,9 @@
 #include <iostream>
 
 #include "coefficients/coefficient_store.h"
+#include "coefficients/store_location.h"
 #include "engine/bas_util.h"
+#include "engine/run_folder.h"
 #include "engine/run_start.h"
 #include "host/gdal/gdal_host.h"
 #include "interrupt_watch.h"
@@ -89,15 +91,19 @@ void PrintTimings(const std::vector<engine::StepTime>& steps) {
   std::fprintf(stderr, "time %-32s %9.3f s\n", "total", total);
 }
 
-int Run(const RunOptions& options, const GlobalOptions& globals, RunPrompts& prompts, TermProgress& progress,
-        const InterruptWatch& interrupt) {
-  const fs::path installDir = fs::absolute(InstallationFolder(globals));
+int Run(const RunOptions& options, const GlobalOptions& globals, engine::RunInvocation invocation, RunPrompts& prompts,
+        TermProgress& progress, const InterruptWatch& interrupt) {
+  const Installation installation = FindInstallation(globals);
+  const fs::path installDir = fs::absolute(installation.folder);
   if (!fs::is_directory(installDir)) throw UsageError{"--install-dir " + installDir.string() + ": no such folder"};
-  // As the enabled extension does: the work folders exist before a run.
-  fs::create_directories(installDir / param_file::kTempFolder);
-  fs::create_directories(installDir / "output");
+  const bool shared = installation.kind == InstallationKind::Shared;
+  if (!shared) {
+    // As the enabled extension does: the work folders exist before a run.
+    fs::create_directories(installDir / param_file::kTempFolder);
+    fs::create_directories(installDir / "output");
+  }
 
-  const fs::path store = coefficients::StorePath(installDir);
+  const fs::path store = coefficients::StoreLocation({installDir, installation.kind}).ReadPath();
   coefficients::clsISModelProperties props;
   if (!coefficients::GetISModelProperties(props, store)) {
     throw UsageError{"the coefficient store " + store.string() + " can't be read"};
@@ -155,21 +161,28 @@ int Run(const RunOptions& options, const GlobalOptions& globals, RunPrompts& pro
     parameters.scenarios.push_back(
         ScenarioRowOf(set, scenarios[i], static_cast<int>(i) + 1, layers.scenarios[i]->Name()));
   }
+  if (!options.classTable.empty()) parameters.classTable = fs::absolute(options.classTable).string();
+  parameters.noDataArea = options.noDataArea;
+  parameters.isRange = options.isRange;
   for (const coefficients::clsLCClass& lcClass : props.ISLCDefs().ClassesOfSetsNamed(options.set)) {
     parameters.classes.push_back({lcClass.ID(), lcClass.LCName(), lcClass.LCHigh(), lcClass.LCMed(), lcClass.LCLow()});
   }
 
   std::vector<engine::StepTime> steps{{"opening the files", openingSeconds}};
+  invocation.steps = steps;
   std::vector<engine::StepTime> runSteps;
   const std::string layerName = parameters.outputThemeName;
   host::Progress callback = [&progress, &interrupt](double fraction, std::string_view) {
     progress.Advance(fraction);
     return !interrupt.Requested();
   };
-  const engine::RunStartOutcome outcome =
-      engine::StartRun({*application, installDir.string(), std::move(parameters), out.parent_path().string(),
-                        out.filename().string(), layerName, std::move(callback), {}, &runSteps, options.keepTemp},
-                       prompts);
+  engine::RunStartRequest request{*application, installDir.string(), std::move(parameters), out.parent_path().string(),
+                                  out.filename().string(), layerName, std::move(callback), {}, &runSteps,
+                                  options.keepTemp, std::move(invocation)};
+  // An installed quaro's folder is no one's to write: each run works in a
+  // folder of its own.
+  if (shared) request.runBase = engine::DefaultRunBase(coefficients::ProcessEnvironmentValue);
+  const engine::RunStartOutcome outcome = engine::StartRun(std::move(request), prompts);
   progress.BreakLine();
   if (options.timings) {
     steps.insert(steps.end(), runSteps.begin(), runSteps.end());
@@ -194,13 +207,13 @@ int Run(const RunOptions& options, const GlobalOptions& globals, RunPrompts& pro
 
 }  // namespace
 
-int RunAnalysis(const RunOptions& options, const GlobalOptions& globals) {
+int RunAnalysis(const RunOptions& options, const GlobalOptions& globals, engine::RunInvocation invocation) {
   // Before the host starts any thread, so that none of them takes the signals.
   InterruptWatch interrupt;
   TermProgress progress(std::cerr, options.quiet);
   RunPrompts prompts(options.yes, options.quiet, progress);
   try {
-    return Run(options, globals, prompts, progress, interrupt);
+    return Run(options, globals, std::move(invocation), prompts, progress, interrupt);
   } catch (const UsageError& error) {
     progress.BreakLine();
     std::cerr << "quaro run: " << error.message << std::endl;

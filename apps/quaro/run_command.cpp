@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "run_analysis.h"
+#include "run_invocation.h"
 #include "run_options.h"
 
 namespace quaro::cli {
@@ -41,12 +42,25 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
   run->add_option("--join", options->join,
                   "Join a table to the analysis layer first: TABLE:KEY=FIELD matches the table's KEY to the "
                   "layer's FIELD");
-  run->add_option("--out", options->out, "Output shapefile PATH.shp (an older one of that name is replaced)")
+  run->add_option("--out", options->out,
+                  "Output shapefile PATH.shp (an older one of that name is replaced), or GeoPackage PATH.gpkg: the "
+                  "result is its layer named as --layer-name, replacing only a layer of that name; its style is "
+                  "stored inside for QGIS")
       ->required();
+  run->add_option("--class-table", options->classTable,
+                  "Also write PATH.csv: a row per unit and land-cover class with cells in it (unit, class_value, "
+                  "class_name, land_area, impervious_area), after the scenarios")
+      ->type_name("PATH.csv");
+  run->add_flag("--nodata-area", options->noDataArea,
+                "Add the field NDHects (NDAcres): the area of no-data cells whose centres lie in the unit");
+  run->add_flag("--range", options->isRange,
+                "Add ISLoHec, ISHiHec (ISLoAcr, ISHiAcr), pctISLo and pctISHi: the impervious area and share with "
+                "every class's Low and with every High coefficient");
   run->add_option("--layer-name", options->layerName, "Name of the output layer (default: the output's base name)");
   run->add_option("--install-dir", globals.installDir,
                   "Installation folder (its etc/isprops.xml, etc/report_settings, temp and output) instead of the "
-                  "one beside the executable; temp and output are made when missing");
+                  "one beside the executable (../share/quaro when installed); temp and output are made when "
+                  "missing");
   run->add_flag("--yes", options->yes, "Answer OK to the run's questions (a projection mismatch of a scenario)");
   run->add_flag("--quiet", options->quiet, "Only errors and the output's path: no progress marks, no notices");
   run->add_option("--threads", options->threads,
@@ -55,9 +69,10 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
       ->check(CLI::Range(1, 1024));
   run->add_flag("--timings", options->timings, "Print the time each step of the run took, and its share");
   run->add_flag("--keep-temp", options->keepTemp,
-                "Leave the run's intermediate data in the installation's temp folder for inspection: the area tables "
+                "Leave the run's intermediate data in its temp folder for inspection: the area tables "
                 "(areaTemp, dsarea2 ..., areaTab) as dBASE tables, the zone rasters and the overlays; the next run "
-                "empties it");
+                "empties it. An installed quaro works in a folder of its own per run, under $XDG_RUNTIME_DIR/quaro "
+                "or the system's temporary folder, and names it");
   run->footer(
       "Exit status: 0 when the output was written, 1 when the run stopped, 2 for a usage error or a refused\n"
       "choice, 130 or 143 when Ctrl-C or SIGTERM stopped the run. The output's files take their place only\n"
@@ -67,14 +82,14 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
       "  quaro run --analysis data/sample/sheds.shp --field SHED_ID --landcover data/sample/landcov.tif \\\n"
       "            --set \"NLCD 2001-2019\" --coefficient Medium \\\n"
       "            --scenario \"data/sample/newdev.shp=Developed Medium Intensity\" --out /tmp/sheds_is.shp");
-  run->callback([options, &globals, &status] {
+  run->callback([options, run, &globals, &status] {
     const std::string problem = ValidateRunOptions(*options);
     if (!problem.empty()) {
       std::cerr << "quaro run: " << problem << "\nRun with --help for more information." << std::endl;
       status = kRunUsageError;
       return;
     }
-    status = RunAnalysis(*options, globals);
+    status = RunAnalysis(*options, globals, CommandLineInvocation(*run, globals));
   });
 }
 

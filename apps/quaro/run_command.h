@@ -1,5 +1,7 @@
 #pragma once
 
+// The `quaro run` subcommand: its options and help, registered on the command line's parser.
+
 #include <CLI/CLI.hpp>
 
 #include "global_options.h"

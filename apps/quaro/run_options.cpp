@@ -36,8 +36,16 @@ std::string ValidateRunOptions(const RunOptions& options) {
   if (!options.join.empty() && !ParseJoin(options.join)) {
     return "--join takes TABLE:KEY=FIELD, not '" + options.join + "'";
   }
-  if (options.out.size() < 5 || options.out.substr(options.out.size() - 4) != ".shp") {
-    return "--out must name a shapefile ending in .shp";
+  if (!options.classTable.empty() &&
+      (options.classTable.size() < 5 || options.classTable.substr(options.classTable.size() - 4) != ".csv")) {
+    return "--class-table must name a file ending in .csv";
+  }
+  const auto endsWith = [&](const char* end) {
+    const std::string tail(end);
+    return options.out.size() > tail.size() && options.out.compare(options.out.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  if (!endsWith(".shp") && !endsWith(".gpkg")) {
+    return "--out must name a shapefile ending in .shp or a GeoPackage ending in .gpkg";
   }
   return {};
 }

@@ -41,6 +41,9 @@ struct RunOptions {
   bool quiet = false;
   bool timings = false;
   bool keepTemp = false;
+  std::string classTable;  // PATH.csv
+  bool noDataArea = false;
+  bool isRange = false;
   int threads = 0;  // 0: one per CPU this process may use
 };
 

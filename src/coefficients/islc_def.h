@@ -1,5 +1,7 @@
 #pragma once
 
+// One coefficient set of the store's document (its "ISLCDef" element): a name and its classes.
+
 #include <pugixml.hpp>
 
 #include <string>

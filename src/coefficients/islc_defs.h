@@ -1,5 +1,7 @@
 #pragma once
 
+// The coefficient sets of the store's document (its "ISLCDefs" element).
+
 #include <pugixml.hpp>
 
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// One land-cover class of a coefficient set as the store keeps it (an "LCClass" element).
+
 #include <pugixml.hpp>
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The class list of one coefficient set (its "LCClasses" element).
+
 #include <pugixml.hpp>
 
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The coefficient-set document as a whole (the store's "ISModelProperties" element).
+
 #include <pugixml.hpp>
 
 #include <string>

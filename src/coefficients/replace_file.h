@@ -1,5 +1,7 @@
 #pragma once
 
+// Replacing a file's whole content so that no failure leaves it half written (the store, exports).
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// How the store file is laid out on disk: one tag or text a line, indented by level.
+
 #include <string>
 #include <string_view>
 

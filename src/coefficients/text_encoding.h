@@ -1,5 +1,7 @@
 #pragma once
 
+// Text that comes from outside the store turned into UTF-8, and the characters a name can't carry.
+
 #include <string>
 #include <string_view>
 

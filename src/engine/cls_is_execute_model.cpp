@@ -1,5 +1,6 @@
 #include "engine/cls_is_execute_model.h"
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "engine/cls_is_table_functions.h"
 #include "engine/cls_population_density.h"
 #include "engine/projection_check.h"
+#include "engine/result_extras.h"
 #include "engine/run_outcome.h"
 #include "engine/execute_model_state.h"
 #include "engine/output_staging.h"
@@ -62,6 +64,7 @@ bool clsISExecuteModel::ExecuteModel(host::IApplication& pApp, const std::string
     Reporting({"ExecuteModel", kExecuteModelModule}, [&] { EmptyFolder(temp, {kRunLockFileName, pFileName}); });
   }
 
+  const auto started = std::chrono::system_clock::now();
   times_.Clear();
   application_ = &pApp;
   run_ = std::make_unique<RunState>();
@@ -81,6 +84,7 @@ bool clsISExecuteModel::ExecuteModel(host::IApplication& pApp, const std::string
   // The result takes its place only when every step worked; otherwise the
   // staged files go and the previous result stays as it was.
   bool written = finished && run_->outputLayer != nullptr;
+  if (written) written = WriteRunRecordFile(LayerName, started);
   if (written) {
     StepTimes::Span span(times_, "putting the result in place");
     written = PublishOutput(shpPath, shpName, LayerName);
@@ -125,11 +129,22 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   if (!run.analysisLayer || !run.analysisLayer->FeatureClass()) LayerNotFound(request.analysisTheme);
   if (!run.lcLayer) LayerNotFound(request.lcTheme);
   if (!CheckLandCoverProjection(prompts_, application, *run.analysisLayer, *run.lcLayer)) throw RunStopped{};
-  if (!CheckUnitFeatures(*run.analysisLayer, run.analysisFieldName, prompts_, application.Threads())) throw RunStopped{};
+  if (!CheckUnitFeatures(*run.analysisLayer, run.analysisFieldName, prompts_, application.Threads(),
+                         &run.counts.featuresWithoutGeometry)) {
+    throw RunStopped{};
+  }
   if (!CheckOverlayFeatures(request, map, prompts_)) throw RunStopped{};
   // Made before the long steps, so that an output folder the run can't
   // write in stops it at once.
   run.staging.emplace(shpPath, shpName, LayerName);
+  if (!request.classTable.empty()) run.classTableStaged = run.staging->StageFile(request.classTable);
+  if (IsGeoPackageName(shpName)) {
+    const std::string container = (std::filesystem::path(shpPath) / shpName).string();
+    run.container = application.ShapefileWorkspaceFactory().OpenOutputContainer(container);
+    if (!run.container) {
+      throw Error(errc::kInvalidProcedureCall, kErrorSource, "This host can't write the GeoPackage " + container);
+    }
+  }
 
   // A joined layer is copied to a plain shapefile, its selection carried
   // over unit by unit.
@@ -171,6 +186,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
           64, "Population Density Calculation Error");
       throw RunStopped{};
     }
+    run.counts.unitsOutsideDensity = density.UnitsOutside();
     run.analysisLayer = density.NewAnalysisTheme();
     run.preDensityFieldName = run.analysisFieldName;
     run.dissolveFieldName = density.FragmentKeyFieldName();
@@ -180,12 +196,16 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   span.emplace(times_, "tabulation");
   // The same read of the grid finds the units on no-data cells.
   tabulator.FindKeysTouchingNoData(true);
+  tabulator.CountNoDataCells(request.noDataArea);
   run.areaTable = tabulator.isGetLCArea({.landCover = landCover,
                                          .analysisTheme = run.analysisLayer,
                                          .zoneField = run.analysisFieldName,
                                          .tmpZone = "tmpZone",
                                          .areaTemp = "areaTemp"});
   if (!run.areaTable) throw RunStopped{};
+  if (const auto& noData = tabulator.NoDataAreas()) {
+    for (const auto& [key, area] : *noData) run.extras.AddNoData(key, area, densityRun);
+  }
   if (const auto& touching = tabulator.KeysTouchingNoData()) {
     run.tabulatedTouches.emplace();
     for (const std::string& key : *touching) {
@@ -243,10 +263,19 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   span.emplace(times_, "dissolve and writing the output");
   const std::string& staged = run.staging->Folder();
   run.outputLayer = DissolveAnalysisLayer(run.analysisLayer, staged, shpName, LayerName);
+  run.counts.units = static_cast<std::int64_t>(run.outputKeys.size());
+  run.counts.unitsNotComplete = static_cast<std::int64_t>(run.incompleteOids.size());
+  if (!run.classTableStaged.empty()) {
+    span.emplace(times_, "class table");
+    Reporting({"WriteClassTable", kExecuteModelModule},
+              [&] { WriteClassTable(request, run.extras, run.outputKeys, run.classTableStaged); });
+  }
+  run.extras = {};
   run.staging->StartWriteback();
   host::CheckProgress(progress_, kDissolveEnd, "");
   span.emplace(times_, "legend and layer file");
-  isUpdateLegend(run.outputLayer, staged, (std::filesystem::path(shpPath) / ShapefileFileName(shpName)).string());
+  const std::string dataFile = IsGeoPackageName(shpName) ? shpName : ShapefileFileName(shpName);
+  isUpdateLegend(run.outputLayer, staged, (std::filesystem::path(shpPath) / dataFile).string());
   MarkIncompleteUnits(run.outputLayer);
   host::CheckProgress(progress_, kDissolveEnd, "");
   run.document->Refresh();

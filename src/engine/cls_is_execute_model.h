@@ -2,11 +2,13 @@
 
 // The run driver: from the parameter file in the work folder's "temp" to
 // the output shapefile with its result fields, completeness marks, legend,
-// layer file and reports. "temp" is emptied at the end of every run.
+// layer file and reports. "temp" is emptied at the end of every run that doesn't keep it.
 
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "engine/run_record.h"
 #include "engine/step_times.h"
 #include "host/application.h"
 #include "host/layer.h"
@@ -42,6 +44,12 @@ class clsISExecuteModel {
   // Leaves the run's intermediate data in "temp" for inspection: the area
   // tables written there at the end, and "temp" not emptied.
   void KeepTemp(bool keep) { keepTemp_ = keep; }
+  // What the host tells of the run for the run record; kept by the caller
+  // for the span of ExecuteModel. Nullptr: the record says no host told.
+  void SetInvocation(const RunInvocation* invocation) { invocation_ = invocation; }
+  // Where etc/report_settings is read when the work folder is not the
+  // installation's; empty: the work folder.
+  void SettingsFolder(std::string folder) { settingsFolder_ = std::move(folder); }
 
   // The time each step of the last run took, in the order they ran.
   const std::vector<StepTime>& StepDurations() const { return times_.Steps(); }
@@ -52,6 +60,9 @@ class clsISExecuteModel {
   void Run(const std::string& pFileName, const std::string& shpPath, const std::string& shpName,
            const std::string& LayerName);
   void isWriteMetadata(const std::string& shpPath, const std::string& LayerName);
+  // The run record beside the staged reports. False (reported) when it
+  // can't be written: the result then doesn't take its place.
+  bool WriteRunRecordFile(const std::string& LayerName, std::chrono::system_clock::time_point started);
   void isCleanUp(const std::string& workFolder);
   // Finds the units whose features meet no-data cells, before the output
   // is written; MarkIncompleteUnits selects them on the written output
@@ -80,6 +91,8 @@ class clsISExecuteModel {
   std::unique_ptr<RunState> run_;
   StepTimes times_;
   bool keepTemp_ = false;
+  const RunInvocation* invocation_ = nullptr;
+  std::string settingsFolder_;
 };
 
 }  // namespace quaro::engine

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -39,6 +40,14 @@ std::int64_t TabulatedClassValue(const std::string& fieldName) {
                 "The tabulated field " + fieldName + " names no class value");
   }
   return value;
+}
+
+// A zone's no-data cells, as whole cells or, by fractions, as the sum of their parts.
+std::map<std::int64_t, double> NoDataCellsOf(const host::TabulationResult& result) {
+  if (!result.noDataParts.empty()) return result.noDataParts;
+  std::map<std::int64_t, double> cells;
+  for (const auto& [rowId, count] : result.noDataCells) cells.emplace(rowId, static_cast<double>(count));
+  return cells;
 }
 
 [[noreturn]] void ObjectNotSet() {
@@ -107,6 +116,7 @@ host::TablePtr clsISGetLCArea::isGetLCArea(const LCAreaRequest& request) {
   popDensity_ = request.landCover.popDensity;
   fractions_ = request.landCover.cells == CellRule::Fraction;
   keysTouchingNoData_.reset();
+  noDataAreas_.reset();
 
   const host::FeatureLayerPtr& AnalysisTheme = request.analysisTheme;
   const host::RasterLayerPtr& lcTheme = request.landCover.lcTheme;
@@ -167,6 +177,7 @@ host::TablePtr clsISGetLCArea::Tabulate(const LCAreaRequest& request) {
   const host::Progress tabulating = host::ScaledProgress(0.1, 1, progress_);
   host::TablePtr tabulated;
   std::optional<std::vector<std::int64_t>> touching;
+  std::optional<std::map<std::int64_t, double>> noDataCells;  // by fractions: sums of parts
   bool tabulatedOnce = false;
   if (findKeysTouchingNoData_ || fractions_) {
     try {
@@ -176,12 +187,26 @@ host::TablePtr clsISGetLCArea::Tabulate(const LCAreaRequest& request) {
       tabulated = result.table;
       tabulatedOnce = true;
       if (findKeysTouchingNoData_) touching = std::move(result.zonesTouchingNoData);
+      noDataCells = NoDataCellsOf(result);
     } catch (const Error& error) {
       // Fractions were asked for: a host without them can't stand in with centres.
       if (fractions_ || error.number() != errc::kNotSupported) throw;
     }
   }
-  if (!tabulatedOnce) tabulated = analysis->TabulateArea(*zoneLayer_->Raster(), kZoneValueField, *classes, tabulating);
+  if (!tabulatedOnce && countNoData_) {
+    host::TabulationResult result =
+        analysis->TabulateAreaWithNoData(*zoneLayer_->Raster(), kZoneValueField, *classes, tabulating);
+    tabulated = result.table;
+    noDataCells = NoDataCellsOf(result);
+  } else if (!tabulatedOnce) {
+    tabulated = analysis->TabulateArea(*zoneLayer_->Raster(), kZoneValueField, *classes, tabulating);
+  }
+  if (countNoData_ && noDataCells) {
+    const double cellArea = classes->CellSizeX() * classes->CellSizeY() * AreaFactor(request.landCover.units);
+    noDataAreas_.emplace();
+    for (const auto& [rowId, cells] : *noDataCells)
+      noDataAreas_->emplace_back(AnalysisFieldValues(zoneKeyField, rowId), cells * cellArea);
+  }
   if (touching) {
     keysTouchingNoData_.emplace();
     for (std::int64_t rowId : *touching) keysTouchingNoData_->push_back(AnalysisFieldValues(zoneKeyField, rowId));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/application.h"
@@ -76,6 +77,14 @@ class clsISGetLCArea {
   // them; nullopt when not asked or when the host can't tell.
   const std::optional<std::vector<std::string>>& KeysTouchingNoData() const { return keysTouchingNoData_; }
 
+  // Whether the next tabulations also count, in the same pass, each unit's
+  // no-data cells (those whose centre lies in it, as for the land area).
+  void CountNoDataCells(bool count) { countNoData_ = count; }
+  // The last tabulation's no-data area (in the run's units) of each unit
+  // that has any, by key as the area table holds it; nullopt when not asked.
+  using KeyAreas = std::vector<std::pair<std::string, double>>;
+  const std::optional<KeyAreas>& NoDataAreas() const { return noDataAreas_; }
+
  private:
   host::TablePtr Tabulate(const LCAreaRequest& request);
   bool CalculateAreas(host::ITable& areaTable, host::ITable& tabulated, const std::string& keyField, GridUnit units,
@@ -102,6 +111,8 @@ class clsISGetLCArea {
   bool findKeysTouchingNoData_ = false;
   bool fractions_ = false;  // the tabulation under way weighs cells by their parts
   std::optional<std::vector<std::string>> keysTouchingNoData_;
+  bool countNoData_ = false;
+  std::optional<KeyAreas> noDataAreas_;
 };
 
 }  // namespace quaro::engine

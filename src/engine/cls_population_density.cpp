@@ -127,6 +127,7 @@ bool clsPopulationDensity::DensityCalculation(const host::FeatureLayerPtr& PopDe
     cursor.reset();
     // Such units would be missing from the output without a word.
     const std::vector<std::string> outside = UnitsWithoutFragments(*Analysis_Theme, Analysis_FieldName, fragmentKeys);
+    unitsOutside_ = static_cast<std::int64_t>(outside.size());
     if (!outside.empty()) {
       prompts_.Notice(UnitsOutsideDensityNotice(outside, Analysis_Theme->Name(), PopDensityTheme->Name()),
                       kUnitsOutsideDensityTitle);

@@ -4,6 +4,7 @@
 // each fragment by its unit and its density class: the unit key, "#" and
 // 1 (high), 2 (medium) or 3 (low).
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ class clsPopulationDensity {
   // The name the analysis key has among the fragments' fields: its own, or
   // its overlay form when the density layer holds a field of that name.
   const std::string& FragmentKeyFieldName() const { return fragmentKeyFieldName_; }
+  // The units the notice named: inside no density polygon.
+  std::int64_t UnitsOutside() const { return unitsOutside_; }
 
  private:
   host::IApplication& application_;
@@ -60,6 +63,7 @@ class clsPopulationDensity {
   std::string newFieldName_;
   host::FieldDef newField_;
   std::string fragmentKeyFieldName_;
+  std::int64_t unitsOutside_ = 0;
 };
 
 }  // namespace quaro::engine

@@ -3,9 +3,11 @@
 // one pass, the legend and the marks of incomplete units.
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "engine/area_table.h"
@@ -13,6 +15,7 @@
 #include "engine/cls_is_execute_model.h"
 #include "engine/execute_model_state.h"
 #include "engine/keys_touching_no_data.h"
+#include "engine/result_extras.h"
 #include "engine/result_legend.h"
 #include "errors/trap.h"
 #include "ui/prompts.h"
@@ -36,6 +39,26 @@ double NumberOrZero(const host::Value& value) { return host::IsNull(value) ? 0 :
 
 std::string ShapefileBaseName(const std::string& shpName) {
   return std::filesystem::path(shpName).stem().string();
+}
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
+
+// A map layer over the layer of that name in the output GeoPackage.
+bool ReadsLayerOf(const host::LayerPtr& layer, const std::string& folder, const std::string& fileName,
+                  const std::string& layerName) {
+  host::FeatureLayerPtr features = host::AsFeatureLayer(layer);
+  host::FeatureClassPtr data = features ? features->FeatureClass() : nullptr;
+  if (!data || !SameNameIgnoringCase(data->Name(), layerName)) return false;
+  std::error_code error;
+  const std::filesystem::path output = std::filesystem::path(folder) / fileName;
+  for (const std::string& file : data->SourceFiles()) {
+    if (std::filesystem::equivalent(file, output, error)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -62,9 +85,12 @@ host::FeatureLayerPtr clsISExecuteModel::DissolveAnalysisLayer(const host::Featu
     // writes the output.
     host::DissolveFields extra;
     extra.fields = AddNewFields();
-    extra.fill = [&run](const host::Value& key, host::Row& row) {
+    const bool extras = WantsUnitExtras(run.request);
+    extra.fill = [&run, extras](const host::Value& key, host::Row& row) {
       const std::string text = host::ValueToText(key);
-      if (const UnitResult* unit = run.unitResults.Find(text)) {
+      const UnitResult* unit = run.unitResults.Find(text);
+      if (extras) FillExtraResultFields(run.request, run.extras.Find(text), unit, 7, row);
+      if (unit) {
         row.Set(3, unit->total);
         row.Set(4, unit->impervious);
         if (unit->total == 0) {
@@ -83,9 +109,17 @@ host::FeatureLayerPtr clsISExecuteModel::DissolveAnalysisLayer(const host::Featu
     };
     run.outputKeys.clear();
     run.incompleteOids.clear();
-    auto workspace = run.application->ShapefileWorkspaceFactory().OpenFromFile(shpPath);
+    // A GeoPackage takes the result as a layer named as the layer.
+    std::unique_ptr<host::IWorkspace> folder;
+    host::IWorkspace* workspace = run.container.get();
+    std::string name = LayerName;
+    if (!workspace) {
+      folder = run.application->ShapefileWorkspaceFactory().OpenFromFile(shpPath);
+      workspace = folder.get();
+      name = ShapefileBaseName(shpName);
+    }
     host::FeatureClassPtr result = run.application->Geoprocessor().DissolveWithFields(
-        *layer, keyName, selectedOnly, *workspace, ShapefileBaseName(shpName), extra,
+        *layer, keyName, selectedOnly, *workspace, name, extra,
         host::ScaledProgress(kDissolveFrom, kDissolveTo, progress_));
     run.unitResults = {};
     if (!result) {
@@ -124,6 +158,7 @@ std::vector<host::FieldDef> clsISExecuteModel::AddNewFields() {
     complete.alias = kCompleteField;
     complete.type = host::FieldType::Text;
     fields.push_back(complete);
+    for (host::FieldDef& added : ExtraResultFields(run_->request)) fields.push_back(std::move(added));
     return fields;
   });
 }
@@ -162,6 +197,10 @@ void clsISExecuteModel::isCalPctIS(const host::TablePtr& areaTable) {
     }
     results.Seal();
     run_->unitResults = std::move(results);
+    if (WantsUnitExtras(run_->request)) {
+      run_->extras.AddAreas(*areaTable, run_->request.classes, !run_->request.classTable.empty());
+      run_->extras.Seal();
+    }
   });
 }
 
@@ -191,12 +230,22 @@ bool clsISExecuteModel::PublishOutput(const std::string& shpPath, const std::str
       const std::string alias = run.outputLayer->FieldAlias(field.name);
       if (!alias.empty() && alias != field.name) aliases.emplace_back(field.name, alias);
     }
-    // The staged files are closed before they move.
+    // The staged files are closed before they move; a GeoPackage's
+    // transaction commits first, the files beside it follow.
     run.outputLayer.reset();
+    if (run.container) run.container->Commit();
     run.staging->Commit();
 
-    auto workspace = run.application->ShapefileWorkspaceFactory().OpenFromFile(shpPath);
-    host::FeatureClassPtr result = workspace->OpenFeatureClass(ShapefileBaseName(shpName));
+    host::FeatureClassPtr result;
+    if (run.container) {
+      result = run.container->OpenFeatureClass(LayerName);
+      // A map layer over the replaced layer would read a table that is gone.
+      host::LayerPtr existing = FindLayer(LayerName, *run.map);
+      if (existing && ReadsLayerOf(existing, shpPath, shpName, LayerName)) run.map->DeleteLayer(*existing);
+    } else {
+      auto workspace = run.application->ShapefileWorkspaceFactory().OpenFromFile(shpPath);
+      result = workspace->OpenFeatureClass(ShapefileBaseName(shpName));
+    }
     if (!result) ObjectNotSet();
     host::FeatureLayerPtr output = run.application->CreateFeatureLayer(result);
     output->SetName(LayerName);

@@ -13,6 +13,8 @@
 #include "engine/cls_is_execute_model.h"
 #include "engine/kept_tables.h"
 #include "engine/output_staging.h"
+#include "engine/run_record.h"
+#include "engine/unit_extras.h"
 #include "engine/unit_results.h"
 #include "host/application.h"
 #include "host/map.h"
@@ -47,10 +49,18 @@ struct clsISExecuteModel::RunState {
   host::RasterLayerPtr lcLayer;
 
   host::TablePtr areaTable;
+  // The GeoPackage that takes the result, its transaction open until the
+  // result is put in place; before the output layer, so that the layer is
+  // let go first and the transaction then rolls back.
+  std::unique_ptr<host::IOutputContainer> container;
   host::FeatureLayerPtr outputLayer;
 
   // Made ready before the output is written, which writes each unit once.
   UnitResults unitResults;
+  // What the added outputs need (the options' fields, the class table),
+  // and where the class table is staged.
+  UnitExtras extras;
+  std::string classTableStaged;
   std::unordered_set<std::string> incompleteKeys;
   // The units on no-data cells as the tabulation found them in its read of
   // the grid; nullopt when the host can't tell, and a search of its own runs.
@@ -59,6 +69,9 @@ struct clsISExecuteModel::RunState {
   // (the metadata report lists them) and the object ids of the "N" units.
   std::vector<std::string> outputKeys;
   std::vector<std::int64_t> incompleteOids;
+
+  // What the run record counts.
+  RunCounts counts;
 
   // The intermediate tables, when the run keeps them.
   KeptTables kept;

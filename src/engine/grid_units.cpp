@@ -1,6 +1,7 @@
 #include "engine/grid_units.h"
 
 #include "host/units_text.h"
+#include "params/run_request.h"
 
 namespace quaro::engine {
 
@@ -34,7 +35,7 @@ GridUnits DecideGridUnits(const std::string& chosen, const std::string& gridName
                        "meters or feet, then run the analysis again.";
   } else if (chosen.empty()) {
     decision.units = *own;
-  } else if (chosen != *own) {
+  } else if (GridUnitOf(chosen) != GridUnitOf(*own)) {
     decision.refusal = "The Land Cover Grid Units are " + chosen + ", but " + layer + " is measured in " +
                        grid.linearUnitName + SystemOf(grid) + ": every area would be wrong.\rChoose " + *own +
                        ", or leave the units to the grid.";

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -27,6 +29,16 @@ bool SameFile(const std::string& a, const std::string& b) {
          first.st_ino == second.st_ino;
 }
 
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
+
+bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
+  return text.size() >= prefix.size() && SameNameIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
 }  // namespace
 
 std::optional<std::string> OutputClash(const std::vector<std::string>& outputFiles,
@@ -38,6 +50,29 @@ std::optional<std::string> OutputClash(const std::vector<std::string>& outputFil
         return "The output would overwrite " + read + ", a file of the " + input.role + " (" + input.layerName +
                ") that this run reads.\rChoose another output name or folder.";
       }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ContainerLayerClash(const std::string& container, const std::string& layerName,
+                                               const std::vector<RunInput>& inputs) {
+  for (const char* kept : {"gpkg_", "rtree_", "sqlite_"}) {
+    if (StartsWithIgnoringCase(layerName, kept)) {
+      return "The layer name '" + layerName + "' begins with " + kept +
+             ", which a GeoPackage keeps for its own tables.\rChoose another layer name.";
+    }
+  }
+  if (SameNameIgnoringCase(layerName, "layer_styles")) {
+    return "The layer name 'layer_styles' is the GeoPackage's table of styles.\rChoose another layer name.";
+  }
+  for (const RunInput& input : inputs) {
+    for (const std::string& read : input.files) {
+      if (!SameFile(container, read)) continue;
+      if (!input.dataset.empty() && !SameNameIgnoringCase(input.dataset, layerName)) continue;
+      return "The output layer " + layerName + " would replace the layer " +
+             (input.dataset.empty() ? input.layerName : input.dataset) + " of " + container + ", the " + input.role +
+             " (" + input.layerName + ") that this run reads.\rChoose another layer name or output.";
     }
   }
   return std::nullopt;

@@ -10,11 +10,13 @@
 namespace quaro::engine {
 
 // One input of a run: its role as the user knows it ("Analysis Layer"),
-// its layer name and the files it is read from.
+// its layer name, the files it is read from and, in a file of several
+// layers (GeoPackage), the name of its own; empty when not known.
 struct RunInput {
   std::string role;
   std::string layerName;
   std::vector<std::string> files;
+  std::string dataset;
 };
 
 // The message refusing the output when one of the files it would write
@@ -22,5 +24,12 @@ struct RunInput {
 // input; nullopt when there is no such file.
 std::optional<std::string> OutputClash(const std::vector<std::string>& outputFiles,
                                        const std::vector<RunInput>& inputs);
+
+// The message refusing a result layer of that name in the GeoPackage when
+// an input is read from that very layer (or from the GeoPackage, by a
+// layer whose name isn't known), or when the name is one the GeoPackage
+// keeps for itself; nullopt when the other layers are safe.
+std::optional<std::string> ContainerLayerClash(const std::string& container, const std::string& layerName,
+                                               const std::vector<RunInput>& inputs);
 
 }  // namespace quaro::engine

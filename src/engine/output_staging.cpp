@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <set>
@@ -23,7 +24,9 @@ namespace {
 constexpr const char* kStagingPrefix = ".quaro-partial-";
 
 constexpr const char* kShapefileParts[] = {".shp", ".shx", ".dbf", ".prj", ".cpg", ".qix", ".sbn", ".sbx", ".qml"};
-constexpr const char* kLayerFiles[] = {".prm", ".met", ".lyr"};
+constexpr const char* kLayerFiles[] = {".prm", ".met", ".lyr", ".run.json"};
+// A GeoPackage's layer has its style file named after the layer too.
+constexpr const char* kGeoPackageLayerFiles[] = {".prm", ".met", ".lyr", ".qml", ".run.json"};
 
 std::string ShapefileStem(const std::string& shpName) { return fs::path(shpName).stem().string(); }
 
@@ -101,8 +104,19 @@ void OutputStaging::StartWriteback() const {
 
 std::string ShapefileFileName(const std::string& shpName) { return ShapefileStem(shpName) + ".shp"; }
 
+bool IsGeoPackageName(const std::string& fileName) {
+  std::string extension = fs::path(fileName).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".gpkg";
+}
+
 std::vector<std::string> ResultFileNames(const std::string& shpName, const std::string& layerName) {
   std::vector<std::string> names;
+  if (IsGeoPackageName(shpName)) {
+    for (const char* file : kGeoPackageLayerFiles) names.push_back(layerName + file);
+    return names;
+  }
   const std::string stem = ShapefileStem(shpName);
   for (const char* part : kShapefileParts) names.push_back(stem + part);
   for (const char* file : kLayerFiles) names.push_back(layerName + file);
@@ -138,10 +152,20 @@ OutputStaging::~OutputStaging() {
   ::close(output_);
 }
 
+std::string OutputStaging::StageFile(const std::string& finalPath) {
+  // A name no result file has: those are named after the shapefile and the layer.
+  const std::string name = "~further-" + std::to_string(further_.size()) + fs::path(finalPath).extension().string();
+  further_.emplace_back(name, fs::absolute(finalPath).string());
+  return (fs::path(folder_) / name).string();
+}
+
 void OutputStaging::Commit() {
-  const std::string mainFile = ShapefileFileName(shpName_);
+  // A GeoPackage's layer is put in place by its own transaction; only the
+  // files beside it are staged here.
+  const bool container = IsGeoPackageName(shpName_);
+  const std::string mainFile = container ? std::string() : ShapefileFileName(shpName_);
   const std::vector<std::string> staged = EntriesOf(staging_);
-  if (std::find(staged.begin(), staged.end(), mainFile) == staged.end()) {
+  if (!container && std::find(staged.begin(), staged.end(), mainFile) == staged.end()) {
     throw Error(errc::kPathFileAccess, kErrorSource, "The result has no " + mainFile);
   }
   for (const std::string& name : staged) FlushToDisk(staging_, name);
@@ -152,15 +176,23 @@ void OutputStaging::Commit() {
   auto move = [&](const std::string& name) {
     if (::renameat(staging_, name.c_str(), output_, name.c_str()) != 0) CannotMove(outputFolder_, name);
   };
-  remove(mainFile);
+  std::set<std::string> further;
+  for (const auto& [name, path] : further_) {
+    if (std::find(staged.begin(), staged.end(), name) == staged.end()) continue;
+    further.insert(name);
+    if (::renameat(staging_, name.c_str(), AT_FDCWD, path.c_str()) != 0) {
+      CannotMove(fs::path(path).parent_path().string(), fs::path(path).filename().string());
+    }
+  }
+  if (!container) remove(mainFile);
   for (const std::string& name : staged) {
-    if (name != mainFile) move(name);
+    if (name != mainFile && !further.count(name)) move(name);
   }
   const std::set<std::string> fresh(staged.begin(), staged.end());
   for (const std::string& name : ResultFileNames(shpName_, layerName_)) {
     if (!fresh.count(name)) remove(name);
   }
-  move(mainFile);
+  if (!container) move(mainFile);
   ::fsync(output_);
 }
 

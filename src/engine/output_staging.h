@@ -6,6 +6,7 @@
 // was and nothing that looks like a finished one.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quaro::engine {
@@ -13,9 +14,15 @@ namespace quaro::engine {
 // The shapefile's own file: its base name and ".shp".
 std::string ShapefileFileName(const std::string& shpName);
 
+// True for an output file name ending in ".gpkg" (any case): the result
+// is a layer of that GeoPackage, named as the layer.
+bool IsGeoPackageName(const std::string& fileName);
+
 // The files a result of that shapefile and layer name consists of, and
 // that a new result replaces: the shapefile's parts (its side files and
-// its QGIS style included) and the layer's ".prm", ".met" and ".lyr".
+// its QGIS style included) and the layer's ".prm", ".met", ".lyr" and
+// run record. For a GeoPackage, the files beside it: the layer's ".prm",
+// ".met", ".lyr", ".qml" and run record.
 std::vector<std::string> ResultFileNames(const std::string& shpName, const std::string& layerName);
 
 class OutputStaging {
@@ -32,11 +39,17 @@ class OutputStaging {
   // Where the run writes its result, under the final names.
   const std::string& Folder() const { return folder_; }
 
+  // Where the run writes a further file of the result whose place is
+  // finalPath (any folder on the output folder's file system); Commit
+  // moves it there with the rest.
+  std::string StageFile(const std::string& finalPath);
+
   // Asks the system to start writing the staged files to disk, without
   // waiting, so that the flush before the move finds little left to do.
   void StartWriteback() const;
 
-  // Moves the staged files into the output folder. The old ".shp" goes
+  // Moves the staged files into the output folder (for a GeoPackage, once
+  // its transaction is committed). The old ".shp" goes
   // first and the new one comes last, so that at no moment a ".shp" stands
   // beside parts of another result; the old result's other files that the
   // new one lacks go too. Raises quaro::Error when a file can't be moved.
@@ -50,6 +63,7 @@ class OutputStaging {
   std::string folder_;  // its path
   int output_ = -1;     // the output folder, held open
   int staging_ = -1;    // the hidden folder, held open
+  std::vector<std::pair<std::string, std::string>> further_;  // staged name, final path
 };
 
 }  // namespace quaro::engine

@@ -52,6 +52,41 @@ void AddRangeBlock(const LineSink& add, const char* maximum) {
   add(std::string("          Range_Domain_Maxium: ") + maximum);
 }
 
+// The fields that options add after "Complete", known by name.
+void AddAddedAttribute(const LineSink& add, const std::string& label) {
+  struct Added {
+    const char* names[2];
+    const char* definition;
+    const char* maximum;
+  };
+  static constexpr Added kAdded[] = {
+      {{"NDHects", "NDAcres"},
+       "Area of the land cover grid's 'no data' cells whose centres lie within the polygon defined by the analysis "
+       "field",
+       "9,999,999,999"},
+      {{"ISLoHec", "ISLoAcr"},
+       "Impervious surface area within polygon defined by the analysis field with every class's Low coefficient",
+       "9,999,999,999"},
+      {{"ISHiHec", "ISHiAcr"},
+       "Impervious surface area within polygon defined by the analysis field with every class's High coefficient",
+       "9,999,999,999"},
+      {{"pctISLo", "pctISLo"},
+       "Percentage impervious surface area within polygon defined by the analysis field with every class's Low "
+       "coefficient",
+       "100"},
+      {{"pctISHi", "pctISHi"},
+       "Percentage impervious surface area within polygon defined by the analysis field with every class's High "
+       "coefficient",
+       "100"},
+  };
+  for (const Added& added : kAdded) {
+    if (label != added.names[0] && label != added.names[1]) continue;
+    add(std::string("      Attribute_Definition: ") + added.definition);
+    AddRangeBlock(add, added.maximum);
+    return;
+  }
+}
+
 void AddAttributeBlock(const LineSink& add, const ReportField& field, const RunReportData& run) {
   add("    Attribute:");
   add("      Attribute_Label: " + field.label);
@@ -100,6 +135,7 @@ void AddAttributeBlock(const LineSink& add, const ReportField& field, const RunR
       add("          Enumerated_Domain_Definition_Source: Quarolin Tool");
       break;
     default:
+      AddAddedAttribute(add, field.label);
       break;
   }
 }

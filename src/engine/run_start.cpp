@@ -5,10 +5,12 @@
 #include <system_error>
 
 #include "engine/bas_util.h"
+#include "engine/class_table_target.h"
 #include "engine/cls_is_execute_model.h"
 #include "engine/grid_units.h"
 #include "engine/output_clash.h"
 #include "engine/output_staging.h"
+#include "engine/run_folder.h"
 #include "engine/run_lock.h"
 #include "engine/temp_folder.h"
 #include "errors/trap.h"
@@ -16,6 +18,7 @@
 #include "host/raster.h"
 #include "params/param_file_format.h"
 #include "ui/prompts.h"
+#include "util/error.h"
 
 namespace quaro::engine {
 
@@ -25,20 +28,17 @@ namespace {
 
 constexpr const char* kRunStartModule = "clsISExecuteModel";
 
-std::vector<std::string> FilesOf(const host::LayerPtr& layer) {
-  if (host::FeatureLayerPtr features = host::AsFeatureLayer(layer)) {
-    if (host::FeatureClassPtr featureClass = features->FeatureClass()) return featureClass->SourceFiles();
-  } else if (host::RasterLayerPtr raster = host::AsRasterLayer(layer)) {
-    if (host::RasterPtr cells = raster->Raster()) return cells->SourceFiles();
-  }
-  return {};
-}
-
 // The layers the run will read, found in the map as the driver finds them.
 std::vector<RunInput> InputsOf(const AnalysisParameters& parameters, const host::IMap& map) {
   std::vector<RunInput> inputs;
   auto add = [&](const char* role, const std::string& name) {
-    if (host::LayerPtr layer = FindLayer(name, map)) inputs.push_back({role, name, FilesOf(layer)});
+    host::LayerPtr layer = FindLayer(name, map);
+    if (!layer) return;
+    std::string dataset;
+    if (host::FeatureLayerPtr features = host::AsFeatureLayer(layer)) {
+      if (host::FeatureClassPtr featureClass = features->FeatureClass()) dataset = featureClass->Name();
+    }
+    inputs.push_back({role, name, LayerSourceFiles(layer), dataset});
   };
   add("Analysis Layer", parameters.analysisTheme);
   add("Land Cover Layer", parameters.lcTheme);
@@ -52,6 +52,7 @@ std::vector<std::string> OutputFiles(const RunStartRequest& request) {
   for (const std::string& name : ResultFileNames(request.outputFileName, request.layerName)) {
     files.push_back((fs::path(request.outputFolder) / name).string());
   }
+  if (!request.parameters.classTable.empty()) files.push_back(fs::absolute(request.parameters.classTable).string());
   return files;
 }
 
@@ -69,9 +70,19 @@ bool ChoicesHold(const RunStartRequest& request, ui::Prompts& prompts) {
                       "in the output folder.",
                   "Layer Name");
   }
+  if (!request.parameters.classTable.empty()) {
+    if (auto problem = ClassTableProblem(request.parameters.classTable, request.outputFolder)) {
+      return Refuse(prompts, *problem, "Class Table");
+    }
+  }
   if (host::MapPtr map = request.application.Document().FocusMap()) {
-    if (auto clash = OutputClash(OutputFiles(request), InputsOf(request.parameters, *map))) {
-      return Refuse(prompts, *clash, "Output Shapefile");
+    const std::vector<RunInput> inputs = InputsOf(request.parameters, *map);
+    if (auto clash = OutputClash(OutputFiles(request), inputs)) return Refuse(prompts, *clash, "Output Shapefile");
+    if (IsGeoPackageName(request.outputFileName)) {
+      const std::string container = (fs::path(request.outputFolder) / request.outputFileName).string();
+      if (auto clash = ContainerLayerClash(container, request.layerName, inputs)) {
+        return Refuse(prompts, *clash, "Output GeoPackage");
+      }
     }
   }
   return true;
@@ -96,6 +107,8 @@ bool SettleGridUnits(RunStartRequest& request, ui::Prompts& prompts) {
 bool RunDriver(const DriverCall& call, ui::Prompts& prompts, std::vector<StepTime>* stepTimes, bool keepTemp) {
   clsISExecuteModel model(prompts, call.progress);
   model.KeepTemp(keepTemp);
+  model.SetInvocation(call.invocation);
+  model.SettingsFolder(call.installationFolder);
   const bool written = model.ExecuteModel(call.application, call.workFolder, call.fileName, call.outputFolder,
                                           call.outputFileName, call.layerName, call.lock);
   if (stepTimes) *stepTimes = model.StepDurations();
@@ -105,9 +118,25 @@ bool RunDriver(const DriverCall& call, ui::Prompts& prompts, std::vector<StepTim
 RunStartOutcome StartRun(RunStartRequest request, ui::Prompts& prompts) {
   if (!ChoicesHold(request, prompts) || !SettleGridUnits(request, prompts)) return RunStartOutcome::Refused;
 
-  // The parameter file is written and read under the installation's lock,
-  // so that a run of another process can't replace it in between.
-  const std::string temp = TempFolder(request.workFolder);
+  std::string workFolder = request.workFolder;
+  std::unique_ptr<RunFolder> runFolder;
+  if (!request.runBase.empty()) {
+    try {
+      runFolder = RunFolder::Claim(request.runBase,
+                                   (fs::path(request.outputFolder) / request.outputFileName).string());
+    } catch (const Error& error) {
+      prompts.Message(error.description(), ui::MessageStyle{ui::Buttons::Ok, ui::Icon::Exclamation}, "");
+      return RunStartOutcome::Stopped;
+    }
+    if (!runFolder) {
+      prompts.Message(kSameOutputMessage, ui::MessageStyle{ui::Buttons::Ok, ui::Icon::Exclamation}, "");
+      return RunStartOutcome::Stopped;
+    }
+    workFolder = runFolder->Path();
+  }
+  // The parameter file is written and read under the lock of "temp", so
+  // that a run of another process can't replace it in between.
+  const std::string temp = TempFolder(workFolder);
   std::unique_ptr<RunLock> lock;
   if (IsPlainFolder(temp)) {
     lock = RunLock::TryAcquire(temp);
@@ -132,9 +161,14 @@ RunStartOutcome StartRun(RunStartRequest request, ui::Prompts& prompts) {
     return RunDriver(call, shown, request.stepTimes, request.keepTemp);
   };
   const bool written =
-      driver(DriverCall{request.application, request.workFolder, param_file::kFileName, request.outputFolder,
-                        request.outputFileName, request.layerName, request.progress, lock.get()},
+      driver(DriverCall{request.application, workFolder, param_file::kFileName, request.outputFolder,
+                        request.outputFileName, request.layerName, request.progress, lock.get(), &request.invocation,
+                        request.workFolder},
              prompts);
+  if (runFolder && request.keepTemp) {
+    runFolder->Keep();
+    prompts.Notice("The run's intermediate data are kept in " + temp + " until the next run starts.", "");
+  }
   return written ? RunStartOutcome::Written : RunStartOutcome::Stopped;
 }
 

@@ -38,7 +38,8 @@ std::optional<std::string> CoordinateFault(const host::Envelope& box) {
 
 }  // namespace
 
-bool CheckUnitFeatures(host::IFeatureLayer& layer, const std::string& keyField, ui::Prompts& prompts, int threads) {
+bool CheckUnitFeatures(host::IFeatureLayer& layer, const std::string& keyField, ui::Prompts& prompts, int threads,
+                       std::int64_t* withoutGeometryCount) {
   const host::FeatureClassPtr featureClass = layer.FeatureClass();
   if (!featureClass) return true;
   const int key = featureClass->FindField(keyField);
@@ -71,6 +72,7 @@ bool CheckUnitFeatures(host::IFeatureLayer& layer, const std::string& keyField, 
                     16, kCoordinatesTitle);
     return false;
   }
+  if (withoutGeometryCount) *withoutGeometryCount = withoutGeometry;
   if (withoutGeometry > 0) {
     std::string named;
     for (std::int64_t oid : unshaped) named += (named.empty() ? "" : ", ") + unitName(oid);

@@ -6,6 +6,7 @@
 // in x or y) stops the run before anything is written: the unit's cells
 // can't be found and its area would be wrong.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,10 @@ namespace quaro::engine {
 // and goes on; shows the first unit with such a coordinate and returns
 // false. Units are named by keyField (by object id when they lack it). A
 // read error of the host comes up as it is. The host may read on up to
-// `threads` threads (0: one per CPU).
+// `threads` threads (0: one per CPU). The number of features without
+// geometry goes to withoutGeometry when given.
 bool CheckUnitFeatures(host::IFeatureLayer& layer, const std::string& keyField, ui::Prompts& prompts,
-                       int threads = 1);
+                       int threads = 1, std::int64_t* withoutGeometry = nullptr);
 
 // The coordinate check for layers read whole, named by feature id.
 bool CheckLayerCoordinates(host::IFeatureLayer& layer, ui::Prompts& prompts);

@@ -90,7 +90,8 @@ clsExtension& clsCommands::OwnExtension() const {
 }
 
 void clsCommands::OpenWindow(clsExtension& extension) {
-  WindowContext context{extension.Windows(), application_, extension.InstallationFolder(), extension.Prompts()};
+  WindowContext context{extension.Windows(), application_, extension.InstallationFolder(), extension.Prompts(),
+                        extension.Kind()};
   switch (subType_) {
     case 1: OpenAnalysisDialog(context); break;
     case 2: OpenLayerReportsViewer(context, "prm"); break;

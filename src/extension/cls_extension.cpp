@@ -28,7 +28,10 @@ void EnsureFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-clsExtension::clsExtension() : clsExtension(ExtensionEnvironment{ext::InstallationFolder(), nullptr}) {}
+clsExtension::clsExtension() : clsExtension([] {
+  const Installation installation = LibraryInstallation();
+  return ExtensionEnvironment{installation.folder, nullptr, installation.kind};
+}()) {}
 
 clsExtension::clsExtension(ExtensionEnvironment environment) : environment_(std::move(environment)) {}
 
@@ -67,6 +70,8 @@ ui::Prompts& clsExtension::Prompts() {
 }
 
 void clsExtension::CreateWorkFolders() {
+  // Installed for every user, the folder is no one's to write.
+  if (environment_.kind == InstallationKind::Shared) return;
   EnsureFolder(environment_.installationFolder / "temp");
   EnsureFolder(environment_.installationFolder / "output");
 }

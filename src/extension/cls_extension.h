@@ -13,6 +13,7 @@
 #include "host/application.h"
 #include "host/component.h"
 #include "ui/prompts.h"
+#include "util/installation_layout.h"
 
 namespace quaro::ext {
 
@@ -21,6 +22,8 @@ struct ExtensionEnvironment {
   std::filesystem::path installationFolder;
   // nullptr: the host's prompts (message boxes inside a widget host).
   std::shared_ptr<ui::Prompts> prompts;
+  // A shared installation gets no work folders: runs work elsewhere.
+  InstallationKind kind = InstallationKind::Private;
 };
 
 class clsExtension final : public host::IComponent, public host::IExtension, public host::IExtensionConfig {
@@ -41,6 +44,7 @@ class clsExtension final : public host::IComponent, public host::IExtension, pub
   void SetState(int state) override;
 
   const std::filesystem::path& InstallationFolder() const { return environment_.installationFolder; }
+  InstallationKind Kind() const { return environment_.kind; }
   host::IApplication* Application() const { return application_; }
   ui::Prompts& Prompts();
   WindowRegistry& Windows() { return windows_; }

@@ -19,6 +19,8 @@ std::filesystem::path LibraryFilePath() {
   return std::filesystem::absolute(info.dli_fname).lexically_normal();
 }
 
-std::filesystem::path InstallationFolder() { return LibraryFilePath().parent_path(); }
+Installation LibraryInstallation() { return InstallationOfLibrary(LibraryFilePath().parent_path()); }
+
+std::filesystem::path InstallationFolder() { return LibraryInstallation().folder; }
 
 }  // namespace quaro::ext

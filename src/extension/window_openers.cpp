@@ -11,7 +11,7 @@ void OpenAnalysisDialog(const WindowContext& context) {
   context.windows.Show(WindowKind::Analysis, [&]() -> std::unique_ptr<QWidget> {
     if (!context.application) return nullptr;
     auto dialog = std::make_unique<setup::frmISParams>(*context.application, context.installationFolder,
-                                                       context.prompts);
+                                                       context.prompts, nullptr, context.kind);
     // A failed load has told the user (or not) already; the dialog stays closed.
     if (!dialog->Loaded()) return nullptr;
     dialog->SetHelp([help = context] { OpenHelpBrowser(help); });
@@ -35,7 +35,8 @@ void OpenCoefficientEditor(const WindowContext& context) {
   context.windows.Show(WindowKind::Coefficients, [&]() -> std::unique_ptr<QWidget> {
     // The editor's Help opens the one help browser of the extension.
     auto editor = std::make_unique<coefficients::forms::frmISModelProps>(
-        context.installationFolder, context.prompts, [help = context] { OpenHelpBrowser(help); });
+        context.installationFolder, context.prompts, [help = context] { OpenHelpBrowser(help); }, nullptr,
+        context.kind);
     // Without a readable store the editor says so and doesn't open.
     if (!editor->Form_Load()) return nullptr;
     return editor;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "extension/window_registry.h"
+#include "util/installation_layout.h"
 
 namespace quaro::host {
 class IApplication;
@@ -21,6 +22,7 @@ struct WindowContext {
   host::IApplication* application;
   std::filesystem::path installationFolder;
   ui::Prompts& prompts;
+  InstallationKind kind = InstallationKind::Private;
 };
 
 void OpenAnalysisDialog(const WindowContext& context);

@@ -71,8 +71,11 @@ class IGeoprocessor {
 
   // Stores the layer (data source and renderer) as a layer file. The file
   // names dataSourcePath as the layer's data when it is given (data that is
-  // to be moved there), else where the data is now; a style file for other
-  // programs goes beside the data as it is now.
+  // to be moved there, the layer file with it into that folder), else where
+  // the data is now, relative to the layer file's folder; a style file for
+  // other programs goes beside the data as it is now (a GeoPackage's layer
+  // keeps its style inside the GeoPackage, its style file goes beside the
+  // layer file).
   virtual void SaveLayerFile(const IFeatureLayer& layer, const std::string& path,
                              const std::string& dataSourcePath) = 0;
 };

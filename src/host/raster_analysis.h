@@ -29,6 +29,9 @@ struct AnalysisEnvironment {
 struct TabulationResult {
   TablePtr table;
   std::map<std::int64_t, std::int64_t> noDataCells;
+  // By fractions: zone row id -> the sum of the parts of its no-data cells
+  // inside it, for every zone that has any (noDataCells holds them rounded).
+  std::map<std::int64_t, double> noDataParts;
   // When asked: the row ids (ascending) of the zones whose polygons, closed,
   // meet the closed square of a class cell without data (a shared border or
   // corner is enough), as FeaturesTouchingNoData tells them for features.

@@ -37,6 +37,17 @@ class IWorkspace {
   virtual void DeleteDataset(const DatasetName& dataset) = 0;
 };
 
+// A GeoPackage opened to take a run's output. Everything written through
+// it, a layer replaced included, takes effect together at Commit; dropped
+// without it, the file is as it was.
+class IOutputContainer : public IWorkspace {
+ public:
+  // Path() is the GeoPackage's file. CreateFeatureClass replaces a layer of
+  // that name. Raises an error when the changes can't be committed; after
+  // Commit, OpenFeatureClass reads the committed layers.
+  virtual void Commit() = 0;
+};
+
 class IRasterWorkspace {
  public:
   virtual ~IRasterWorkspace() = default;
@@ -51,6 +62,13 @@ class IWorkspaceFactory {
   // Raises an error when the folder does not exist.
   virtual std::unique_ptr<IWorkspace> OpenFromFile(const std::string& folder) = 0;
   virtual std::unique_ptr<IRasterWorkspace> OpenRasterWorkspace(const std::string& folder) = 0;
+  // The GeoPackage at path (made when missing) for writing a result;
+  // nullptr from a host that doesn't write GeoPackages. Raises an error
+  // when the file can't be opened for writing.
+  virtual std::unique_ptr<IOutputContainer> OpenOutputContainer(const std::string& path) {
+    (void)path;
+    return nullptr;
+  }
 };
 
 }  // namespace quaro::host

@@ -57,6 +57,11 @@ struct AnalysisParameters {
   std::vector<ScenarioRow> scenarios;
   std::vector<ClassCoefficients> classes;
   CellRule cells = CellRule::Centre;  // written only when it is Fraction
+  // Outputs beside the result fields, each written to the parameter file
+  // only when asked for, so that a file without them reads as before.
+  std::string classTable;   // a CSV file of areas per unit and class; empty: none
+  bool noDataArea = false;  // the field of each unit's no-data area
+  bool isRange = false;     // the impervious area and share with every Low and every High coefficient
 };
 
 }  // namespace quaro

@@ -30,6 +30,11 @@ inline constexpr const char* kCells = "CELLS";
 inline constexpr const char* kCentre = "centre";
 inline constexpr const char* kFraction = "fraction";
 inline constexpr const char* kLandClass = "CLASS";
+// Lines present only when their option is on.
+inline constexpr const char* kClassTable = "CLASSTABLE";
+inline constexpr const char* kNoDataArea = "NODATAAREA";
+inline constexpr const char* kIsRange = "ISRANGE";
+inline constexpr const char* kOptionOn = "1";
 
 // The file's name in the work folder's "temp" subfolder.
 inline constexpr const char* kFileName = "model_params.txt";

@@ -77,12 +77,6 @@ CellRule ReadCells(const SimpleValues& values) {
          " or " + param_file::kFraction);
 }
 
-GridUnit ReadUnit(const std::string& text) {
-  if (text == "Meters") return GridUnit::Meters;
-  if (text == "Feet") return GridUnit::Feet;
-  return GridUnit::Other;
-}
-
 LandClass ReadLandClass(const std::string& valueText, const ParamFields& fields) {
   LandClass landClass;
   const std::optional<std::int32_t> value = WrittenInteger<std::int32_t>(valueText);
@@ -118,6 +112,14 @@ ScenarioRow ReadScenario(const std::string& rowText, const ParamFields& fields) 
   return {*rowNumber, fields[0], fields[1], *classValue};
 }
 
+// An option's line: absent is off, "1" is on.
+bool ReadSwitch(const SimpleValues& values, const char* key) {
+  const std::string text = values.Text(key);
+  if (text.empty()) return false;
+  if (text != param_file::kOptionOn) Refuse(std::string("'s ") + key + " value " + Quoted(text) + " is not 1");
+  return true;
+}
+
 }  // namespace
 
 RunRequest ReadRunRequest(const OrderedDictionary<std::string>& simpleValues, const ParamDictionary& landClasses,
@@ -126,7 +128,7 @@ RunRequest ReadRunRequest(const OrderedDictionary<std::string>& simpleValues, co
   RunRequest request;
   request.lcTheme = values.Text(param_file::kLcTheme);
   request.lcUnits = values.Text(param_file::kLcUnits);
-  request.units = ReadUnit(request.lcUnits);
+  request.units = GridUnitOf(request.lcUnits);
   request.analysisTheme = values.Text(param_file::kAnalysisTheme);
   request.analysisUnit = values.Text(param_file::kAnalysisUnit);
   request.popDensity = ReadOption(values);
@@ -139,6 +141,9 @@ RunRequest ReadRunRequest(const OrderedDictionary<std::string>& simpleValues, co
   request.outputTheme = values.Text(param_file::kOutTheme);
   request.outputThemeName = values.Text(param_file::kOutThemeName);
   request.cells = ReadCells(values);
+  request.classTable = values.Text(param_file::kClassTable);
+  request.noDataArea = ReadSwitch(values, param_file::kNoDataArea);
+  request.isRange = ReadSwitch(values, param_file::kIsRange);
   for (const auto& [row, fields] : devScenarios) request.scenarios.push_back(ReadScenario(row, fields));
   for (const auto& [value, fields] : landClasses) request.classes.Add(ReadLandClass(value, fields));
   return request;

@@ -6,6 +6,12 @@
 
 namespace quaro {
 
+GridUnit GridUnitOf(const std::string& text) {
+  if (text == "Meters") return GridUnit::Meters;
+  if (text == "Feet") return GridUnit::Feet;
+  return GridUnit::Other;
+}
+
 std::optional<double> LandClass::Coefficient(DensityClass density) const {
   switch (density) {
     case DensityClass::High:

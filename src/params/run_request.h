@@ -20,6 +20,9 @@ namespace quaro {
 // reads as Other, which turns every area into 0.
 enum class GridUnit { Meters, Feet, Other };
 
+// The unit a grid-units word names: "Meters", "Feet", anything else Other.
+GridUnit GridUnitOf(const std::string& text);
+
 // The density class the density step writes after a fragment's key: the
 // digit 1, 2 or 3.
 enum class DensityClass { High = 1, Medium = 2, Low = 3 };
@@ -93,6 +96,9 @@ struct RunRequest {
   std::vector<ScenarioRow> scenarios;  // in file order
   LandClasses classes;
   CellRule cells = CellRule::Centre;
+  std::string classTable;  // empty: no class table
+  bool noDataArea = false;
+  bool isRange = false;
 };
 
 }  // namespace quaro

@@ -1,6 +1,7 @@
 #include "setup/frm_is_params.h"
 
 #include <QCloseEvent>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "coefficients/coefficient_store.h"
+#include "coefficients/store_location.h"
 #include "engine/bas_util.h"
 #include "errors/trap.h"
 #include "host/units_text.h"
@@ -55,10 +57,11 @@ bool LeavesForControl(const QEvent& event) {
 }  // namespace
 
 frmISParams::frmISParams(host::IApplication& application, std::filesystem::path workFolder, ui::Prompts& prompts,
-                         QWidget* parent)
+                         QWidget* parent, InstallationKind kind)
     : QWidget(parent),
       application_(application),
       workFolder_(std::move(workFolder)),
+      kind_(kind),
       prompts_(prompts),
       runner_([&prompts](const RunRequest& request) { return engine::RunDriver(request, prompts); }),
       lblAnalysisTheme_(Named(new QLabel("Analysis Layer", this), "lblAnalysisTheme")),
@@ -84,6 +87,9 @@ frmISParams::frmISParams(host::IApplication& application, std::filesystem::path 
       cmdOutputBrowse_(Named(new QPushButton("Browse...", this), "cmdOutputBrowse")),
       lblThemeName_(Named(new QLabel("Layer Name", this), "lblThemeName")),
       txtThemeName_(Named(new QLineEdit(this), "txtThemeName")),
+      chkNoDataArea_(Named(new QCheckBox("Add the no-data area (NDHects / NDAcres)", this), "chkNoDataArea")),
+      chkISRange_(Named(new QCheckBox("Add the Low-High range (ISLoHec, ISHiHec, pctISLo, pctISHi)", this),
+                        "chkISRange")),
       fraDSMain_(new ScenarioRows(prompts, *cboLCType_, [this](bool enabled) { SetRunEnabled(enabled); }, this)),
       cmdISRun_(Named(new QPushButton("Run", this), "cmdISRun")),
       cmdISQuit_(Named(new QPushButton("Quit", this), "cmdISQuit")),
@@ -142,6 +148,8 @@ void frmISParams::BuildControls() {
   output->addWidget(cmdOutputBrowse_, 0, 2);
   output->addWidget(lblThemeName_, 1, 0);
   output->addWidget(txtThemeName_, 1, 1);
+  output->addWidget(chkNoDataArea_, 2, 1);
+  output->addWidget(chkISRange_, 3, 1);
 
   auto* buttons = Named(new QHBoxLayout, "layButtons");
   buttons->addStretch();
@@ -167,7 +175,9 @@ void frmISParams::BuildControls() {
   setTabOrder(optPopDensity_[3], txtOutputTheme_);
   setTabOrder(txtOutputTheme_, cmdOutputBrowse_);
   setTabOrder(cmdOutputBrowse_, txtThemeName_);
-  setTabOrder(txtThemeName_, cmdISRun_);
+  setTabOrder(txtThemeName_, chkNoDataArea_);
+  setTabOrder(chkNoDataArea_, chkISRange_);
+  setTabOrder(chkISRange_, cmdISRun_);
   setTabOrder(cmdISRun_, cmdISQuit_);
   setTabOrder(cmdISQuit_, cmdISHelp_);
 
@@ -186,7 +196,7 @@ bool frmISParams::Form_Load() {
     documentEvents_ = application_.Document().Subscribe(*this);
     fraDSMain_->SetSources(map_, &document_);
 
-    if (!coefficients::GetISModelProperties(document_, coefficients::StorePath(workFolder_))) {
+    if (!coefficients::GetISModelProperties(document_, coefficients::StoreLocation({workFolder_, kind_}).ReadPath())) {
       prompts_.Message("Failed To Load XML - verify the file 'isprops.xml' is located in the " +
                            workFolder_.string() + kPathSeparator + "etc folder.",
                        ui::MessageStyle{ui::Buttons::OkCancel, ui::Icon::Critical}, "");
@@ -326,7 +336,8 @@ void frmISParams::ShowDensityModal(QWidget* owner) {
 void frmISParams::txtOutputTheme_Validate() {
   Reporting({"txtOutputTheme_Validate", texts::kParamsModule}, [&] {
     std::optional<OutputChoice> choice =
-        AcceptOutputText(txtOutputTheme_->text().toStdString(), workFolder_.string(), environment_);
+        AcceptOutputText(txtOutputTheme_->text().toStdString(), workFolder_.string(), environment_,
+                         kind_ == InstallationKind::Shared ? UserOutputFolder(environment_) : std::string());
     if (!choice) {
       txtOutputTheme_->clear();
       return;
@@ -358,6 +369,7 @@ void frmISParams::cmdOutputBrowse_Click() {
     options.title = texts::kBrowseTitle;
     options.filter = texts::kBrowseFilter;
     options.filterIndex = 1;
+    options.defaultExtension = ".shp";
     options.overwritePrompt = true;
     options.hideReadOnly = true;
     std::string path = prompts_.SaveFile(options);

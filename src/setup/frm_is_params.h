@@ -25,8 +25,10 @@
 #include "setup/output_location.h"
 #include "params/write_params.h"
 #include "ui/qt/combo_box_list.h"
+#include "util/installation_layout.h"
 #include "viewers/frm_help_browser2.h"
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -51,8 +53,11 @@ class frmISParams : public QWidget, private host::IActiveViewEvents, private hos
 
  public:
   // Loads at once; see Loaded().
+  // A shared installation's dialog reads the user's copy of the store, runs
+  // in a work folder of its own per run, and writes its output to the
+  // user's documents (or home) folder unless told another.
   frmISParams(host::IApplication& application, std::filesystem::path workFolder, ui::Prompts& prompts,
-              QWidget* parent = nullptr);
+              QWidget* parent = nullptr, InstallationKind kind = InstallationKind::Private);
   ~frmISParams() override;
 
   // False when loading failed: the dialog is then not to be shown.
@@ -126,6 +131,7 @@ class frmISParams : public QWidget, private host::IActiveViewEvents, private hos
 
   host::IApplication& application_;
   std::filesystem::path workFolder_;
+  InstallationKind kind_;
   ui::Prompts& prompts_;
   EnvironmentLookup environment_ = ProcessEnvironment;
   ModelRunner runner_;
@@ -169,6 +175,9 @@ class frmISParams : public QWidget, private host::IActiveViewEvents, private hos
   QPushButton* cmdOutputBrowse_;
   QLabel* lblThemeName_;
   QLineEdit* txtThemeName_;
+  // The added result fields, off by default.
+  QCheckBox* chkNoDataArea_;
+  QCheckBox* chkISRange_;
   ScenarioRows* fraDSMain_;
   QPushButton* cmdISRun_;
   QPushButton* cmdISQuit_;

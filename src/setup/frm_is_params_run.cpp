@@ -9,8 +9,10 @@
 #include <system_error>
 
 #include "engine/bas_util.h"
+#include "engine/run_folder.h"
 #include "engine/run_start.h"
 #include "errors/trap.h"
+#include "setup/desktop_rerun.h"
 #include "setup/frm_is_params.h"
 #include "setup/frm_is_pdensity.h"
 #include "setup/layer_lists.h"
@@ -112,6 +114,8 @@ AnalysisParameters frmISParams::GatherParameters(std::int16_t lastIndex,
   parameters.cells = cboCells_->currentIndex() == 1 ? CellRule::Fraction : CellRule::Centre;
   parameters.outputTheme = txtOutputTheme_->text().toStdString();
   parameters.outputThemeName = txtThemeName_->text().toStdString();
+  parameters.noDataArea = chkNoDataArea_->isChecked();
+  parameters.isRange = chkISRange_->isChecked();
   for (int i = 0; i <= lastIndex; ++i) {
     const DSRow& row = fraDSMain_->Row(i);
     if (!row.chkDSApply->isChecked()) continue;
@@ -143,10 +147,20 @@ void frmISParams::cmdISRun_Click() {
           Reporting({"WriteParamsToFile", kModelUtilModule}, std::optional<AnalysisParameters>(),
                     [&] { return std::optional<AnalysisParameters>(GatherParameters(lastIndex, document_)); });
       if (parameters) {
-        engine::StartRun({application_, workFolder_.string(), std::move(*parameters), outputFolder_, outputFileName_,
-                          outputLayerName_, viewers::ProcessingProgress(running.Notice()),
-                          [this](const engine::DriverCall& call, ui::Prompts&) { return runner_(call); }},
-                         prompts_);
+        engine::RunInvocation invocation;
+        if (map_) {
+          invocation = DesktopInvocation({*parameters, Selected(*cboLCType_), workFolder_.string(),
+                                          (std::filesystem::path(outputFolder_) / outputFileName_).string(),
+                                          outputLayerName_},
+                                         *map_);
+        }
+        engine::RunStartRequest request{application_, workFolder_.string(), std::move(*parameters), outputFolder_,
+                                        outputFileName_, outputLayerName_,
+                                        viewers::ProcessingProgress(running.Notice()),
+                                        [this](const engine::DriverCall& call, ui::Prompts&) { return runner_(call); },
+                                        nullptr, false, std::move(invocation)};
+        if (kind_ == InstallationKind::Shared) request.runBase = engine::DefaultRunBase(environment_);
+        engine::StartRun(std::move(request), prompts_);
       }
     }
     RefreshForm();

@@ -16,11 +16,13 @@ using EnvironmentLookup = std::function<std::string(const char* name)>;
 std::string ProcessEnvironment(const char* name);
 
 // Appends ".shp" (or "shp" after a final ".") unless the last three
-// characters are "shp" in any letter case.
+// characters are "shp" in any letter case or the text names a GeoPackage
+// (".gpkg" in any case), whose layer takes the result.
 std::string WithShapefileExtension(const std::string& text);
 
 // The layer name of an output path: without a final ".shp" (lower case
-// only) and without everything up to the last separator.
+// only) or ".gpkg" (any case) and without everything up to the last
+// separator.
 std::string ThemeNameOf(const std::string& text);
 
 // "Temp", or "Tmp" when that is empty.
@@ -34,8 +36,15 @@ struct OutputChoice {
   std::string message;    // the "Output Location" message, empty when none
 };
 
+// The user's documents folder (XDG_DOCUMENTS_DIR, else ~/Documents) when
+// it exists, else the home folder, else the system's temporary folder.
+std::string UserOutputFolder(const EnvironmentLookup& environment);
+
 // The whole acceptance of the box; nullopt when the trimmed text is empty.
+// Without a folder of its own, nor "Temp" or "Tmp", the output goes to
+// defaultFolder, or to the work folder's "output" when that is empty.
 std::optional<OutputChoice> AcceptOutputText(const std::string& typed, const std::string& workFolder,
-                                             const EnvironmentLookup& environment);
+                                             const EnvironmentLookup& environment,
+                                             const std::string& defaultFolder = {});
 
 }  // namespace quaro::setup

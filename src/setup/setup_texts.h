@@ -34,7 +34,7 @@ inline constexpr const char* kEnterShapefileName = "Please enter a shapefile nam
 inline constexpr const char* kShapefileNameQuestionTitle = "Shapefile Name?";
 inline constexpr const char* kOutputLocationTitle = "Output Location";
 inline constexpr const char* kBrowseTitle = "Select Output Shapefile";
-inline constexpr const char* kBrowseFilter = "Shapefile (*.shp)|*.shp";
+inline constexpr const char* kBrowseFilter = "Shapefile (*.shp)|*.shp|GeoPackage (*.gpkg)|*.gpkg";
 inline constexpr const char* kBrowseCancelled = "quaro";
 
 // Scenario rows.

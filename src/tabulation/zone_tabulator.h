@@ -2,7 +2,7 @@
 //
 // Every window is rasterized (only its own polygons) and its class cells
 // read once, and (zone, class) pairs are counted. Memory per thread is one
-// window; the shared counts are zones x classes.
+// window; the shared counts hold only the classes each zone meets.
 
 #pragma once
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The product's one exception type, and the error numbers it carries.
+
 #include <cstdint>
 #include <exception>
 #include <string>

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "run_analysis_fixture.h"
 #include "run_quaro.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
@@ -17,33 +18,6 @@ namespace quaro::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kPython = "/usr/bin/python3";
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Runs a shell command; its exit status and what it printed.
-std::pair<int, std::string> Shell(const std::string& command, const fs::path& log) {
-  const int status = std::system((command + " > " + Quoted(log.string()) + " 2>&1").c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(log)};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  std::istringstream in(text);
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 // Per unit key, the land area and percent impervious of an output, as
 // ogrinfo prints its features; units without figures are left out.
@@ -70,74 +44,6 @@ std::vector<std::string> AttributeLabels(const std::string& met) {
   return labels;
 }
 
-// Fixtures, an installation folder with the test's coefficient sets, and
-// an output folder; shared by the suite because making them takes time.
-class RunAnalysis : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    root_ = std::make_unique<TempDir>();
-    fs::create_directories(Fixtures());
-    fs::create_directories(Install() / "etc");
-    const auto [made, log] = Shell(std::string(kPython) + " " + Quoted(Oracle().string()) + " make " +
-                                       Quoted(Fixtures().string()),
-                                   Root() / "make.log");
-    ASSERT_EQ(made, 0) << log;
-    fs::copy_file(SourceDir() / "data" / "etc" / "isprops.xml", Install() / "etc" / "isprops.xml");
-    for (const auto& [file, name] : {std::pair{"coef.csv", "Test"}, std::pair{"coef_no82.csv", "Test without 82"},
-                                     std::pair{"coef_tens.csv", "Tens"}}) {
-      ProcessResult imported = RunQuaro({"coefficients", "--store", (Install() / "etc" / "isprops.xml").string(),
-                                         "import", (Fixtures() / file).string(), "--name", name});
-      ASSERT_EQ(imported.exitCode, 0) << imported.err;
-    }
-  }
-  static void TearDownTestSuite() {
-    root_.reset();
-  }
-
-  static fs::path Root() { return root_->path(); }
-  static fs::path Fixtures() { return Root() / "fixtures"; }
-  static fs::path Install() { return Root() / "install"; }
-  static fs::path Oracle() { return SourceDir() / "tests" / "apps" / "run_oracle.py"; }
-  static std::string Fixture(const std::string& name) { return (Fixtures() / name).string(); }
-
-  // quaro run with the common options and the given ones.
-  ProcessResult Run(const std::string& outName, std::vector<std::string> extra, const std::string& field = "UID",
-                    const std::string& units = "Meters", const std::string& coefficient = "Medium",
-                    const std::string& set = "Test") {
-    out_ = Root() / "out" / outName;
-    fs::create_directories(out_.parent_path());
-    // A run in feet reads the same data in a CRS measured in feet.
-    const bool feet = units == "Feet";
-    std::vector<std::string> args{"run",         "--install-dir", Install().string(),
-                                  "--analysis",  Fixture(feet ? "units_ft.shp" : "units.shp"),
-                                  "--field",     field,           "--landcover",      Fixture(feet ? "lc_ft.tif" : "lc.tif"),
-                                  "--units",     units,           "--set",            set,
-                                  "--coefficient", coefficient,   "--out",            out_.string()};
-    if (quiet_) args.push_back("--quiet");
-    args.insert(args.end(), extra.begin(), extra.end());
-    return RunQuaro(args);
-  }
-
-  // The oracle's verdict on the last run's output.
-  void ExpectMatchesOracle(const std::string& options) {
-    const auto [status, log] = Shell(std::string(kPython) + " " + Quoted(Oracle().string()) + " check " +
-                                         Quoted(Fixtures().string()) + " " + Quoted(out_.string()) + " " + options,
-                                     Root() / "check.log");
-    EXPECT_EQ(status, 0) << log;
-  }
-
-  void ExpectTempEmpty() {
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(Install() / "temp")) left.push_back(entry.path().string());
-    EXPECT_TRUE(left.empty()) << left.front();
-  }
-
-  fs::path out_;
-  bool quiet_ = true;  // false where a test looks at the notices
-  static std::unique_ptr<TempDir> root_;
-};
-
-std::unique_ptr<TempDir> RunAnalysis::root_;
 
 TEST_F(RunAnalysis, EveryFieldMatchesAnIndependentCountForIntegerAndTextKeysInMetersAndFeet) {
   struct Case {
@@ -459,7 +365,8 @@ TEST_F(RunAnalysis, UsageErrorsNameTheOptionAndExitWithTwo) {
   EXPECT_EQ(help.exitCode, 0);
   for (const char* option : {"--analysis", "--field", "--landcover", "--units", "--set", "--coefficient", "--density",
                              "--density-field", "--high", "--low", "--scenario", "--where", "--join", "--out",
-                             "--layer-name", "--yes", "--install-dir", "--quiet", "--keep-temp", "Example"}) {
+                             "--layer-name", "--yes", "--install-dir", "--quiet", "--keep-temp", "--class-table",
+                             "--nodata-area", "--range", "Example"}) {
     EXPECT_TRUE(Contains(help.out, option)) << option;
   }
 }
@@ -546,6 +453,20 @@ TEST_F(RunAnalysis, FractionsOfCellsMatchClippedCellSquaresWithScenariosAndDensi
   ProcessResult centre = Run("centre_plain.shp", {"--cells", "centre"}, "UID", "Meters", "Medium", "Tens");
   ASSERT_EQ(centre.exitCode, 0) << centre.err;
   EXPECT_FALSE(Contains(ReadFile(fs::path(out_).replace_extension(".prm")), "Cells:"));
+  // The no-data area and the class table take the same parts of cells; the
+  // run record names the rule and reruns with it.
+  const fs::path table = Root() / "out" / "fraction_outputs.csv";
+  ProcessResult outputs = Run("fraction_outputs.shp",
+                              {"--cells", "fraction", "--nodata-area", "--class-table", table.string(), "--scenario",
+                               Fixture("devc.shp") + "=23", "--scenario", Fixture("devb.shp") + "=11"},
+                              "UID", "Meters", "Medium", "Tens");
+  ASSERT_EQ(outputs.exitCode, 0) << outputs.err;
+  ExpectMatchesOracle("--cells fraction" + tens + " --nodata-area --class-table " + Quoted(table.string()) +
+                      " --scenario devc=23 --scenario devb=11");
+  const std::string record = ReadFile(fs::path(out_).replace_extension(".run.json"));
+  EXPECT_TRUE(Contains(record, "\"cells\": \"fraction\"")) << record;
+  EXPECT_TRUE(Contains(record, "\"--cells\",\n    \"fraction\"") || Contains(record, "\"--cells\", \"fraction\""))
+      << record;
   ProcessResult refused = Run("refused.shp", {"--cells", "exact"});
   EXPECT_EQ(refused.exitCode, 2);
   EXPECT_TRUE(Contains(refused.err, "--cells")) << refused.err;

@@ -7,11 +7,16 @@
       --field UID|UNAME --units Meters|Feet --option High|Medium|Low|Calculate
       [--selected ID,...] [--scenario NAME=CLASSVALUE]... [--coefficients CSV]
       [--cells centre|fraction]
+      [--nodata-area] [--range] [--class-table CSV]
 
 Expected areas: the units burnt with gdal_rasterize onto the land-cover
 grid's cells (cell-centre rule), cells counted per unit and class, times
 the cell area and the unit factor, times coefficient / 100. "Complete" is N
 when a no-data cell's closed square meets the unit's closed polygon.
+The added outputs: the no-data cells burnt into a unit times the cell
+area; the range as each class's land area times its Low and High
+coefficient; the class table as the land and impervious area of each class
+with cells in a unit, whose sums are the output's totals.
 
 With --cells fraction each cell weighs with the area of its square's OGR
 intersection with the unit (with a density band's and a scenario's piece
@@ -170,6 +175,13 @@ def make(folder):
         writer.writerow(["Value", "ClassName", "High", "Medium", "Low"])
         for value, name, percent in TENS:
             writer.writerow([value, name, percent, percent, percent])
+    # Names a CSV must quote, and one beyond ASCII; written as the import
+    # reads them (fields split at commas, no quoting).
+    with open(os.path.join(folder, "coef_names.csv"), "w", encoding="utf-8", newline="") as out:
+        out.write("Value,ClassName,High,Medium,Low\n")
+        for value, name, high, medium, low in COEFFICIENTS:
+            name = {21: 'Open "Space"', 41: "For\u00eat m\u00e9lang\u00e9e"}.get(value, name)
+            out.write("%d,%s,%s,%s,%s\n" % (value, name, high, medium, low))
     with open(os.path.join(folder, "coef_no82.csv"), "w", newline="") as out:
         writer = csv.writer(out)
         writer.writerow(["Value", "ClassName", "High", "Medium", "Low"])
@@ -296,7 +308,10 @@ def expected(folder, args):
         return zones != 0 if name == "units" else burn(folder, {1: SCENARIOS[name]}) == 1
 
     if args.cells == "fraction":
-        return expected_by_fractions(units, tabulate_shape, args, coefficients, column_of)
+        def nodata_area(shape):
+            return sum(w for (row, col), w in cell_weights(shape).items() if grid[row, col] == NODATA) * CELL * CELL * factor
+
+        return expected_by_fractions(units, tabulate_shape, nodata_area, args, coefficients, column_of)
     fragments = {}
     for uid, name, _, parts in units:
         mask = (zones == uid) & (grid != NODATA)
@@ -324,10 +339,12 @@ def expected(folder, args):
                 land[target_class] = round(land.get(target_class, 0) + sum(s_land.values()), 6)
                 imp[target_class] = round(land[target_class] * coefficients[target_class][column_of(digit) - 1] / 100,
                                           6)
-    return summed_and_complete(fragments, units, lambda g, s: g.Intersects(s))
+    nodata = {uid: int(np.count_nonzero((zones == uid) & (grid == NODATA))) * CELL * CELL * factor
+              for uid, _, _, _ in units}
+    return summed_and_complete(fragments, units, lambda g, s: g.Intersects(s), nodata, coefficients)
 
 
-def expected_by_fractions(units, tabulate_shape, args, coefficients, column_of):
+def expected_by_fractions(units, tabulate_shape, nodata_area, args, coefficients, column_of):
     """expected's result by the cells' parts inside each unit and piece."""
     shapes = {uid: union(parts) for uid, _, _, parts in units}
     fragments = {uid: (tabulate_shape(shape) or None) for uid, shape in shapes.items()}
@@ -360,10 +377,11 @@ def expected_by_fractions(units, tabulate_shape, args, coefficients, column_of):
         part = geometry.Intersection(square)
         return part is not None and part.GetDimension() == 2 and part.GetArea() > 0
 
-    return summed_and_complete(fragments, units, overlaps)
+    nodata = {uid: nodata_area(shape) for uid, shape in shapes.items()}
+    return summed_and_complete(fragments, units, overlaps, nodata, coefficients)
 
 
-def summed_and_complete(fragments, units, meets):
+def summed_and_complete(fragments, units, meets, nodata, coefficients):
     # Density fragments summed back to units.
     result = {}
     for uid, pieces in fragments.items():
@@ -384,7 +402,7 @@ def summed_and_complete(fragments, units, meets):
         geometries = [ogr.CreateGeometryFromWkt("POLYGON(" + ring_wkt(p) + ")") for p in parts]
         touches = any(meets(g, s) for g in geometries for s in squares)
         complete[uid] = "N" if touches else ("Y" if result[uid] is not None else "")
-    return result, complete
+    return result, complete, nodata, coefficients
 
 
 def key_of(field, uid):
@@ -393,7 +411,7 @@ def key_of(field, uid):
 
 
 def check(folder, output, args):
-    result, complete = expected(folder, args)
+    result, complete, nodata, coefficients = expected(folder, args)
     feet = args.units == "Feet"
     names = ("TotAcres", "TotISAcr") if feet else ("TotHects", "TotISHec")
     ds = ogr.Open(output)
@@ -402,6 +420,12 @@ def check(folder, output, args):
     field_names = [defn.GetFieldDefn(i).GetName() for i in range(defn.GetFieldCount())]
     out_field = args.output_field or args.field
     wanted = [out_field, names[0], names[1], "pctIS", "Complete"]
+    nd_name = "NDAcres" if feet else "NDHects"
+    range_names = ("ISLoAcr", "ISHiAcr") if feet else ("ISLoHec", "ISHiHec")
+    if args.nodata_area:
+        wanted.append(nd_name)
+    if args.range:
+        wanted += [range_names[0], range_names[1], "pctISLo", "pctISHi"]
     if field_names != wanted:
         print("fields %s, expected %s" % (field_names, wanted))
         return 1
@@ -410,14 +434,21 @@ def check(folder, output, args):
     groups = {}
     for uid in complete:
         key = key_of(args.field, uid)
-        group = groups.setdefault(key, {"total": None, "imp": None, "complete": ""})
+        group = groups.setdefault(key, {"total": None, "imp": None, "complete": "", "nodata": 0.0, "land": {},
+                                        "classimp": {}})
+        group["nodata"] += nodata[uid]
         if result[uid] is not None:
             group["total"] = (group["total"] or 0) + sum(result[uid][0].values())
             group["imp"] = (group["imp"] or 0) + sum(result[uid][1].values())
+            for c, value in result[uid][0].items():
+                group["land"][c] = group["land"].get(c, 0) + value
+            for c, value in result[uid][1].items():
+                group["classimp"][c] = group["classimp"].get(c, 0) + value
         if complete[uid] == "N" or (complete[uid] == "Y" and group["complete"] != "N"):
             group["complete"] = complete[uid]
     problems = []
     seen = []
+    totals = {}
     for feature in layer:
         key = feature.GetField(out_field)
         seen.append(key)
@@ -437,13 +468,81 @@ def check(folder, output, args):
                                                 ("pctIS", round(pct, 2), got_pct, 0.0051)):
                 if got is None or abs(want - got) > tolerance:
                     problems.append("unit %r %s = %r, expected %r" % (key, label, got, want))
+        totals[str(key)] = (got_total, got_imp)
+        if args.nodata_area:
+            got_nd = feature.GetField(nd_name)
+            if got_nd is None or abs(got_nd - group["nodata"]) > 1.5e-6:
+                problems.append("unit %r %s = %r, expected %r" % (key, nd_name, got_nd, group["nodata"]))
+        if args.range:
+            got = [feature.GetField(n) for n in (range_names[0], range_names[1], "pctISLo", "pctISHi")]
+            if group["total"] is None:
+                if any(g not in (None, 0) for g in got):
+                    problems.append("unit %r outside the grid has a range %r" % (key, got))
+            else:
+                low = sum(a * coefficients[c][3] / 100 for c, a in group["land"].items())
+                high = sum(a * coefficients[c][1] / 100 for c, a in group["land"].items())
+                total = group["total"]
+                # The shares unrounded: the file keeps two decimals, at most 0.005 off.
+                want = [low, high, 0 if total == 0 else low / total * 100, 0 if total == 0 else high / total * 100]
+                for label, w, g, tolerance in zip((range_names[0], range_names[1], "pctISLo", "pctISHi"), want, got,
+                                                  (1.5e-6, 1.5e-6, 0.0051, 0.0051)):
+                    if g is None or abs(w - g) > tolerance:
+                        problems.append("unit %r %s = %r, expected %r" % (key, label, g, w))
         if got_complete != group["complete"]:
             problems.append("unit %r Complete = %r, expected %r" % (key, got_complete, group["complete"]))
     if seen != sorted(groups):
         problems.append("units %r, expected %r in ascending key order" % (seen, sorted(groups)))
+    if args.class_table:
+        problems += check_class_table(args.class_table, groups, seen, totals, coefficients)
     for problem in problems:
         print(problem)
     return 1 if problems else 0
+
+
+def check_class_table(path, groups, order, totals, coefficients):
+    """The rows against the groups' class areas: units in the output's
+    order, each class with land in the unit once, the sums the totals."""
+    problems = []
+    with open(path, "rb") as raw:
+        data = raw.read()
+    text = data.decode("utf-8")  # raises on anything but UTF-8
+    lines = text.split("\r\n")
+    if lines[0] != "unit,class_value,class_name,land_area,impervious_area" or lines[-1] != "":
+        return ["class table header %r or its last line end is wrong" % lines[0]]
+    with open(path, newline="", encoding="utf-8") as src:
+        rows = list(csv.reader(src))[1:]
+    units = []
+    by_unit = {}
+    for unit, value, name, land, imp in rows:
+        if not units or units[-1] != unit:
+            units.append(unit)
+        by_unit.setdefault(unit, []).append((int(value), name, float(land), float(imp)))
+        for number in (land, imp):
+            if "," in number or len(number.replace("-", "").replace(".", "").split("e")[0].lstrip("0")) > 15:
+                problems.append("class table number %r is not in '.' form with at most 15 digits" % number)
+    if len(units) != len(set(units)):
+        problems.append("class table units %r are not each in one block" % units)
+    wanted_order = [str(k) for k in order if groups[k]["total"] is not None and
+                    any(round(a, 6) != 0 for a in groups[k]["land"].values())]
+    if units != wanted_order:
+        problems.append("class table units %r, expected %r" % (units, wanted_order))
+    for key in order:
+        group = groups[key]
+        got = sorted(by_unit.get(str(key), []))
+        want = sorted((c, coefficients[c][0], a, group["classimp"].get(c, 0)) for c, a in group["land"].items()
+                      if round(a, 6) != 0)
+        if [(c, n) for c, n, _, _ in got] != [(c, n) for c, n, _, _ in want]:
+            problems.append("unit %r class rows %r, expected %r" % (key, got, want))
+            continue
+        for (c, _, land, imp), (_, _, want_land, want_imp) in zip(got, want):
+            if abs(land - want_land) > 1.5e-6 or abs(imp - want_imp) > 1.5e-6:
+                problems.append("unit %r class %d areas %r, %r, expected %r, %r" % (key, c, land, imp, want_land,
+                                                                                   want_imp))
+        total, total_imp = totals.get(str(key), (None, None))
+        if got and (round(sum(r[2] for r in got), 6) != total or round(sum(r[3] for r in got), 6) != total_imp):
+            problems.append("unit %r class sums %r, %r, the output's %r, %r" % (
+                key, sum(r[2] for r in got), sum(r[3] for r in got), total, total_imp))
+    return problems
 
 
 def main():
@@ -459,6 +558,9 @@ def main():
     parser.add_argument("--scenario", action="append", default=[])
     parser.add_argument("--coefficients")
     parser.add_argument("--cells", choices=["centre", "fraction"], default="centre")
+    parser.add_argument("--nodata-area", action="store_true")
+    parser.add_argument("--range", action="store_true")
+    parser.add_argument("--class-table")
     args = parser.parse_args()
     if args.action == "make":
         make(args.folder)

@@ -212,6 +212,8 @@ TEST_F(RunRequestTest, ValueThatDoesNotParseIsRefusedByName) {
       {"POPDENSITY#0\r\nCELLS#exact\r\n", "The parameter file's CELLS value \"exact\" is not centre or fraction."},
       {"POPDENSITY#0\r\nCELLS#Fraction\r\n",
        "The parameter file's CELLS value \"Fraction\" is not centre or fraction."},
+      {"POPDENSITY#0\r\nNODATAAREA#yes\r\n", "The parameter file's NODATAAREA value \"yes\" is not 1."},
+      {"POPDENSITY#0\r\nISRANGE#0\r\n", "The parameter file's ISRANGE value \"0\" is not 1."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
@@ -236,6 +238,39 @@ TEST_F(RunRequestTest, CellRuleComesBackAndAFileWithoutItsLineCountsByCentres) {
   EXPECT_EQ(ReadRaw("VIEW#\r\nPOPDENSITY#0\r\n").cells, CellRule::Centre);
   EXPECT_EQ(ReadRaw("VIEW#\r\nPOPDENSITY#0\r\nCELLS#centre\r\n").cells, CellRule::Centre);
   EXPECT_EQ(ReadRaw("VIEW#\r\nPOPDENSITY#0\r\nCELLS#fraction\r\n").cells, CellRule::Fraction);
+}
+
+// The added outputs travel as lines of their own, present only when on:
+// a file of a run without them is the file it always was.
+TEST_F(RunRequestTest, AddedOutputsComeBackAndAreAbsentFromTheFileWhenOff) {
+  AnalysisParameters p = DensityRun();
+  const std::string plainText = ParamFileText(p);
+  EXPECT_EQ(plainText.find("CLASSTABLE"), std::string::npos);
+  EXPECT_EQ(plainText.find("NODATAAREA"), std::string::npos);
+  EXPECT_EQ(plainText.find("ISRANGE"), std::string::npos);
+  const RunRequest plain = RoundTrip(p);
+  EXPECT_EQ(plain.classTable, "");
+  EXPECT_FALSE(plain.noDataArea);
+  EXPECT_FALSE(plain.isRange);
+
+  p.classTable = "/data/out/classes #1.csv";
+  p.noDataArea = true;
+  p.isRange = true;
+  const std::string text = ParamFileText(p);
+  EXPECT_NE(text.find("CLASSTABLE#/data/out/classes %231.csv\r\nNODATAAREA#1\r\nISRANGE#1\r\n"), std::string::npos)
+      << text;
+  const RunRequest on = RoundTrip(p);
+  EXPECT_EQ(on.classTable, "/data/out/classes #1.csv");
+  EXPECT_TRUE(on.noDataArea);
+  EXPECT_TRUE(on.isRange);
+  EXPECT_EQ(on.classes.size(), 4u);  // the lines after them are read as before
+
+  p.classTable.clear();
+  p.isRange = false;
+  const RunRequest one = RoundTrip(p);
+  EXPECT_EQ(one.classTable, "");
+  EXPECT_TRUE(one.noDataArea);
+  EXPECT_FALSE(one.isRange);
 }
 
 TEST_F(RunRequestTest, NoFileReadGivesTheEmptyRequest) {

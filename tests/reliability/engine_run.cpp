@@ -53,6 +53,7 @@ bool EngineRun::Run(const std::function<bool(double, std::string_view)>& progres
                         {21, "Developed Open Space", 19, 10, 5},
                         {22, "Developed Low Intensity", 49, 35, 20},
                         {23, "Developed Medium Intensity", 79, 65, 50}};
+  parameters.classTable = classTable.string();
   if (!WriteParamsToFile(Temp().string(), "model_params.txt", parameters, prompts)) return false;
 
   engine::clsISExecuteModel model(prompts, progress ? host::Progress(progress) : host::NoProgress());

@@ -33,6 +33,9 @@ class EngineRun {
   bool TempEmpty() const;
   std::vector<std::string> OutputFiles() const;
 
+  // A class table for the runs to write, when not empty.
+  std::filesystem::path classTable;
+
   ui::ScriptedPrompts prompts;
   std::vector<std::string> reports;  // call-stack reports of the runs
   // The last run's host, its map holding the output layer.

@@ -67,6 +67,22 @@ TEST(EngineFaults, CancelledRunsLeaveNothingAndTheNextRunWorks) {
   }
 }
 
+// The class table belongs to the result: a run cancelled at any point,
+// after the table was written too, leaves the older one as it was.
+TEST(EngineFaults, CancelledRunsKeepTheOlderClassTable) {
+  for (double fraction : {0.2, 0.9, 1.0}) {  // 1: after the reports, the last check
+    SCOPED_TRACE(fraction);
+    EngineRun run;
+    run.classTable = run.OutFolder() / "classes.csv";
+    const auto before = EarlierResult(run);
+    ASSERT_EQ(before.count("classes.csv"), 1u);
+    ASSERT_EQ(before.at("classes.csv").rfind("unit,class_value,class_name,land_area,impervious_area\r\n", 0), 0u);
+    std::string where = "never";
+    EXPECT_FALSE(run.Run(FaultAt(fraction, [] { return false; }, &where))) << "cancelled at " << where;
+    EXPECT_EQ(FolderBytes(run.OutFolder()), before) << "cancelled at " << where;
+  }
+}
+
 // Even root can't write into a folder that has become a file.
 TEST(EngineFaults, OutputFolderReplacedByAFileMidRunStopsTheRun) {
   for (double fraction : {0.2, 0.6, 0.9}) {

@@ -101,8 +101,8 @@ TEST_F(OutputSafety, ANewResultReplacesEveryPartOfTheOldOne) {
   std::vector<std::string> files = OutputFiles();
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"result.cpg", "result.dbf", "result.lyr", "result.met",
-                                                     "result.prj", "result.prm", "result.qml", "result.shp",
-                                                     "result.shx"}));
+                                                     "result.prj", "result.prm", "result.qml", "result.run.json",
+                                                     "result.shp", "result.shx"}));
 }
 
 }  // namespace

@@ -133,6 +133,47 @@ TEST_F(DesktopRunTest, RunFromTheDialogAddsTheStyledLayerAndItsReportShowsInTheV
   EXPECT_TRUE(report.contains("within newdev layer to Developed Medium Intensity")) << report.toStdString();
 }
 
+// A GeoPackage chosen in the output browser takes the result as its layer;
+// a second run replaces that layer in the GeoPackage and in the map, and the
+// report viewer finds the layer's report beside the GeoPackage.
+TEST_F(DesktopRunTest, GeoPackageChosenInTheBrowserTakesTheResultAndTheViewerFindsItsReport) {
+  frmISParams dialog(*application, install.path(), prompts);
+  ASSERT_TRUE(dialog.Loaded()) << prompts.Describe();
+  dialog.show();
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    SetUpRun(dialog, "unused");
+    prompts.SaveWith((results / "all.gpkg").string());
+    dialog.cmdOutputBrowse_Click();
+    dialog.cmdOutputBrowse_LostFocus();
+    dialog.txtOutputTheme_Validate();
+    EXPECT_EQ(dialog.OutputFileName(), "all.gpkg");
+    EXPECT_EQ(dialog.OutputLayerName(), "all");
+    Child<QPushButton>(dialog, "cmdISRun").click();
+    EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports[0]);
+    ASSERT_EQ(application->Map().LayerCount(), 4) << prompts.Describe();
+  }
+  auto output = host::AsFeatureLayer(application->Map().Layer(0));
+  ASSERT_NE(output, nullptr);
+  EXPECT_EQ(output->Name(), "all");
+  ASSERT_NE(output->FeatureClass(), nullptr);
+  EXPECT_EQ(output->FeatureClass()->Name(), "all");
+  EXPECT_GT(output->FeatureClass()->RowCount(), 0);
+  EXPECT_TRUE(output->Renderer().has_value());
+  for (const char* file : {"all.gpkg", "all.prm", "all.met", "all.lyr", "all.qml"})
+    EXPECT_TRUE(fs::exists(results / file)) << file;
+  EXPECT_FALSE(fs::exists(results / "all.shp"));
+
+  viewers::frmISTParams viewer(*application, "prm", prompts);
+  viewer.show();
+  viewer.Activate();
+  auto& layers = Child<QComboBox>(viewer, "cboSelLayers");
+  ASSERT_EQ(layers.count(), 1) << prompts.Describe();
+  EXPECT_EQ(layers.itemText(0), "all");
+  const QString report = QString::fromStdString(quaro::test::ReadFile(results / "all.prm"));
+  EXPECT_EQ(Child<QPlainTextEdit>(viewer, "txtTParams").toPlainText(), QString(report).replace("\r\n", "\n"));
+}
+
 TEST_F(DesktopRunTest, CancelInTheProgressNoticeStopsTheRunAndKeepsTheEarlierResult) {
   frmISParams dialog(*application, install.path(), prompts);
   ASSERT_TRUE(dialog.Loaded()) << prompts.Describe();

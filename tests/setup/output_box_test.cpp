@@ -55,6 +55,10 @@ TEST_F(OutputBoxTest, AcceptedTextGivesBoxLayerNameFolderAndFile) {
       {"x", {{"Temp", Scratch("missing")}, {"Tmp", tmp}}, output + "/x.shp", "x", output, "x.shp", true},
       {"x", {}, output + "/x.shp", "x", output, "x.shp", true},
       {"/nowhere/at all/x.shp", {{"Temp", temp}}, temp + "/x.shp", "x", temp, "x.shp", true},
+      // A GeoPackage keeps its extension; its layer is named without it.
+      {"sheds.gpkg", {{"Temp", temp}}, temp + "/sheds.gpkg", "sheds", temp, "sheds.gpkg", true},
+      {"SHEDS.GPKG", {{"Temp", temp}}, temp + "/SHEDS.GPKG", "SHEDS", temp, "SHEDS.GPKG", true},
+      {"sheds.gpkg.", {{"Temp", temp}}, temp + "/sheds.gpkg.shp", "sheds.gpkg", temp, "sheds.gpkg.shp", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
@@ -114,8 +118,9 @@ TEST_F(OutputBoxTest, BrowseAsksForAShapefileAndCancellingPutsQuaro) {
   ASSERT_EQ(prompts.Count(ui::PromptKind::SaveFile), 1);
   const ui::FileDialogOptions& options = prompts.Shown()[0].options;
   EXPECT_EQ(options.title, "Select Output Shapefile");
-  EXPECT_EQ(options.filter, "Shapefile (*.shp)|*.shp");
+  EXPECT_EQ(options.filter, "Shapefile (*.shp)|*.shp|GeoPackage (*.gpkg)|*.gpkg");
   EXPECT_EQ(options.filterIndex, 1);
+  EXPECT_EQ(options.defaultExtension, ".shp");
   EXPECT_EQ(options.fileName, "");
   EXPECT_TRUE(options.overwritePrompt);
   EXPECT_TRUE(options.hideReadOnly);

@@ -75,6 +75,28 @@ TEST_F(RunButtonTest, MediumRunWithOneOfThreeRowsCheckedWritesTheExampleFile) {
   EXPECT_EQ(Child<ScenarioRows>(*dialog, "fraDSMain").LastIndex(), 2);
 }
 
+// The check boxes of the added fields travel as their own lines, present
+// only when checked (the run above, with both off, has none).
+TEST_F(RunButtonTest, AddedFieldBoxesWriteTheirLinesOnlyWhenChecked) {
+  struct Case {
+    bool noData, range;
+    std::string lines;
+  };
+  for (const Case& c : {Case{true, false, "NODATAAREA#1\r\n"}, Case{false, true, "ISRANGE#1\r\n"},
+                        Case{true, true, "NODATAAREA#1\r\nISRANGE#1\r\n"}}) {
+    SCOPED_TRACE(c.lines);
+    runs.clear();
+    Choose(0);
+    Child<QCheckBox>(*dialog, "chkNoDataArea").setChecked(c.noData);
+    Child<QCheckBox>(*dialog, "chkISRange").setChecked(c.range);
+    AcceptOutput((outputs / "added.shp").string());
+    Run();
+    ASSERT_EQ(runs.size(), 1u) << prompts.Describe();
+    const std::string& file = runs[0].paramFile;
+    EXPECT_NE(file.find("OUTTHEMENAME#added\r\n" + c.lines + "CLASS#2#"), std::string::npos) << file;
+  }
+}
+
 TEST_F(RunButtonTest, EverySetOfTheChosenNameContributesItsClasses) {
   coefficients::clsISModelProperties sets = SampleSets();
   sets.ISLCDefs().Add(MakeSet("Urban", {MakeClass(7, "Roads", 95.5f, 80, 60)}));

@@ -1,5 +1,7 @@
 #pragma once
 
+// The coefficient forms' blanks (spaces and tabs): a typed text trimmed of them, or holding nothing else.
+
 #include <string>
 #include <string_view>
 

@@ -25,6 +25,7 @@
 #include "ui/prompts.h"
 #include "viewers/frm_help_browser2.h"
 #include "viewers/twips.h"
+#include "util/error.h"
 
 namespace quaro::coefficients::forms {
 namespace {
@@ -64,10 +65,11 @@ void FlushGridLayout(const QTableWidget& table) { table.indexAt(QPoint()); }
 }  // namespace
 
 frmISModelProps::frmISModelProps(std::filesystem::path installationFolder, ui::Prompts& prompts, ShowHelp showHelp,
-                                 QWidget* parent)
+                                 QWidget* parent, InstallationKind kind)
     : QWidget(parent),
       installationFolder_(std::move(installationFolder)),
-      storePath_(coefficients::StorePath(installationFolder_)),
+      location_({installationFolder_, kind}),
+      storePath_(location_.ReadPath()),
       store_(storePath_, [this] { return AskStoreChanged(); }, [this] { ShowReloadedStore(); }),
       prompts_(prompts),
       showHelp_(std::move(showHelp)),
@@ -316,9 +318,26 @@ bool frmISModelProps::SaveGridInto(const std::string& setName) {
   }
   // Dropping empty rows may have taken the current cell with it.
   ResetCurrent(std::min(std::max(grid_.Row(), 1), std::max(grid_.LastRow(), 1)), std::max(grid_.Col(), 1));
+  if (!TargetStoreForChange()) return false;
   StoreSave saved = store_.Save(document_);
   if (saved == StoreSave::Failed) ShowSaveFailure();
   return saved == StoreSave::Saved;
+}
+
+bool frmISModelProps::TargetStoreForChange() {
+  std::filesystem::path target;
+  try {
+    target = location_.PathForChange();
+  } catch (const Error& error) {
+    prompts_.Message(error.description(), texts::kStyleCriticalOkCancel);
+    return false;
+  }
+  if (target != storePath_) {
+    // The user's copy was just made from what this window read.
+    storePath_ = target;
+    store_ = StoreSession(storePath_, [this] { return AskStoreChanged(); }, [this] { ShowReloadedStore(); });
+  }
+  return true;
 }
 
 StoreChangedChoice frmISModelProps::AskStoreChanged() {

@@ -18,6 +18,7 @@
 #include "coefficients/forms/grid_history.h"
 #include "coefficients/forms/lc_grid.h"
 #include "coefficients/model_properties.h"
+#include "coefficients/store_location.h"
 #include "coefficients/store_session.h"
 
 class QAction;
@@ -43,8 +44,10 @@ class frmISModelProps : public QWidget {
   // Shows the help browser; without one the window opens its own.
   using ShowHelp = std::function<void()>;
 
+  // The sets of a shared installation are read from the user's copy once
+  // there is one; the first save makes it.
   frmISModelProps(std::filesystem::path installationFolder, ui::Prompts& prompts, ShowHelp showHelp = {},
-                  QWidget* parent = nullptr);
+                  QWidget* parent = nullptr, InstallationKind kind = InstallationKind::Private);
   ~frmISModelProps() override;
 
   // Reads the store and shows its first set. False (after telling the
@@ -100,6 +103,9 @@ class frmISModelProps : public QWidget {
   void ShowSet(int position);
   void SetModified();
   void ShowSaveFailure();
+  // Points the session at the file a save writes; false (told) when there
+  // is none.
+  bool TargetStoreForChange();
   StoreChangedChoice AskStoreChanged();
   void ShowReloadedStore();
 
@@ -139,6 +145,7 @@ class frmISModelProps : public QWidget {
   void PasteFromClipboard();
 
   std::filesystem::path installationFolder_;
+  StoreLocation location_;
   std::filesystem::path storePath_;
   StoreSession store_;
   ui::Prompts& prompts_;

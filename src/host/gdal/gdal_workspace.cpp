@@ -8,6 +8,7 @@
 #include <cpl_conv.h>
 #include <cpl_vsi.h>
 
+#include "host/gdal/geopackage_output.h"
 #include "host/gdal/ogr_handles.h"
 #include "host/gdal/ogr_table.h"
 #include "host/gdal/raster/gdal_raster.h"
@@ -149,6 +150,12 @@ std::unique_ptr<IWorkspace> GdalWorkspaceFactory::OpenFromFile(const std::string
 
 std::unique_ptr<IRasterWorkspace> GdalWorkspaceFactory::OpenRasterWorkspace(const std::string& folder) {
   return std::make_unique<GdalRasterWorkspace>(ExistingFolder(folder));
+}
+
+std::unique_ptr<IOutputContainer> GdalWorkspaceFactory::OpenOutputContainer(const std::string& path) {
+  if (!IsGeoPackagePath(path))
+    throw Error(errc::kInvalidProcedureCall, kErrorSource, path + " names no GeoPackage (.gpkg)");
+  return OpenGeoPackageOutput(path);
 }
 
 }  // namespace quaro::host::gdal

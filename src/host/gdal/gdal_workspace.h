@@ -21,6 +21,7 @@ class GdalWorkspaceFactory : public IWorkspaceFactory {
   // Raise quaro::Error naming the folder when it doesn't exist.
   std::unique_ptr<IWorkspace> OpenFromFile(const std::string& folder) override;
   std::unique_ptr<IRasterWorkspace> OpenRasterWorkspace(const std::string& folder) override;
+  std::unique_ptr<IOutputContainer> OpenOutputContainer(const std::string& path) override;
 };
 
 }  // namespace quaro::host::gdal

@@ -26,7 +26,10 @@ std::string LayerFileJson(const std::string& layerName, const DataSource& source
 std::string QgisStyleXml(const ClassBreaksRenderer& renderer);
 
 // Writes the layer file (through a temporary file renamed over the old
-// one) and, for a shapefile data source with a renderer, the .qml beside it.
+// one) and, with a renderer, the style: the .qml beside a shapefile, or
+// the GeoPackage's style row and "<layer name>.qml" beside the layer file.
+// dataSourcePath names data that is still to be moved: the layer file is
+// then to be put in that path's folder too.
 void WriteLayerFile(const IFeatureLayer& layer, const std::string& path, const std::string& dataSourcePath = {});
 
 }  // namespace quaro::host::gdal

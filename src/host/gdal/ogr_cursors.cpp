@@ -65,7 +65,7 @@ OgrInsertCursor::~OgrInsertCursor() {
 }
 
 std::int64_t OgrInsertCursor::Insert(const Row& row) {
-  if (buffered_ && !inTransaction_ && store_->SupportsTransactions()) {
+  if (buffered_ && !inTransaction_ && !store_->InOuterTransaction() && store_->SupportsTransactions()) {
     CheckOgr(GDALDatasetStartTransaction(store_->Dataset(), FALSE), "Cannot start writing to " + store_->Name());
     inTransaction_ = true;
   }

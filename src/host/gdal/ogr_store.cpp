@@ -72,8 +72,9 @@ std::shared_ptr<OgrStore> OgrStore::Open(const std::string& path, const std::str
   return std::make_shared<OgrStore>(ConstructionKey{}, std::move(dataset), layer, path, layerName, update);
 }
 
-std::shared_ptr<OgrStore> OgrStore::Adopt(GdalDatasetPtr dataset, OGRLayerH layer, const std::string& path) {
-  auto store = std::make_shared<OgrStore>(ConstructionKey{}, std::move(dataset), layer, path, "", true);
+std::shared_ptr<OgrStore> OgrStore::Adopt(GdalDatasetPtr dataset, OGRLayerH layer, const std::string& path,
+                                          const std::string& layerName) {
+  auto store = std::make_shared<OgrStore>(ConstructionKey{}, std::move(dataset), layer, path, layerName, true);
   store->recordsChecked_ = true;  // made by us, and written by us only
   return store;
 }
@@ -214,7 +215,14 @@ Row OgrStore::ToRow(OGRFeatureH feature) const {
 }
 
 void OgrStore::FillFeature(OGRFeatureH feature, const Row& row) const {
-  if (hasGeometry_) OGR_F_SetGeometryDirectly(feature, GeometryToOgr(row.Shape()).release());
+  if (hasGeometry_) {
+    OGRGeometryH shape = GeometryToOgr(row.Shape()).release();
+    // A layer of multipolygons (GeoPackage) takes no plain polygon.
+    if (shape && wkbFlatten(OGR_L_GetGeomType(layer_)) == wkbMultiPolygon &&
+        wkbFlatten(OGR_G_GetGeometryType(shape)) == wkbPolygon)
+      shape = OGR_G_ForceToMultiPolygon(shape);
+    OGR_F_SetGeometryDirectly(feature, shape);
+  }
   int last = std::min(row.FieldCount(), static_cast<int>(fields_.size()));
   for (int position = firstAttribute_; position < last; ++position) {
     int index = OgrIndex(position);

@@ -24,8 +24,10 @@ class OgrStore {
  public:
   // layerName empty: the dataset's first layer.
   static std::shared_ptr<OgrStore> Open(const std::string& path, const std::string& layerName, bool update);
-  // Takes over a dataset just created (opened for writing).
-  static std::shared_ptr<OgrStore> Adopt(GdalDatasetPtr dataset, OGRLayerH layer, const std::string& path);
+  // Takes over a dataset just created (opened for writing); layerName
+  // names the layer in a container of several (GeoPackage).
+  static std::shared_ptr<OgrStore> Adopt(GdalDatasetPtr dataset, OGRLayerH layer, const std::string& path,
+                                         const std::string& layerName = "");
 
   DataSource Source() const { return {path_, layerName_}; }
   bool SourceExists() const;
@@ -49,6 +51,10 @@ class OgrStore {
   // The layer opened for writing (reopens the dataset in update mode once).
   OGRLayerH WritableLayer();
   bool SupportsTransactions() const;
+  // Set while the dataset's owner holds a transaction of its own open:
+  // writers then add to it instead of committing their own.
+  void SetInOuterTransaction(bool held) { inOuterTransaction_ = held; }
+  bool InOuterTransaction() const { return inOuterTransaction_; }
   GDALDatasetH Dataset() const { return dataset_.get(); }
 
   Row ToRow(OGRFeatureH feature) const;
@@ -104,6 +110,7 @@ class OgrStore {
   bool hasGeometry_ = false;
   bool isShapefile_ = false;
   bool recordsChecked_ = false;
+  bool inOuterTransaction_ = false;
   std::uint64_t readings_ = 0;  // passes begun over the layer's features
   int firstAttribute_ = 1;
   std::vector<FieldDef> fields_;

@@ -109,6 +109,18 @@ std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogOptions& options, bo
   std::string suffix = options.defaultExtension;
   if (!suffix.empty() && suffix.front() == '.') suffix.erase(0, 1);
   dialog->setDefaultSuffix(Q(suffix));
+  if (save && !suffix.empty() && filters.size() > 1) {
+    // A name typed without extension takes the one of the chosen filter.
+    const std::vector<FileFilter> entries = ParseFileFilter(options.filter);
+    QFileDialog* shown = dialog.get();
+    QObject::connect(shown, &QFileDialog::filterSelected, shown, [shown, filters, entries](const QString& chosen) {
+      const int position = static_cast<int>(filters.indexOf(chosen));
+      if (position < 0 || position >= static_cast<int>(entries.size())) return;
+      const std::string& pattern = entries[static_cast<std::size_t>(position)].patterns.front();
+      if (pattern.rfind("*.", 0) == 0 && pattern.find_first_of("*?", 2) == std::string::npos)
+        shown->setDefaultSuffix(Q(pattern.substr(2)));
+    });
+  }
   if (!options.fileName.empty()) dialog->selectFile(Q(options.fileName));
   return dialog;
 }

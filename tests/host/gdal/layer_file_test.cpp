@@ -56,7 +56,8 @@ TEST_F(LayerFileTest, JsonHoldsDataSourceAndRenderer) {
   ASSERT_TRUE(document.LoadMemory(test::ReadFile(path)));
   CPLJSONObject root = document.GetRoot();
   EXPECT_EQ(root.GetString("name"), "Impervious \"A\"");
-  EXPECT_EQ(root.GetString("dataSource"), (dir / "result.shp").string());
+  // Relative to the layer file's folder.
+  EXPECT_EQ(root.GetString("dataSource"), "result.shp");
   EXPECT_EQ(root.GetString("renderer/field"), "pctIS");
   EXPECT_EQ(root.GetDouble("renderer/minimum"), 0.0);
   CPLJSONArray breaks = root.GetArray("renderer/breaks");
@@ -153,6 +154,150 @@ TEST_F(LayerFileTest, LayerWithoutRendererWritesNoStyle) {
   ASSERT_TRUE(document.LoadMemory(test::ReadFile(dir / "plain.lyr")));
   EXPECT_EQ(document.GetRoot().GetObj("renderer").GetType(), CPLJSONObject::Type::Null);
   EXPECT_FALSE(fs::exists(dir / "result.qml"));
+}
+
+// A result folder moved (or unpacked elsewhere) whole: its layer files
+// still find their data, a shapefile and a GeoPackage's layer alike, and a
+// layer file written before its data was moved names where it is going.
+TEST_F(LayerFileTest, LayerFileFindsItsDataAfterTheFolderIsMoved) {
+  const fs::path before = dir / "results";
+  fs::create_directories(before / "maps");
+  test::WriteOgrLayer(before / "result.shp", "ESRI Shapefile", "result", wkbPolygon, 0, {{"pctIS", OFTReal, 10, 2}},
+                      {{"POLYGON((0 0,1 0,1 1,0 1,0 0))", {12.0}}, {"POLYGON((1 0,2 0,2 1,1 1,1 0))", {30.0}}});
+  test::WriteOgrLayer(before / "all.gpkg", "GPKG", "sheds_is", wkbPolygon, 0, {{"pctIS", OFTReal, 0, 0}},
+                      {{"POLYGON((0 0,1 0,1 1,0 1,0 0))", {5.0}}});
+  auto shapefile = std::make_shared<GdalFeatureLayer>(OpenFeatureClass((before / "result.shp").string()), "result");
+  auto packaged =
+      std::make_shared<GdalFeatureLayer>(OpenFeatureClass((before / "all.gpkg").string(), "sheds_is"), "sheds_is");
+  shapefile->SetRenderer(Legend());
+  geoprocessor.SaveLayerFile(*shapefile, (before / "result.lyr").string(), "");
+  geoprocessor.SaveLayerFile(*shapefile, (before / "maps" / "below.lyr").string(), "");
+  geoprocessor.SaveLayerFile(*packaged, (before / "sheds_is.lyr").string(), "");
+  // Written in a staging folder, for data that will be in "results".
+  fs::create_directories(dir / "staged");
+  geoprocessor.SaveLayerFile(*shapefile, (dir / "staged" / "staged.lyr").string(), (before / "result.shp").string());
+  fs::rename(dir / "staged" / "staged.lyr", before / "staged.lyr");
+  shapefile.reset();
+  packaged.reset();
+
+  const fs::path after = dir / "moved" / "elsewhere";
+  fs::create_directories(after.parent_path());
+  fs::rename(before, after);
+  struct Case {
+    fs::path file;
+    std::string source;
+    std::int64_t features;
+  };
+  for (const Case& c : {Case{after / "result.lyr", "result.shp", 2}, Case{after / "maps" / "below.lyr", "../result.shp", 2},
+                        Case{after / "sheds_is.lyr", "all.gpkg", 1}, Case{after / "staged.lyr", "result.shp", 2}}) {
+    SCOPED_TRACE(c.file.string());
+    CPLJSONDocument document;
+    ASSERT_TRUE(document.LoadMemory(test::ReadFile(c.file)));
+    EXPECT_EQ(document.GetRoot().GetString("dataSource"), c.source);
+    FeatureLayerPtr opened = OpenLayerFile(c.file.string());
+    ASSERT_NE(opened->FeatureClass(), nullptr);
+    EXPECT_EQ(opened->FeatureClass()->RowCount(), c.features);
+  }
+}
+
+struct StyleRow {
+  std::string table, geometryColumn, name, qml, sld;
+  int isDefault;
+};
+
+// Each rule of an SLD as "title: filter operations and bounds -> fill".
+std::vector<std::string> SldRules(const std::string& sld) {
+  XmlTree tree(sld);
+  std::vector<std::string> rules;
+  CPLXMLNode* document = tree.root;
+  while (document && (document->eType != CXT_Element || std::string(document->pszValue) != "StyledLayerDescriptor"))
+    document = document->psNext;
+  CPLXMLNode* style = document ? CPLGetXMLNode(document, "NamedLayer.UserStyle.se:FeatureTypeStyle") : nullptr;
+  for (CPLXMLNode* rule = style ? style->psChild : nullptr; rule; rule = rule->psNext) {
+    if (rule->eType != CXT_Element || std::string(rule->pszValue) != "se:Rule") continue;
+    std::string text = std::string(CPLGetXMLValue(rule, "se:Description.se:Title", "")) + ":";
+    if (CPLGetXMLNode(rule, "se:ElseFilter")) text += " else";
+    for (CPLXMLNode* bound = CPLGetXMLNode(rule, "ogc:Filter.ogc:And") ? CPLGetXMLNode(rule, "ogc:Filter.ogc:And")->psChild
+                                                                         : nullptr;
+         bound; bound = bound->psNext) {
+      if (bound->eType != CXT_Element) continue;
+      text += std::string(" ") + bound->pszValue + " " + CPLGetXMLValue(bound, "ogc:PropertyName", "") + " " +
+              CPLGetXMLValue(bound, "ogc:Literal", "");
+    }
+    for (CPLXMLNode* parameter = CPLGetXMLNode(rule, "se:PolygonSymbolizer.se:Fill.se:SvgParameter"); parameter;
+         parameter = parameter->psNext)
+      if (parameter->eType == CXT_Element) text += std::string(" -> ") + CPLGetXMLValue(parameter, "", "");
+    rules.push_back(text);
+  }
+  return rules;
+}
+
+// The rows of "layer_styles" as OGR reads them, in their order.
+std::vector<StyleRow> StyleRows(const fs::path& geoPackage) {
+  const std::unique_ptr<void, decltype(&GDALClose)> dataset(
+      GDALOpenEx(geoPackage.string().c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr), &GDALClose);
+  std::vector<StyleRow> rows;
+  OGRLayerH styles = dataset ? GDALDatasetGetLayerByName(dataset.get(), "layer_styles") : nullptr;
+  if (!styles) return rows;
+  for (OGRFeatureH row; (row = OGR_L_GetNextFeature(styles)) != nullptr; OGR_F_Destroy(row)) {
+    auto text = [row](const char* name) {
+      const int index = OGR_F_GetFieldIndex(row, name);
+      return index < 0 ? std::string("(no field ") + name + ")" : std::string(OGR_F_GetFieldAsString(row, index));
+    };
+    rows.push_back({text("f_table_name"), text("f_geometry_column"), text("styleName"), text("styleQML"),
+                    text("styleSLD"), OGR_F_GetFieldAsInteger(row, OGR_F_GetFieldIndex(row, "useAsDefault"))});
+  }
+  return rows;
+}
+
+// The columns of "layer_styles" as SQLite declares them.
+std::vector<std::string> StyleColumns(const fs::path& geoPackage) {
+  const std::unique_ptr<void, decltype(&GDALClose)> dataset(
+      GDALOpenEx(geoPackage.string().c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr), &GDALClose);
+  std::vector<std::string> columns;
+  if (!dataset) return columns;
+  OGRLayerH result = GDALDatasetExecuteSQL(dataset.get(), "PRAGMA table_info(layer_styles)", nullptr, "SQLITE");
+  if (!result) return columns;
+  for (OGRFeatureH row; (row = OGR_L_GetNextFeature(result)) != nullptr; OGR_F_Destroy(row))
+    columns.push_back(OGR_F_GetFieldAsString(row, OGR_F_GetFieldIndex(row, "name")));
+  GDALDatasetReleaseResultSet(dataset.get(), result);
+  return columns;
+}
+
+// A GeoPackage's layer keeps its style inside, as QGIS reads it, and the
+// same style as "<layer name>.qml" beside the layer file; saving again
+// replaces the style of that name rather than adding a second.
+TEST_F(LayerFileTest, GeoPackageLayerKeepsItsStyleInsideAsQgisDoes) {
+  const fs::path geoPackage = dir / "all.gpkg";
+  test::WriteOgrLayer(geoPackage, "GPKG", "sheds_is", wkbPolygon, 0, {{"pctIS", OFTReal, 0, 0}},
+                      {{"POLYGON((0 0,1 0,1 1,0 1,0 0))", {5.0}}});
+  auto packaged =
+      std::make_shared<GdalFeatureLayer>(OpenFeatureClass(geoPackage.string(), "sheds_is"), "Sheds IS");
+  packaged->SetRenderer(Legend());
+  geoprocessor.SaveLayerFile(*packaged, (dir / "Sheds IS.lyr").string(), "");
+  geoprocessor.SaveLayerFile(*packaged, (dir / "Sheds IS.lyr").string(), "");
+
+  EXPECT_EQ(StyleColumns(geoPackage),
+            (std::vector<std::string>{"id", "f_table_catalog", "f_table_schema", "f_table_name", "f_geometry_column",
+                                      "styleName", "styleQML", "styleSLD", "useAsDefault", "description", "owner",
+                                      "ui", "update_time"}));
+  const std::vector<StyleRow> rows = StyleRows(geoPackage);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].table, "sheds_is");
+  EXPECT_EQ(rows[0].geometryColumn, "geom");
+  EXPECT_EQ(rows[0].name, "Sheds IS");
+  EXPECT_EQ(rows[0].isDefault, 1);
+  ASSERT_TRUE(fs::exists(dir / "Sheds IS.qml"));
+  EXPECT_EQ(rows[0].qml, test::ReadFile(dir / "Sheds IS.qml"));
+  EXPECT_EQ(RulesOf(dir / "Sheds IS.qml").size(), 4u);
+  // The same classes for readers of SLD.
+  EXPECT_EQ(SldRules(rows[0].sld),
+            (std::vector<std::string>{
+                "< 10%: ogc:PropertyIsGreaterThanOrEqualTo pctIS 0 ogc:PropertyIsLessThanOrEqualTo pctIS 9.99 -> #aaff00",
+                "10% - 25%: ogc:PropertyIsGreaterThan pctIS 9.99 ogc:PropertyIsLessThanOrEqualTo pctIS 25 -> #ffffbe",
+                "> 25%: ogc:PropertyIsGreaterThan pctIS 25 ogc:PropertyIsLessThanOrEqualTo pctIS 100 -> #ff0000",
+                "No data: else -> #c8c8c8"}));
+  EXPECT_FALSE(fs::exists(dir / "all.qml"));
 }
 
 }  // namespace

@@ -140,5 +140,27 @@ TEST(QtFileDialogTest, DialogTakesFilterIndexSuffixAndChecks) {
   EXPECT_TRUE(open->testOption(QFileDialog::DontConfirmOverwrite));
 }
 
+// A name typed without an extension takes the chosen filter's: the output
+// browser offers shapefiles and GeoPackages.
+TEST(QtFileDialogTest, SaveDialogSuffixFollowsTheChosenFilter) {
+  FileDialogOptions options;
+  options.filter = "Shapefile (*.shp)|*.shp|GeoPackage (*.gpkg)|*.gpkg|All files|*.*";
+  options.defaultExtension = ".shp";
+  auto save = MakeFileDialog(options, true, nullptr);
+  EXPECT_EQ(save->defaultSuffix(), "shp");
+  emit save->filterSelected("GeoPackage (*.gpkg)");
+  EXPECT_EQ(save->defaultSuffix(), "gpkg");
+  emit save->filterSelected("All files (*.*)");  // no one extension: the last one stays
+  EXPECT_EQ(save->defaultSuffix(), "gpkg");
+  emit save->filterSelected("Shapefile (*.shp)");
+  EXPECT_EQ(save->defaultSuffix(), "shp");
+
+  // Without a default extension of its own, a dialog adds none.
+  options.defaultExtension.clear();
+  auto plain = MakeFileDialog(options, true, nullptr);
+  emit plain->filterSelected("GeoPackage (*.gpkg)");
+  EXPECT_EQ(plain->defaultSuffix(), "");
+}
+
 }  // namespace
 }  // namespace quaro::ui

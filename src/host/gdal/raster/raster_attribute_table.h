@@ -1,5 +1,7 @@
 #pragma once
 
+// A raster's attribute table read through GDAL, as a contract table.
+
 #include <string>
 
 #include "host/table.h"

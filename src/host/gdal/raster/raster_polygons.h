@@ -1,5 +1,7 @@
 #pragma once
 
+// Cells into polygons through GDAL: the no-data search of a host that can't search features itself.
+
 #include <string>
 
 #include "host/progress.h"

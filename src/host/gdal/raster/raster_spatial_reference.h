@@ -1,5 +1,7 @@
 #pragma once
 
+// A coordinate system from WKT or OGR in the contract's terms, for rasters and feature classes alike.
+
 #include <string>
 
 #include <ogr_srs_api.h>

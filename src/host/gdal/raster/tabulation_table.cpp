@@ -84,6 +84,7 @@ TabulationResult BuildWeightedTabulationTable(std::shared_ptr<const tabulation::
   for (std::size_t zone = 0; zone < shared->Count(); ++zone)
     if (weights->noData[zone] > 0) {
       result.noDataCells[static_cast<std::int64_t>(zone) + 1] = std::llround(weights->noData[zone]);
+      result.noDataParts[static_cast<std::int64_t>(zone) + 1] = weights->noData[zone];
       result.zonesTouchingNoData.push_back(static_cast<std::int64_t>(zone) + 1);
     }
   result.table = BuildTable(std::move(weights), std::move(shared), byText, cellArea, keepEmpty);

@@ -1,5 +1,7 @@
 #pragma once
 
+// The zone raster on disk as a GeoTIFF, for a run that keeps its intermediate data.
+
 #include "host/gdal/raster/zone_raster.h"
 #include "host/progress.h"
 

@@ -1,0 +1,87 @@
+"""Runs quaro as a child process under Processing's feedback.
+
+Its progress marks move the progress bar, its messages go to the log, and
+cancelling terminates it: quaro stops cleanly on SIGTERM (exit 143) and
+leaves an earlier output as it was.
+"""
+
+import codecs
+import os
+import selectors
+import signal
+import subprocess
+import time
+
+from qgis.core import QgsProcessingException
+
+from .progress_marks import ProgressMarks
+
+_POLL_SECONDS = 0.1
+_TERMINATE_GRACE_SECONDS = 10
+_STOPPED_BY_SIGNAL = {130, 143, -signal.SIGTERM, -signal.SIGINT}
+
+
+class _Streams:
+    """Reads the child's two pipes as they come, without blocking."""
+
+    def __init__(self, process):
+        self._selector = selectors.DefaultSelector()
+        self._decoders = {}
+        for name, pipe in (("stdout", process.stdout), ("stderr", process.stderr)):
+            self._selector.register(pipe, selectors.EVENT_READ, name)
+            self._decoders[name] = codecs.getincrementaldecoder("utf-8")("replace")
+
+    def open(self):
+        return bool(self._selector.get_map())
+
+    def read(self, timeout):
+        """(stream name, text) pieces read within timeout."""
+        pieces = []
+        for key, _ in self._selector.select(timeout):
+            data = os.read(key.fileobj.fileno(), 65536)
+            if not data:
+                self._selector.unregister(key.fileobj)
+                pieces.append((key.data, self._decoders[key.data].decode(b"", final=True)))
+            else:
+                pieces.append((key.data, self._decoders[key.data].decode(data)))
+        return pieces
+
+
+def run_quaro(arguments, feedback):
+    """Runs the command; returns its standard output's lines. Raises
+    QgsProcessingException with quaro's own message when it fails or is
+    cancelled."""
+    feedback.pushCommandInfo(subprocess.list2cmdline(arguments))
+    process = subprocess.Popen(arguments, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    marks = ProgressMarks()
+    output, errors = "", []
+    terminated_at = None
+    with process:
+        streams = _Streams(process)
+        while streams.open():
+            for name, text in streams.read(_POLL_SECONDS):
+                if name == "stdout":
+                    output += text
+                    continue
+                for line in marks.feed(text):
+                    (errors.append if line.startswith("quaro run:") else feedback.pushInfo)(line)
+                feedback.setProgress(marks.percent)
+            if feedback.isCanceled() and terminated_at is None:
+                process.terminate()
+                terminated_at = time.monotonic()
+            elif terminated_at is not None and time.monotonic() - terminated_at > _TERMINATE_GRACE_SECONDS:
+                process.kill()
+                if process.poll() is not None:
+                    break  # whatever still holds the pipes is not quaro
+        last = marks.finish()
+        if last:
+            feedback.pushInfo(last)
+        status = process.wait()
+    for line in output.splitlines():
+        feedback.pushInfo(line)
+    if terminated_at is not None or status in _STOPPED_BY_SIGNAL:
+        raise QgsProcessingException("\n".join(errors) or "quaro run was cancelled")
+    if status != 0:
+        raise QgsProcessingException("\n".join(errors) or "quaro run stopped (exit status {})".format(status))
+    return output.splitlines()

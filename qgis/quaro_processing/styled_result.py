@@ -1,0 +1,32 @@
+"""Gives the loaded result the style that the run wrote for it.
+
+quaro writes a QGIS style (.qml) beside a shapefile; Processing loads
+outputs without their own styles, so the style is applied once the layer
+is in the project.
+"""
+
+import os
+
+from qgis.core import QgsProcessingLayerPostProcessorInterface
+
+
+def side_style(path):
+    """The style file the run writes beside its output."""
+    return os.path.splitext(path)[0] + ".qml"
+
+
+class StyledResult(QgsProcessingLayerPostProcessorInterface):
+    def __init__(self, path):
+        super().__init__()
+        self._path = path
+
+    def postProcessLayer(self, layer, context, feedback):  # noqa: N802 (QGIS's name)
+        style = side_style(self._path)
+        if os.path.exists(style):
+            message, loaded = layer.loadNamedStyle(style)
+        else:
+            # A format that keeps its style inside (a GeoPackage's layer_styles).
+            message, loaded = layer.loadDefaultStyle()
+        if not loaded:
+            feedback.reportError("The result's style was not applied: {}".format(message))
+        layer.triggerRepaint()

@@ -1,0 +1,74 @@
+#include "coefficients/store_location.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "coefficients/coefficient_store.h"
+#include "coefficients/replace_file.h"
+#include "util/error.h"
+
+namespace quaro::coefficients {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// XDG_DATA_HOME counts only as an absolute path; a home that does not
+// exist (the /nonexistent of system users) is no place for a copy.
+fs::path UserDataFolder(const EnvironmentValue& environment) {
+  const fs::path data = environment("XDG_DATA_HOME");
+  if (data.is_absolute()) return data / "quaro";
+  const fs::path home = environment("HOME");
+  std::error_code error;
+  if (home.is_absolute() && fs::is_directory(home, error)) return home / ".local" / "share" / "quaro";
+  return {};
+}
+
+std::string ReadWhole(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw Error(errc::kFileNotFound, kErrorSource, "File not found: " + file.string());
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+}  // namespace
+
+std::string ProcessEnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
+}
+
+StoreLocation::StoreLocation(const Installation& installation, const EnvironmentValue& environment)
+    : default_(StorePath(installation.folder)), shared_(installation.kind == InstallationKind::Shared) {
+  if (shared_) {
+    const fs::path folder = UserDataFolder(environment);
+    if (!folder.empty()) user_ = folder / "isprops.xml";
+  }
+}
+
+fs::path StoreLocation::ReadPath() const {
+  std::error_code error;
+  if (!user_.empty() && fs::exists(user_, error)) return user_;
+  return default_;
+}
+
+fs::path StoreLocation::PathForChange() const {
+  if (!shared_) return default_;
+  if (user_.empty()) throw Error(errc::kPermissionDenied, kErrorSource, kNoUserFolderMessage);
+  std::error_code error;
+  if (fs::exists(user_, error)) return user_;
+  fs::create_directories(user_.parent_path(), error);
+  if (error) {
+    throw Error(errc::kPathFileAccess, kErrorSource,
+                "Path/File access error: the folder " + user_.parent_path().string() +
+                    " for your copy of the coefficient sets could not be made (" + error.message() + ")");
+  }
+  // The copy is the user's own file, writable whatever the default's mode.
+  ReplaceFileContent(user_, ReadWhole(default_));
+  return user_;
+}
+
+}  // namespace quaro::coefficients

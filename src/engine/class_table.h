@@ -1,0 +1,38 @@
+#pragma once
+
+// The class table: one row per unit and land-cover class with cells in
+// it. The run hands each row to a sink, so that another kind of target (a
+// table in a database) can stand beside the CSV file without the run
+// changing.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quaro::engine {
+
+inline constexpr const char* kClassTableHeader[] = {"unit", "class_value", "class_name", "land_area",
+                                                    "impervious_area"};
+
+struct ClassTableRow {
+  std::string_view unit;
+  std::int64_t classValue = 0;
+  std::string_view className;
+  double landArea = 0;        // in the run's units
+  double imperviousArea = 0;
+};
+
+class ClassTableSink {
+ public:
+  virtual ~ClassTableSink() = default;
+  virtual void Add(const ClassTableRow& row) = 0;
+  // Everything written; raises quaro::Error when the target could not take it.
+  virtual void Close() = 0;
+};
+
+// The sink for a target as the user names it ("PATH.csv"), writing to
+// stagedPath; raises quaro::Error when it can't be opened.
+std::unique_ptr<ClassTableSink> OpenClassTable(const std::string& target, const std::string& stagedPath);
+
+}  // namespace quaro::engine

@@ -1,0 +1,114 @@
+#include "engine/class_table_csv.h"
+
+#include <charconv>
+#include <filesystem>
+
+#include "util/error.h"
+
+namespace quaro::engine {
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+
+[[noreturn]] void CannotWrite(const std::string& path) {
+  throw Error(errc::kPathFileAccess, kErrorSource, "Path/File access error: " + path);
+}
+
+}  // namespace
+
+void AppendCsvField(std::string& line, std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    line += text;
+    return;
+  }
+  line += '"';
+  for (char c : text) {
+    if (c == '"') line += '"';
+    line += c;
+  }
+  line += '"';
+}
+
+void AppendCsvNumber(std::string& line, double value) {
+  if (value == 0) {  // no "-0"
+    line += '0';
+    return;
+  }
+  char buffer[32];
+  // to_chars ignores the locale: "." always. The shortest form that reads
+  // back the same is kept where it has at most 15 digits (the run's areas,
+  // of 6 decimals, nearly always); else the value is rounded to 15.
+  std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  int digits = 0;
+  for (const char* c = buffer; c < result.ptr && *c != 'e'; ++c) digits += *c >= '0' && *c <= '9';
+  if (result.ec == std::errc() && digits > 15) {
+    // Leading zeros of "0.000123" are no significant digits; then the
+    // shortest form may still fit.
+    int leading = 0;
+    for (const char* c = buffer; c < result.ptr && (*c == '0' || *c == '.' || *c == '-'); ++c) leading += *c == '0';
+    if (digits - leading > 15) {
+      result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    }
+  }
+  if (result.ec != std::errc()) {
+    line += '0';
+    return;
+  }
+  line.append(buffer, result.ptr);
+}
+
+std::string CsvField(std::string_view text) {
+  std::string field;
+  AppendCsvField(field, text);
+  return field;
+}
+
+std::string CsvNumber(double value) {
+  std::string number;
+  AppendCsvNumber(number, value);
+  return number;
+}
+
+CsvClassTable::CsvClassTable(const std::string& path)
+    : path_(path), file_(std::filesystem::path(path), std::ios::binary | std::ios::trunc) {
+  if (!file_) CannotWrite(path_);
+  for (const char* name : kClassTableHeader) {
+    buffer_ += buffer_.empty() ? "" : ",";
+    buffer_ += name;
+  }
+  buffer_ += kLineEnd;
+}
+
+void CsvClassTable::Add(const ClassTableRow& row) {
+  AppendCsvField(buffer_, row.unit);
+  buffer_ += ',';
+  char value[24];
+  const auto [end, failure] = std::to_chars(value, value + sizeof value, row.classValue);
+  buffer_.append(value, failure == std::errc() ? end : value);
+  buffer_ += ',';
+  AppendCsvField(buffer_, row.className);
+  buffer_ += ',';
+  AppendCsvNumber(buffer_, row.landArea);
+  buffer_ += ',';
+  AppendCsvNumber(buffer_, row.imperviousArea);
+  buffer_ += kLineEnd;
+  if (buffer_.size() >= kFlushSize) Flush();
+}
+
+void CsvClassTable::Flush() {
+  file_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  buffer_.clear();
+}
+
+void CsvClassTable::Close() {
+  Flush();
+  file_.close();  // a full disk shows only when the buffer goes out
+  if (!file_) CannotWrite(path_);
+}
+
+std::unique_ptr<ClassTableSink> OpenClassTable(const std::string& /*target*/, const std::string& stagedPath) {
+  return std::make_unique<CsvClassTable>(stagedPath);
+}
+
+}  // namespace quaro::engine

@@ -1,0 +1,36 @@
+#pragma once
+
+// The class table as a CSV file: UTF-8, fields quoted as RFC 4180 has it
+// (where they hold a comma, a quote or a line break), lines ended by
+// CR LF, numbers with "." and 15 significant digits whatever the locale.
+
+#include <fstream>
+#include <string>
+
+#include "engine/class_table.h"
+
+namespace quaro::engine {
+
+// A field as it stands in a line.
+std::string CsvField(std::string_view text);
+void AppendCsvField(std::string& line, std::string_view text);
+// A number in its shortest form of at most 15 significant digits.
+std::string CsvNumber(double value);
+void AppendCsvNumber(std::string& line, double value);
+
+class CsvClassTable final : public ClassTableSink {
+ public:
+  explicit CsvClassTable(const std::string& path);
+  void Add(const ClassTableRow& row) override;
+  void Close() override;
+
+ private:
+  static constexpr std::size_t kFlushSize = 1 << 20;
+  void Flush();
+
+  std::string path_;
+  std::ofstream file_;
+  std::string buffer_;  // lines not yet handed to the file
+};
+
+}  // namespace quaro::engine

@@ -1,0 +1,73 @@
+#include "engine/result_extras.h"
+
+#include "engine/class_table.h"
+
+namespace quaro::engine {
+
+namespace {
+
+host::FieldDef NumberField(const char* name, const char* alias, int precision, int scale) {
+  host::FieldDef field;
+  field.name = name;
+  field.alias = alias;
+  field.type = host::FieldType::Double;
+  field.precision = precision;
+  field.scale = scale;
+  return field;
+}
+
+}  // namespace
+
+bool WantsUnitExtras(const RunRequest& request) {
+  return request.noDataArea || request.isRange || !request.classTable.empty();
+}
+
+std::vector<host::FieldDef> ExtraResultFields(const RunRequest& request) {
+  const bool feet = request.units == GridUnit::Feet;
+  std::vector<host::FieldDef> fields;
+  if (request.noDataArea) {
+    fields.push_back(feet ? NumberField("NDAcres", "NoDataAcres", 18, 6) : NumberField("NDHects", "NoDataHectares", 18, 6));
+  }
+  if (request.isRange) {
+    fields.push_back(feet ? NumberField("ISLoAcr", "ISLowAcres", 18, 6) : NumberField("ISLoHec", "ISLowHectares", 18, 6));
+    fields.push_back(feet ? NumberField("ISHiAcr", "ISHighAcres", 18, 6)
+                          : NumberField("ISHiHec", "ISHighHectares", 18, 6));
+    fields.push_back(NumberField("pctISLo", "pctISLow", 10, 2));
+    fields.push_back(NumberField("pctISHi", "pctISHigh", 10, 2));
+  }
+  return fields;
+}
+
+void FillExtraResultFields(const RunRequest& request, const UnitExtra* extra, const UnitResult* totals, int first,
+                           host::Row& row) {
+  int position = first;
+  if (request.noDataArea) row.Set(position++, extra ? extra->noData : 0.0);
+  if (!request.isRange) return;
+  if (!totals) return;  // no areas: the range stays empty as the totals do
+  const double low = extra ? extra->low : 0;
+  const double high = extra ? extra->high : 0;
+  row.Set(position++, low);
+  row.Set(position++, high);
+  // As "pctIS": 0 for a unit without land.
+  row.Set(position++, totals->total == 0 ? 0.0 : low / totals->total * 100);
+  row.Set(position++, totals->total == 0 ? 0.0 : high / totals->total * 100);
+}
+
+void WriteClassTable(const RunRequest& request, const UnitExtras& extras, const std::vector<std::string>& unitKeys,
+                     const std::string& stagedPath) {
+  std::unique_ptr<ClassTableSink> sink = OpenClassTable(request.classTable, stagedPath);
+  const std::vector<ClassArea>& classes = extras.Classes();
+  for (const std::string& key : unitKeys) {
+    const UnitExtra* unit = extras.Find(key);
+    if (!unit) continue;
+    for (std::uint32_t i = unit->classStart; i < unit->classStart + unit->classCount; ++i) {
+      const ClassArea& area = classes[i];
+      const LandClass* landClass = request.classes.Find(area.classValue);
+      sink->Add({key, area.classValue, landClass ? std::string_view(landClass->name) : std::string_view(), area.land,
+                 area.impervious});
+    }
+  }
+  sink->Close();
+}
+
+}  // namespace quaro::engine

@@ -1,0 +1,31 @@
+#pragma once
+
+// The result fields that options add after "Complete" (the no-data area,
+// the impervious range) and the class table, made from each unit's extras.
+
+#include <string>
+#include <vector>
+
+#include "engine/unit_extras.h"
+#include "engine/unit_results.h"
+#include "host/table.h"
+#include "params/run_request.h"
+
+namespace quaro::engine {
+
+// Whether the run needs UnitExtras at all.
+bool WantsUnitExtras(const RunRequest& request);
+
+// The added fields, in their order: the no-data area, then the range.
+std::vector<host::FieldDef> ExtraResultFields(const RunRequest& request);
+
+// Fills the added fields of one unit's row from position `first` on;
+// totals: the unit's, nullptr for a unit without areas.
+void FillExtraResultFields(const RunRequest& request, const UnitExtra* extra, const UnitResult* totals, int first,
+                           host::Row& row);
+
+// The class table's rows, units in the order given; written to stagedPath.
+void WriteClassTable(const RunRequest& request, const UnitExtras& extras, const std::vector<std::string>& unitKeys,
+                     const std::string& stagedPath);
+
+}  // namespace quaro::engine

@@ -1,0 +1,56 @@
+#pragma once
+
+// What the added outputs need of each unit beyond its two totals: its
+// class areas (for the class table), its impervious area with every
+// class's Low and High coefficient (for the range fields) and its no-data
+// area. Made from the final area table and the tabulation's no-data
+// counts; looked up by key as each unit is written.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/table.h"
+#include "params/run_request.h"
+
+namespace quaro::engine {
+
+struct ClassArea {
+  std::int64_t classValue = 0;
+  double land = 0;
+  double impervious = 0;
+};
+
+struct UnitExtra {
+  double low = 0;   // impervious area with every class's Low coefficient
+  double high = 0;  // and with every High one
+  double noData = 0;
+  std::uint32_t classStart = 0;  // into UnitExtras::Classes()
+  std::uint32_t classCount = 0;
+};
+
+class UnitExtras {
+ public:
+  // The class areas and the range of every row of the area table (after
+  // scenarios and after density pieces were summed back). keepClasses:
+  // whether the class areas are kept (only the class table needs them).
+  void AddAreas(host::ITable& areaTable, const LandClasses& classes, bool keepClasses);
+  // A unit's no-data area; a density piece's key ("unit#digit") adds to its
+  // unit's.
+  void AddNoData(const std::string& key, double area, bool densityPieces);
+  // Ready for Find.
+  void Seal();
+
+  const UnitExtra* Find(std::string_view key) const;
+  const std::vector<ClassArea>& Classes() const { return classes_; }
+
+ private:
+  UnitExtra& Entry(std::string key);
+
+  std::vector<std::pair<std::string, UnitExtra>> entries_;
+  std::vector<ClassArea> classes_;
+};
+
+}  // namespace quaro::engine

@@ -1,0 +1,202 @@
+// Black-box tests of `quaro run --out PATH.gpkg`: the result read back
+// through OGR and SQLite (geopackage_check.py), against the shapefile run
+// of the same choices.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "run_quaro.h"
+#include "support/fixtures.h"
+#include "support/temp_dir.h"
+
+namespace quaro::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs a shell command; its exit status and what it printed.
+std::pair<int, std::string> Shell(const std::string& command, const fs::path& log) {
+  const int status = std::system((command + " > " + Quoted(log.string()) + " 2>&1").c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(log)};
+}
+
+class GeoPackageOutput : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = std::make_unique<TempDir>();
+    fs::create_directories(Fixtures());
+    fs::create_directories(Install() / "etc");
+    const auto [made, log] = Shell(std::string(kPython) + " " +
+                                       Quoted((SourceDir() / "tests" / "apps" / "run_oracle.py").string()) + " make " +
+                                       Quoted(Fixtures().string()),
+                                   Root() / "make.log");
+    ASSERT_EQ(made, 0) << log;
+    // The units in a GeoPackage, their key under a name longer than a
+    // shapefile's ten characters.
+    const auto [copied, copyLog] =
+        Shell("ogr2ogr -f GPKG " + Quoted(Fixture("units.gpkg")) + " " + Quoted(Fixture("units.shp")) +
+                  " -nln units -sql 'SELECT UID AS UNIT_IDENTIFIER, UNAME, GRP FROM units'",
+              Root() / "copy.log");
+    ASSERT_EQ(copied, 0) << copyLog;
+    fs::copy_file(SourceDir() / "data" / "etc" / "isprops.xml", Install() / "etc" / "isprops.xml");
+    for (const auto& [file, name] : {std::pair{"coef.csv", "Test"}, std::pair{"coef_no82.csv", "Test without 82"}}) {
+      ProcessResult imported = RunQuaro({"coefficients", "--store", (Install() / "etc" / "isprops.xml").string(),
+                                         "import", (Fixtures() / file).string(), "--name", name});
+      ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    }
+  }
+  static void TearDownTestSuite() { root_.reset(); }
+
+  static fs::path Root() { return root_->path(); }
+  static fs::path Fixtures() { return Root() / "fixtures"; }
+  static fs::path Install() { return Root() / "install"; }
+  static std::string Fixture(const std::string& name) { return (Fixtures() / name).string(); }
+
+  // quaro run over the units (of the shapefile or of the GeoPackage) into out.
+  static ProcessResult Run(const std::string& analysis, const std::string& field, const fs::path& out,
+                           std::vector<std::string> extra, const std::string& coefficient = "Medium",
+                           const std::string& set = "Test") {
+    fs::create_directories(out.parent_path());
+    std::vector<std::string> args{"run",          "--install-dir", Install().string(), "--analysis", analysis,
+                                  "--field",      field,           "--landcover",      Fixture("lc.tif"),
+                                  "--units",      "Meters",        "--set",            set,
+                                  "--coefficient", coefficient,    "--out",            out.string(),
+                                  "--quiet"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunQuaro(args);
+  }
+
+  static std::string Check(const std::vector<std::string>& arguments) {
+    std::string command = std::string(kPython) + " " +
+                          Quoted((SourceDir() / "tests" / "apps" / "geopackage_check.py").string());
+    for (const std::string& argument : arguments) command += " " + Quoted(argument);
+    const auto [status, text] = Shell(command, Root() / "check.log");
+    EXPECT_EQ(status, 0) << text;
+    return text;
+  }
+
+  static std::unique_ptr<TempDir> root_;
+};
+
+std::unique_ptr<TempDir> GeoPackageOutput::root_;
+
+TEST_F(GeoPackageOutput, LayerHoldsTheShapefileRunsFiguresAndTheStyleQgisReads) {
+  const fs::path shapefile = Root() / "plain" / "units_is.shp";
+  ProcessResult plain = Run(Fixture("units.shp"), "UID", shapefile, {});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+
+  const fs::path folder = Root() / "packaged";
+  const fs::path geoPackage = folder / "results.gpkg";
+  ProcessResult packaged =
+      Run(Fixture("units.gpkg") + ":units", "UNIT_IDENTIFIER", geoPackage, {"--layer-name", "units_is"});
+  ASSERT_EQ(packaged.exitCode, 0) << packaged.err;
+  EXPECT_EQ(packaged.out, geoPackage.string() + "\n");
+  EXPECT_EQ(Check({"compare", shapefile.string(), geoPackage.string(), "units_is", "UID", "UNIT_IDENTIFIER",
+                   (folder / "units_is.qml").string()}),
+            "ok\n");
+
+  // Beside the GeoPackage, named after the layer: the reports, the layer
+  // file and the style; nothing else.
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"results.gpkg", "units_is.lyr", "units_is.met", "units_is.prm",
+                                             "units_is.qml"}));
+  // The metadata report names the key field whole.
+  EXPECT_TRUE(Contains(ReadFile(folder / "units_is.met"), "Attribute_Label: UNIT_IDENTIFIER\r\n"));
+  const std::string layerFile = ReadFile(folder / "units_is.lyr");
+  EXPECT_TRUE(Contains(layerFile, "\"dataSource\": \"results.gpkg\"")) << layerFile;
+  EXPECT_TRUE(Contains(layerFile, "\"layerName\": \"units_is\"")) << layerFile;
+}
+
+TEST_F(GeoPackageOutput, ExistingGeoPackageKeepsItsOtherLayersAndARerunReplacesOnlyTheResult) {
+  const fs::path geoPackage = Root() / "shared" / "shared.gpkg";
+  fs::create_directories(geoPackage.parent_path());
+  fs::copy_file(Fixture("units.gpkg"), geoPackage);
+  const std::string unitsBefore = Check({"dump", geoPackage.string(), "units"});
+
+  // The analysis layer is read from the very GeoPackage that takes the result.
+  ProcessResult medium = Run(geoPackage.string() + ":units", "UNIT_IDENTIFIER", geoPackage, {"--layer-name", "result"});
+  ASSERT_EQ(medium.exitCode, 0) << medium.err;
+  const std::string mediumRows = Check({"dump", geoPackage.string(), "result"});
+  ProcessResult high =
+      Run(geoPackage.string() + ":units", "UNIT_IDENTIFIER", geoPackage, {"--layer-name", "result"}, "High");
+  ASSERT_EQ(high.exitCode, 0) << high.err;
+
+  EXPECT_EQ(Check({"dump", geoPackage.string(), "units"}), unitsBefore);
+  EXPECT_NE(Check({"dump", geoPackage.string(), "result"}), mediumRows);
+  // One result layer, one style row for it (checked with its classes).
+  const std::string layers = Check({"layers", geoPackage.string()});
+  EXPECT_TRUE(Contains(layers, "units 8\n")) << layers;
+  EXPECT_TRUE(Contains(layers, "\nlayer_styles 1\n")) << layers;
+  EXPECT_TRUE(Contains(layers, "\nok\n")) << layers;
+  EXPECT_EQ(std::count(layers.begin(), layers.end(), '\n'), 4) << layers;
+  const fs::path plain = Root() / "shared_plain" / "high.shp";
+  ASSERT_EQ(Run(Fixture("units.shp"), "UID", plain, {}, "High").exitCode, 0);
+  EXPECT_EQ(Check({"compare", plain.string(), geoPackage.string(), "result", "UID", "UNIT_IDENTIFIER",
+                   (geoPackage.parent_path() / "result.qml").string()}),
+            "ok\n");
+}
+
+TEST_F(GeoPackageOutput, ResultLayerNamedAsAnInputOrAsTheGeoPackagesOwnTablesIsRefused) {
+  const fs::path geoPackage = Root() / "refused" / "refused.gpkg";
+  fs::create_directories(geoPackage.parent_path());
+  fs::copy_file(Fixture("units.gpkg"), geoPackage);
+  const std::string before = ReadFile(geoPackage);
+  struct Case {
+    std::string layerName;
+    std::string told;
+  };
+  for (const Case& c : {Case{"units", "The output layer units would replace the layer units of " + geoPackage.string() +
+                                          ", the Analysis Layer (units) that this run reads."},
+                        Case{"UNITS", "would replace the layer units of"},
+                        Case{"gpkg_contents", "begins with gpkg_, which a GeoPackage keeps for its own tables"},
+                        Case{"layer_styles", "is the GeoPackage's table of styles"}}) {
+    SCOPED_TRACE(c.layerName);
+    ProcessResult r = Run(geoPackage.string() + ":units", "UNIT_IDENTIFIER", geoPackage, {"--layer-name", c.layerName});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(Contains(r.out + r.err, c.told)) << r.out << r.err;
+    EXPECT_EQ(ReadFile(geoPackage), before);
+  }
+}
+
+TEST_F(GeoPackageOutput, FailedRunLeavesTheOldResultLayerAndItsFilesAsTheyWere) {
+  const fs::path folder = Root() / "failing";
+  const fs::path geoPackage = folder / "kept.gpkg";
+  ASSERT_EQ(Run(Fixture("units.shp"), "UID", geoPackage, {"--layer-name", "result"}).exitCode, 0);
+  const std::string rows = Check({"dump", geoPackage.string(), "result"});
+  const std::string layers = Check({"layers", geoPackage.string()});
+  const std::string report = ReadFile(folder / "result.prm");
+
+  // A set without a coefficient for class 82 stops the run once the output
+  // is under way; "High" changes every figure, should any be written.
+  ProcessResult failed = Run(Fixture("units.shp"), "UID", geoPackage, {"--layer-name", "result"}, "High",
+                             "Test without 82");
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_TRUE(Contains(failed.err, "for the land cover class 82!")) << failed.err;
+  EXPECT_EQ(Check({"dump", geoPackage.string(), "result"}), rows);
+  EXPECT_EQ(Check({"layers", geoPackage.string()}), layers);
+  EXPECT_EQ(ReadFile(folder / "result.prm"), report);
+
+  // A GeoPackage the failed run would have made isn't left behind.
+  const fs::path fresh = folder / "fresh.gpkg";
+  EXPECT_EQ(Run(Fixture("units.shp"), "UID", fresh, {}, "Medium", "Test without 82").exitCode, 1);
+  EXPECT_FALSE(fs::exists(fresh));
+  EXPECT_FALSE(fs::exists(folder / "fresh.prm"));
+}
+
+}  // namespace
+}  // namespace quaro::test
