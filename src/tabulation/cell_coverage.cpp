@@ -36,25 +36,31 @@ double RingArea(const PixelPoint* points, std::size_t count) {
 
 void CellCoverage::AddHeight(int row, double height, const Window& window) {
   if (height == 0) return;
-  std::vector<Piece>& pieces = pieces_[static_cast<std::size_t>(row)];
-  if (pieces.empty()) touched_.push_back(row);
-  pieces.push_back({window.columns, 0, height});
+  Push(row, {window.columns, 0, height});
+}
+
+void CellCoverage::Grow() {
+  const std::size_t capacity = capacity_ * 2;
+  std::vector<Piece> grown(counts_.size() * capacity);
+  for (int row : touched_)
+    std::copy_n(flat_.begin() + static_cast<std::ptrdiff_t>(row * capacity_), counts_[static_cast<std::size_t>(row)],
+                grown.begin() + static_cast<std::ptrdiff_t>(row * capacity));
+  flat_ = std::move(grown);
+  capacity_ = capacity;
 }
 
 void CellCoverage::AddBandPart(int row, double xs, double ys, double xe, double ye, double sign,
                                const Window& window) {
-  std::vector<Piece>& pieces = pieces_[static_cast<std::size_t>(row)];
-  if (pieces.empty()) touched_.push_back(row);
   const int width = window.columns;
   auto add = [&](int column, double x0, double y0, double x1, double y1) {
     if (column < 0) return;  // west of the window: no cell of it lies west of the piece
     const double height = sign * (y1 - y0);
     if (height == 0) return;
     if (column >= width) {
-      pieces.push_back({width, 0, height});
+      Push(row, {width, 0, height});
       return;
     }
-    pieces.push_back({column, height * (0.5 * (x0 + x1) - column), height});
+    Push(row, {column, height * (0.5 * (x0 + x1) - column), height});
   };
   const double cs = FloorOf(xs), ce = FloorOf(xe);
   if (cs == ce) {
@@ -88,7 +94,10 @@ void CellCoverage::AddBandPart(int row, double xs, double ys, double xe, double 
 
 void CellCoverage::CutEdges(const PixelPolygon& polygon, const Window& window) {
   const std::size_t rows = static_cast<std::size_t>(window.rows);
-  if (pieces_.size() < rows) pieces_.resize(rows);
+  if (counts_.size() < rows) {
+    counts_.assign(rows, 0);
+    flat_.assign(rows * capacity_, Piece{});
+  }
   const double rowEnd = window.row0 + window.rows;
 
   std::uint32_t ringStart = 0;
@@ -143,14 +152,14 @@ void CellCoverage::Collect(const PixelPolygon& polygon, const Window& window, Sl
       });
 }
 
-void CellCoverage::SortEastFirst(std::vector<Piece>& pieces) {
+void CellCoverage::SortEastFirst(Piece* pieces, std::size_t count) {
   auto eastFirst = [](const Piece& a, const Piece& b) { return a.column > b.column; };
-  if (pieces.size() > 16) {
-    std::sort(pieces.begin(), pieces.end(), eastFirst);
+  if (count > 16) {
+    std::sort(pieces, pieces + count, eastFirst);
     return;
   }
   // A row mostly holds a few pieces: sorted in place.
-  for (std::size_t i = 1; i < pieces.size(); ++i)
+  for (std::size_t i = 1; i < count; ++i)
     for (std::size_t j = i; j > 0 && eastFirst(pieces[j], pieces[j - 1]); --j) std::swap(pieces[j - 1], pieces[j]);
 }
 

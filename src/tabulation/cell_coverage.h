@@ -54,7 +54,14 @@ class CellCoverage {
   void CutEdges(const PixelPolygon& polygon, const Window& window);
   void AddHeight(int row, double height, const Window& window);
   void AddBandPart(int row, double x0, double y0, double x1, double y1, double sign, const Window& window);
-  static void SortEastFirst(std::vector<Piece>& pieces);
+  static void SortEastFirst(Piece* pieces, std::size_t count);
+  void Push(int row, const Piece& piece) {
+    std::uint32_t& count = counts_[static_cast<std::size_t>(row)];
+    if (count == 0) touched_.push_back(row);
+    if (count == capacity_) Grow();
+    flat_[static_cast<std::size_t>(row) * capacity_ + count++] = piece;
+  }
+  void Grow();
 
   // East to west along the row: a cell holds its own pieces' areas and the
   // heights of every piece east of it; the cells between boundary cells
@@ -62,8 +69,9 @@ class CellCoverage {
   // crossing them) each the same part of a cell.
   template <class Whole, class Part>
   void Sweep(int row, int columns, Whole& whole, Part& part) {
-    std::vector<Piece>& pieces = pieces_[static_cast<std::size_t>(row)];
-    SortEastFirst(pieces);
+    Piece* pieces = flat_.data() + static_cast<std::size_t>(row) * capacity_;
+    std::uint32_t& count = counts_[static_cast<std::size_t>(row)];
+    SortEastFirst(pieces, count);
     auto between = [&](int from, int to, double fraction) {
       if (from >= to || fraction <= kNoArea) return;
       if (fraction >= 1 - kNoArea) {
@@ -74,10 +82,10 @@ class CellCoverage {
     };
     double east = 0;
     int previous = columns;
-    for (std::size_t i = 0; i < pieces.size();) {
+    for (std::size_t i = 0; i < count;) {
       const int column = pieces[i].column;
       double area = 0, height = 0;
-      for (; i < pieces.size() && pieces[i].column == column; ++i) {
+      for (; i < count && pieces[i].column == column; ++i) {
         area += pieces[i].area;
         height += pieces[i].height;
       }
@@ -90,11 +98,14 @@ class CellCoverage {
       east += height;
     }
     between(0, previous, east);
-    pieces.clear();
+    count = 0;
   }
 
-  std::vector<std::vector<Piece>> pieces_;  // per window row
-  std::vector<int> touched_;               // window rows with pieces
+  // Per window row, its pieces so far: capacity_ places a row.
+  std::size_t capacity_ = 16;
+  std::vector<Piece> flat_;
+  std::vector<std::uint32_t> counts_;
+  std::vector<int> touched_;  // window rows with pieces
 };
 
 // The polygon's fractions over the window, row-major (window.columns per
