@@ -114,7 +114,7 @@ TEST_F(GeoPackageOutput, LayerHoldsTheShapefileRunsFiguresAndTheStyleQgisReads) 
   for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path().filename().string());
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"results.gpkg", "units_is.lyr", "units_is.met", "units_is.prm",
-                                             "units_is.qml"}));
+                                             "units_is.qml", "units_is.run.json"}));
   // The metadata report names the key field whole.
   EXPECT_TRUE(Contains(ReadFile(folder / "units_is.met"), "Attribute_Label: UNIT_IDENTIFIER\r\n"));
   const std::string layerFile = ReadFile(folder / "units_is.lyr");
