@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "host/gdal/raster/zone_layer.h"
 #include "host/raster.h"
 #include "host/raster_analysis.h"
 #include "host/workspace.h"
@@ -24,6 +25,9 @@ struct RasterAnalysisOptions {
   int threads = 0;  // 0: one per CPU the process may run on; at most kMaxThreads
   int windowRows = 0;
   int windowColumns = 0;
+  // How the zone features of a large feature class are read on several
+  // threads; empty: by one cursor.
+  SliceReader readSlices;
 };
 
 // The raster extension's operations. Polygon outputs are written as

@@ -49,7 +49,9 @@ std::shared_ptr<GdalRasterDataset> ClassDataset(IRaster& raster) {
 class GdalRasterAnalysis final : public IRasterAnalysis {
  public:
   GdalRasterAnalysis(IWorkspaceFactory& workspaces, const RasterAnalysisOptions& options)
-      : workspaces_(workspaces), options_{options.threads, {options.windowRows, options.windowColumns}} {}
+      : workspaces_(workspaces),
+        options_{options.threads, {options.windowRows, options.windowColumns}},
+        readSlices_(options.readSlices) {}
 
   void SetEnvironment(const AnalysisEnvironment& environment) override { environment_ = environment; }
   AnalysisEnvironment Environment() const override { return environment_; }
@@ -57,7 +59,7 @@ class GdalRasterAnalysis final : public IRasterAnalysis {
   RasterPtr FeaturesToRaster(const FeatureDescription& features, const std::string& folder, const std::string& name,
                              const Progress& progress) override {
     tabulation::Grid grid = GridOf(environment_);
-    ZoneLayer layer = LoadZoneLayer(features, grid, progress);
+    ZoneLayer layer = LoadZoneLayer(features, grid, progress, options_.threads, readSlices_);
     SpatialReference reference = environment_.spatialReference;
     if (reference.IsUnknown()) reference = features.featureClass->GetSpatialReference();
     return std::make_shared<ZoneRaster>(std::move(layer), folder, name, std::move(reference), options_);
@@ -107,6 +109,7 @@ class GdalRasterAnalysis final : public IRasterAnalysis {
  private:
   IWorkspaceFactory& workspaces_;
   tabulation::TabulationOptions options_;
+  SliceReader readSlices_;
   AnalysisEnvironment environment_;
 };
 
