@@ -46,6 +46,17 @@ void FeatureColumns::Add(const Value& key, const Geometry& shape, std::int64_t o
   oids_.push_back(oid);
 }
 
+void FeatureColumns::Reserve(std::size_t features) {
+  if (mixed_)
+    values_.reserve(features);
+  else
+    whole_.reserve(features);
+  block_.reserve(features);
+  start_.reserve(features);
+  length_.reserve(features);
+  oids_.reserve(features);
+}
+
 void FeatureColumns::Append(FeatureColumns&& other) {
   if (other.mixed_) MakeMixed();
   if (mixed_) {

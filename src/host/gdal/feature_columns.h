@@ -15,6 +15,8 @@ namespace quaro::host::gdal {
 class FeatureColumns {
  public:
   void Add(const Value& key, const Geometry& shape, std::int64_t oid);
+  // Room for this many features, so that appending copies each once.
+  void Reserve(std::size_t features);
   // Appends the other's features after these, emptying it.
   void Append(FeatureColumns&& other);
 

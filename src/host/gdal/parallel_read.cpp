@@ -115,6 +115,9 @@ std::optional<FeatureColumns> ReadShapefileInParallel(IFeatureClass& source, int
   });
   if (!done) return std::nullopt;
   FeatureColumns all;
+  std::size_t features = 0;
+  for (const FeatureColumns& slice : read) features += slice.Size();
+  all.Reserve(features);
   for (FeatureColumns& slice : read) all.Append(std::move(slice));
   return all;
 }

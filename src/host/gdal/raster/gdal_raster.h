@@ -25,16 +25,16 @@ struct RasterAnalysisOptions {
   int threads = 0;  // 0: one per CPU the process may run on; at most kMaxThreads
   int windowRows = 0;
   int windowColumns = 0;
-  // How the zone features of a large feature class are read on several
-  // threads; empty: by one cursor.
-  SliceReader readSlices;
 };
 
 // The raster extension's operations. Polygon outputs are written as
 // shapefiles and opened through the workspace factory given. A thread count
 // below 0 or above kMaxThreads raises an error.
 std::unique_ptr<IRasterAnalysis> MakeGdalRasterAnalysis(IWorkspaceFactory& workspaces);
+// readSlices: how the zone features of a large feature class are read on
+// several threads; empty: by one cursor.
 std::unique_ptr<IRasterAnalysis> MakeGdalRasterAnalysis(IWorkspaceFactory& workspaces,
-                                                        const RasterAnalysisOptions& options);
+                                                        const RasterAnalysisOptions& options,
+                                                        SliceReader readSlices = {});
 
 }  // namespace quaro::host::gdal

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "host/gdal/raster/class_window_reader.h"
 #include "host/gdal/raster/gdal_raster.h"
@@ -48,10 +49,10 @@ std::shared_ptr<GdalRasterDataset> ClassDataset(IRaster& raster) {
 
 class GdalRasterAnalysis final : public IRasterAnalysis {
  public:
-  GdalRasterAnalysis(IWorkspaceFactory& workspaces, const RasterAnalysisOptions& options)
+  GdalRasterAnalysis(IWorkspaceFactory& workspaces, const RasterAnalysisOptions& options, SliceReader readSlices)
       : workspaces_(workspaces),
         options_{options.threads, {options.windowRows, options.windowColumns}},
-        readSlices_(options.readSlices) {}
+        readSlices_(std::move(readSlices)) {}
 
   void SetEnvironment(const AnalysisEnvironment& environment) override { environment_ = environment; }
   AnalysisEnvironment Environment() const override { return environment_; }
@@ -120,12 +121,12 @@ std::unique_ptr<IRasterAnalysis> MakeGdalRasterAnalysis(IWorkspaceFactory& works
 }
 
 std::unique_ptr<IRasterAnalysis> MakeGdalRasterAnalysis(IWorkspaceFactory& workspaces,
-                                                        const RasterAnalysisOptions& options) {
+                                                        const RasterAnalysisOptions& options, SliceReader readSlices) {
   if (options.threads < 0 || options.threads > kMaxThreads)
     throw Error(errc::kInvalidProcedureCall, kErrorSource,
                 "The number of threads must be 0 (one per CPU) to " + std::to_string(kMaxThreads) + ", not " +
                     std::to_string(options.threads));
-  return std::make_unique<GdalRasterAnalysis>(workspaces, options);
+  return std::make_unique<GdalRasterAnalysis>(workspaces, options, std::move(readSlices));
 }
 
 }  // namespace quaro::host::gdal
