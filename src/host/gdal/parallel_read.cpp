@@ -72,15 +72,13 @@ void ReadSlice(OgrStore& store, std::int64_t first, std::int64_t end, const std:
 // slice's thread; false when a thread met a damaged record.
 bool ReadSlices(const SlicePlan& plan, const std::vector<std::int64_t>* selection, const Progress& progress,
                 const std::function<void(int slice, const Row& row)>& take, const char* message = "Reading polygons") {
-  // The handles are opened here: GDAL reads a shapefile's .prj on the
-  // first read, through PROJ's database, which threads take one at a time
-  // and which a new thread opens anew; on this thread it is open already.
+  // The handles are opened here, each reading the shapefile's .prj through
+  // PROJ's database: threads take it one at a time, and a new thread opens
+  // it anew; on this thread it is open already.
   std::vector<std::shared_ptr<OgrStore>> stores;
   try {
-    for (int worker = 0; worker < plan.workers; ++worker) {
+    for (int worker = 0; worker < plan.workers; ++worker)
       stores.push_back(OgrStore::Open(plan.file.path, plan.file.layerName, false));
-      OGR_L_GetSpatialRef(stores.back()->Layer());
-    }
   } catch (const Error&) {
     return false;
   }
