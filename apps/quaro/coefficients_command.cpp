@@ -5,6 +5,7 @@
 
 #include "coefficients/coefficient_store.h"
 #include "coefficients_actions.h"
+#include "coefficients_calibrate.h"
 
 namespace quaro::cli {
 namespace {
@@ -28,7 +29,7 @@ void AddCoefficientsCommand(CLI::App& app, const GlobalOptions& globals, int& st
   auto options = std::make_shared<CoefficientsOptions>();
   ConsoleStreams io{std::cout, std::cerr};
 
-  CLI::App* command = app.add_subcommand("coefficients", "List, show, export, import and merge coefficient sets");
+  CLI::App* command = app.add_subcommand("coefficients", "List, show, export, import, merge and calibrate coefficient sets");
   command->require_subcommand(1);
   command->fallthrough();
   command->add_option("--store", options->store,
@@ -76,6 +77,8 @@ void AddCoefficientsCommand(CLI::App& app, const GlobalOptions& globals, int& st
   merge->add_option("FILE", options->file, "Coefficient store file to merge")->required()->check(CLI::ExistingFile);
   merge->footer("Example:\n  quaro coefficients merge colleague_isprops.xml");
   merge->callback([=, &globals, &status] { status = MergeSets(StoreOf(*options, globals), options->file, io); });
+
+  AddCalibrateCommand(*command, [=, &globals] { return StoreOf(*options, globals); }, status);
 }
 
 }  // namespace quaro::cli
