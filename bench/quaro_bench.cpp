@@ -307,7 +307,8 @@ int Search(const std::string& raster, const std::string& shapefile, const std::s
 }
 
 int Calibrate(const std::string& landCover, const std::string& impervious, int threads) {
-  const quaro::host::gdal::CalibrationGrids grids = quaro::host::gdal::OpenCalibrationGrids(landCover, impervious);
+  const quaro::host::gdal::CalibrationGrids grids = quaro::host::gdal::OpenCalibrationGrids(
+      landCover, impervious, [](const quaro::host::SpatialReference&, const quaro::host::SpatialReference&) { return true; });
   Span pass;
   const quaro::calibration::ClassHistograms histograms =
       quaro::calibration::CountImperviousByClass(grids.landCover, grids.impervious, nullptr, {threads, {}}, {});

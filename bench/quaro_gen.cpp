@@ -10,8 +10,9 @@
 //   quaro_gen impervious <folder> [seed]
 //     an impervious-surface grid beside the folder's landcover.tif, on its
 //     lattice: whole percentages 0-100 drawn per cell around each class's
-//     own level (uint8, 255 as no data where the land cover has none and in
-//     about 1 % of other cells), for the calibration bench.
+//     own level (undeveloped classes 0 in 19 cells of 20), uint8, 255 as no
+//     data where the land cover has none and in about 1 % of other cells;
+//     for the calibration bench.
 
 #include <algorithm>
 #include <cmath>
@@ -282,6 +283,8 @@ std::uint8_t Impervious(std::uint8_t landCover, int column, int row, std::uint64
   if (landCover == 0 || draw % 100 == 0) return 255;
   double level = 0, spread = 0;
   ClassLevel(landCover, level, spread);
+  // Undeveloped land is bare of impervious surface but for a road here and there.
+  if (level < 5 && (draw >> 8) % 20 != 0) return 0;
   // A sum of three uniforms: a bell around the level, cut to 0-100.
   const double bell = (Unit(draw) + Unit(draw + 1) + Unit(draw + 2)) / 1.5 - 1;
   return static_cast<std::uint8_t>(std::clamp(std::lround(level + 1.7 * spread * bell), 0L, 100L));

@@ -37,7 +37,7 @@ tabulation::ZonePolygons WithinPolygons(const CalibrationRequest& request, const
 }  // namespace
 
 calibration::CalibratedSet CalibrateCoefficients(const CalibrationRequest& request, const Progress& progress) {
-  const CalibrationGrids grids = OpenCalibrationGrids(request.landCover, request.impervious);
+  const CalibrationGrids grids = OpenCalibrationGrids(request.landCover, request.impervious, SameSpatialReference);
   std::optional<tabulation::ZonePolygons> within;
   if (!request.withinUnits.empty()) within = WithinPolygons(request, grids, ScaledProgress(0, 0.05, progress));
   const double start = within ? 0.05 : 0.0;

@@ -8,7 +8,6 @@
 #include "host/gdal/raster/class_window_reader.h"
 #include "host/gdal/raster/gdal_open.h"
 #include "host/gdal/raster/gdal_raster_dataset.h"
-#include "host/gdal/spatial_reference_match.h"
 #include "util/error.h"
 
 namespace quaro::host::gdal {
@@ -70,14 +69,15 @@ bool IsFloatingPoint(const std::string& path, std::string& typeName) {
 
 }  // namespace
 
-CalibrationGrids OpenCalibrationGrids(const std::string& landCover, const std::string& impervious) {
+CalibrationGrids OpenCalibrationGrids(const std::string& landCover, const std::string& impervious,
+                                      const SameReference& sameReference) {
   const GdalRasterDataset classes(landCover), values(impervious);
   std::string typeName;
   if (IsFloatingPoint(impervious, typeName))
     Refuse("The impervious grid '" + impervious + "' holds floating-point cells (" + typeName +
            "); calibration reads whole percentages 0-100 only. Convert it first, for instance: "
            "gdal_translate -ot Byte '" + impervious + "' impervious_byte.tif");
-  if (!SameSpatialReference(classes.GetSpatialReference(), values.GetSpatialReference()))
+  if (!sameReference(classes.GetSpatialReference(), values.GetSpatialReference()))
     Refuse("The grids' coordinate systems differ: the land cover's is '" + ReferenceName(classes.GetSpatialReference()) +
            "', the impervious grid's '" + ReferenceName(values.GetSpatialReference()) + "'");
   const tabulation::Grid& a = classes.GetGrid();

@@ -6,6 +6,7 @@
 // cells. Each refusal says what differs.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -21,6 +22,10 @@ struct CalibrationGrids {
   std::map<std::int64_t, std::string> classNames;  // from the land cover's attribute table or categories
 };
 
-CalibrationGrids OpenCalibrationGrids(const std::string& landCover, const std::string& impervious);
+// Whether two coordinate systems are one (the host's own comparison, as a run makes it).
+using SameReference = std::function<bool(const SpatialReference&, const SpatialReference&)>;
+
+CalibrationGrids OpenCalibrationGrids(const std::string& landCover, const std::string& impervious,
+                                      const SameReference& sameReference);
 
 }  // namespace quaro::host::gdal
