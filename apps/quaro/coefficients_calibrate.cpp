@@ -4,13 +4,15 @@
 #include <fmt/ostream.h>
 
 #include <iostream>
-#include <limits>
+#include <optional>
 #include <memory>
 
+#include "coefficients/calibrated_def.h"
 #include "coefficients/model_properties.h"
 #include "coefficients/new_set.h"
 #include "coefficients/store_session.h"
 #include "host/gdal/calibrate_coefficients.h"
+#include "interrupt_watch.h"
 #include "run_progress.h"
 #include "ui/console_prompts.h"
 #include "util/error.h"
@@ -52,29 +54,10 @@ void PrintTable(const calibration::CalibratedSet& set, const std::string& from, 
   }
 }
 
-bool ToStoreSet(const calibration::CalibratedSet& set, const std::string& name, coefficients::clsISLCDef& def,
-                ConsoleStreams io) {
-  def.SetLCType(name);
-  for (const CalibratedRow& row : set.rows) {
-    if (row.row.value < 0 || row.row.value > std::numeric_limits<std::int32_t>::max()) {
-      fmt::print(io.err, "quaro: the land-cover class {} can't be kept in a coefficient set (0 to {} only)\n",
-                 row.row.value, std::numeric_limits<std::int32_t>::max());
-      return false;
-    }
-    coefficients::clsLCClass c;
-    c.SetID(static_cast<std::int32_t>(row.row.value));
-    c.SetLCName(row.row.name);
-    c.SetLCHigh(static_cast<float>(row.row.high));
-    c.SetLCMed(static_cast<float>(row.row.medium));
-    c.SetLCLow(static_cast<float>(row.row.low));
-    def.LCClasses().Add(std::move(c));
-  }
-  return true;
-}
-
 }  // namespace
 
-int CalibrateSet(const std::filesystem::path& store, const CalibrateOptions& options, ConsoleStreams io) {
+int CalibrateSet(const std::filesystem::path& store, const CalibrateOptions& options, ConsoleStreams io,
+                 const StopCheck& stop) {
   coefficients::clsISModelProperties props;
   coefficients::StoreSession session(store, [store, io] {
     fmt::print(io.err,
@@ -111,11 +94,20 @@ int CalibrateSet(const std::filesystem::path& store, const CalibrateOptions& opt
 
   calibration::CalibratedSet set;
   TermProgress progress(io.err, options.quiet);
+  host::Progress marks = progress.Callback();
+  host::Progress callback = [&](double fraction, std::string_view message) {
+    marks(fraction, message);
+    return !(stop.stopRequested && stop.stopRequested());
+  };
   try {
-    set = host::gdal::CalibrateCoefficients(request, progress.Callback());
+    set = host::gdal::CalibrateCoefficients(request, callback);
     progress.BreakLine();
   } catch (const Error& error) {
     progress.BreakLine();
+    if (error.number() == errc::kCancelled && stop.stopStatus) {
+      fmt::print(io.err, "quaro: interrupted; nothing was added\n");
+      return stop.stopStatus();
+    }
     fmt::print(io.err, "quaro: {}\n", error.description());
     return 1;
   }
@@ -127,10 +119,14 @@ int CalibrateSet(const std::filesystem::path& store, const CalibrateOptions& opt
     fmt::print(io.err, "quaro: no class has {} cells or more; nothing was added\n", options.minCells);
     return 1;
   }
-  coefficients::clsISLCDef def;
-  if (!ToStoreSet(set, options.name, def, io)) return 1;
+  std::string problem;
+  std::optional<coefficients::clsISLCDef> def = coefficients::CalibratedDef(set, options.name, problem);
+  if (!def) {
+    fmt::print(io.err, "quaro: {}\n", problem);
+    return 1;
+  }
   ui::ConsolePrompts prompts;
-  if (!coefficients::AddNewSet(prompts, props, std::move(def), session, nullptr, kFailedTitle)) return 1;
+  if (!coefficients::AddNewSet(prompts, props, std::move(*def), session, nullptr, kFailedTitle)) return 1;
   PrintTable(set, options.from, io.out);
   return 0;
 }
@@ -177,7 +173,11 @@ void AddCalibrateCommand(CLI::App& coefficients, std::function<std::filesystem::
       "Example:\n"
       "  quaro coefficients calibrate --landcover nlcd_2019.tif --impervious impervious_2019.tif \\\n"
       "      --name \"NLCD 2019 measured\" --from \"NLCD 2001-2019\"");
-  command->callback([=, &status] { status = CalibrateSet(store(), *options, {std::cout, std::cerr}); });
+  command->callback([=, &status] {
+    InterruptWatch interrupt;
+    status = CalibrateSet(store(), *options, {std::cout, std::cerr},
+                          {[&] { return interrupt.Requested(); }, [&] { return interrupt.ExitStatus(); }});
+  });
 }
 
 }  // namespace quaro::cli

@@ -27,8 +27,14 @@ struct CalibrateOptions {
 };
 
 // Returns the exit status: 0 when the set was added, 1 otherwise (the
-// reason on the error stream; the store is then unchanged).
-int CalibrateSet(const std::filesystem::path& store, const CalibrateOptions& options, ConsoleStreams io);
+// reason on the error stream; the store is then unchanged), stopStatus()
+// when stopRequested() said stop during the pass.
+struct StopCheck {
+  std::function<bool()> stopRequested;
+  std::function<int()> stopStatus;
+};
+int CalibrateSet(const std::filesystem::path& store, const CalibrateOptions& options, ConsoleStreams io,
+                 const StopCheck& stop = {});
 
 // Adds the subcommand to `coefficients`; store() gives the store to work on.
 void AddCalibrateCommand(CLI::App& coefficients, std::function<std::filesystem::path()> store, int& status);
