@@ -203,6 +203,9 @@ TEST_F(CalibrateCommand, RefusalsNameWhatIsWrongAndLeaveTheStoreAsItWas) {
       {"lc.tif", "imp_float.tif", {}, {"floating-point", "Float32", "gdal_translate -ot Byte"}},
       {"lc_for_range.tif", "imp_127.tif", {}, {"3 cells outside 0-100", "column 7, row 3", "(value 127)",
                                                "declare it as the grid's no-data value", "-a_nodata 127"}},
+      {"lc.tif", "imp.tif", {"--within", Fixture("units_utm.shp"), "--field", "UID"},
+       {"units", "another coordinate system", "UTM zone 18N"}},
+      {"lc.tif", "imp.tif", {"--within", Fixture("units.shp"), "--field", "NO_SUCH"}, {"NO_SUCH"}},
       {"lc.tif", "imp.tif", {"--from", "No such set"}, {"no coefficient set named 'No such set'"}},
       {"lc.tif", "imp.tif", {}, {"'C-CAP' is already in"}, "C-CAP"},
   };

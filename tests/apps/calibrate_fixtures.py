@@ -134,6 +134,18 @@ def make(folder):
     ds = None
     expected(folder / "expected_within.csv", lc_read, imp, inside)
 
+    # The same units declared in another coordinate system.
+    ds = driver.CreateDataSource(str(folder / "units_utm.shp"))
+    utm = osr.SpatialReference()
+    utm.ImportFromEPSG(32618)
+    layer = ds.CreateLayer("units_utm", utm, ogr.wkbPolygon)
+    layer.CreateField(ogr.FieldDefn("UID", ogr.OFTString))
+    feature = ogr.Feature(layer.GetLayerDefn())
+    feature.SetField("UID", "A")
+    feature.SetGeometry(ogr.CreateGeometryFromWkt("POLYGON((1000 2000,1000 1500,1500 1500,1500 2000,1000 2000))"))
+    layer.CreateFeature(feature)
+    ds = None
+
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] != "make":
