@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <memory>
@@ -115,6 +116,16 @@ int CalibrateSet(const std::filesystem::path& store, const CalibrateOptions& opt
     fmt::print(io.err, "quaro: notice: class {} has {} cells, fewer than {}; it is left out of the set{}\n",
                set.leftOutValues[i], set.leftOut[i].cells, options.minCells,
                options.from.empty() ? " (--from SET would take its row from that set)" : "");
+  const bool anyCounted = !set.leftOut.empty() || std::any_of(set.rows.begin(), set.rows.end(), [](const CalibratedRow& row) {
+    return row.measured.cells > 0;
+  });
+  if (!anyCounted) {
+    fmt::print(io.err,
+               "quaro: no land-cover cell has an impervious value: the grids don't overlap{}, or every cell is no "
+               "data; nothing was added\n",
+               options.within.empty() ? "" : " inside the units");
+    return 1;
+  }
   if (set.rows.empty()) {
     fmt::print(io.err, "quaro: no class has {} cells or more; nothing was added\n", options.minCells);
     return 1;

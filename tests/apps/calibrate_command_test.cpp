@@ -200,6 +200,7 @@ TEST_F(CalibrateCommand, RefusalsNameWhatIsWrongAndLeaveTheStoreAsItWas) {
       {"lc.tif", "imp_half_cell.tif", {}, {"not on one lattice", "0.5 cell east-west"}},
       {"lc.tif", "imp_cell_size.tif", {}, {"cell sizes differ", "30 x 30", "15 x 15"}},
       {"lc.tif", "imp_other_crs.tif", {}, {"coordinate systems differ", "UTM zone 18N"}},
+      {"lc.tif", "imp_far.tif", {"--from", "NLCD 2001-2019"}, {"no land-cover cell has an impervious value"}},
       {"lc.tif", "imp_float.tif", {}, {"floating-point", "Float32", "gdal_translate -ot Byte"}},
       {"lc_for_range.tif", "imp_127.tif", {}, {"3 cells outside 0-100", "column 7, row 3", "(value 127)",
                                                "declare it as the grid's no-data value", "-a_nodata 127"}},

@@ -88,6 +88,7 @@ def make(folder):
     write(folder / "imp_half_cell.tif", imp, origin=(ORIGIN[0] + CELL / 2, ORIGIN[1]), nodata=IMP_NODATA)
     write(folder / "imp_cell_size.tif", np.repeat(np.repeat(imp, 2, 0), 2, 1), cell=CELL / 2, nodata=IMP_NODATA)
     write(folder / "imp_other_crs.tif", imp, epsg=32618, nodata=IMP_NODATA)
+    write(folder / "imp_far.tif", imp, origin=(ORIGIN[0] + 100 * CELL, ORIGIN[1]), nodata=IMP_NODATA)
     write(folder / "imp_float.tif", imp.astype(np.float32), nodata=IMP_NODATA, dtype=gdal.GDT_Float32)
     out_of_range = imp.copy()
     bad = [(3, 7), (10, 20), (29, 39)]  # (row, column), the first in row order at row 3, column 7
