@@ -21,7 +21,7 @@ bool AddNewSet(ui::Prompts& prompts, clsISModelProperties& document, clsISLCDef 
   }
   if (std::optional<std::int32_t> position = FirstNameWithControlCharacter(set)) {
     prompts.Message(*position == 0 ? std::string(msg::kNameWithControlCharacter)
-                                   : "The name of class " + std::to_string(*position) +
+                                   : "The name of class " + std::to_string(set.LCClasses().Item(*position).ID()) +
                                          " holds a control character, which the store can't carry.",
                     msg::kStyleExclamationOk, failedTitle);
     return false;
