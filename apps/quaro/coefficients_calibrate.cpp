@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <iostream>
-#include <optional>
 #include <memory>
+#include <optional>
 
 #include "coefficients/calibrated_def.h"
 #include "coefficients/model_properties.h"
@@ -17,7 +17,6 @@
 #include "run_progress.h"
 #include "ui/console_prompts.h"
 #include "util/error.h"
-#include "util/number_text.h"
 
 namespace quaro::cli {
 namespace {
