@@ -16,6 +16,9 @@
 //     zone conversion, the pass (touches asked) and every row of both
 //     tables read, as a run reads them. Prints the memory the unit count
 //     costs: the process's peak and what stays, beyond the units loaded.
+//   quaro_bench calibrate <landcover.tif> <impervious.tif> <threads>
+//     one calibration pass over both grids (per-class histograms of the
+//     impervious values), and the process's peak memory.
 
 #include <sys/resource.h>
 
@@ -35,6 +38,8 @@
 #include <gdal.h>
 #include <ogr_api.h>
 
+#include "calibration/calibration_pass.h"
+#include "host/gdal/raster/calibration_grids.h"
 #include "host/gdal/raster/gdal_raster.h"
 #include "host/memory/memory_feature_class.h"
 
@@ -303,6 +308,27 @@ int Search(const std::string& raster, const std::string& shapefile, const std::s
   return 0;
 }
 
+int Calibrate(const std::string& landCover, const std::string& impervious, int threads) {
+  const quaro::host::gdal::CalibrationGrids grids = quaro::host::gdal::OpenCalibrationGrids(
+      landCover, impervious, [](const quaro::host::SpatialReference&, const quaro::host::SpatialReference&) { return true; });
+  Span pass;
+  const quaro::calibration::ClassHistograms histograms =
+      quaro::calibration::CountImperviousByClass(grids.landCover, grids.impervious, nullptr, {threads, {}}, {});
+  pass.Print("pass");
+  std::uint64_t digest = 1469598103934665603ULL, cells = 0;
+  for (const auto& [value, histogram] : histograms.classes)
+    for (std::size_t i = 0; i < histogram.size(); ++i) {
+      digest = (digest ^ (static_cast<std::uint64_t>(value) << 8 | i)) * 1099511628211ULL;
+      digest = (digest ^ histogram[i]) * 1099511628211ULL;
+      cells += histogram[i];
+    }
+  long resident = 0, peak = 0;
+  Memory(resident, peak);
+  std::printf("counted_cells=%llu classes=%zu digest=%016llx peak_kib=%ld\n", static_cast<unsigned long long>(cells),
+              histograms.classes.size(), static_cast<unsigned long long>(digest), peak);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -313,6 +339,7 @@ int main(int argc, char** argv) {
     if (mode == "tabulate" && argc == 6) return Tabulate(argv[2], argv[3], argv[4], std::stoi(argv[5]));
     if (mode == "search" && argc == 6) return Search(argv[2], argv[3], argv[4], std::stoi(argv[5]));
     if (mode == "units" && argc == 5) return Units(argv[2], std::stoi(argv[3]), std::stoi(argv[4]));
+    if (mode == "calibrate" && argc == 5) return Calibrate(argv[2], argv[3], std::stoi(argv[4]));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "quaro_bench: %s\n", error.what());
     return 1;
@@ -321,6 +348,7 @@ int main(int argc, char** argv) {
                "usage: quaro_bench floor <raster> <threads>\n"
                "       quaro_bench tabulate <raster> <units.shp> <field> <threads>\n"
                "       quaro_bench search <raster> <units.shp> <field> <threads>\n"
-               "       quaro_bench units <folder> <side> <threads>\n");
+               "       quaro_bench units <folder> <side> <threads>\n"
+               "       quaro_bench calibrate <landcover> <impervious> <threads>\n");
   return 2;
 }

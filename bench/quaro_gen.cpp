@@ -7,6 +7,12 @@
 // a 1000 x 1000 grid (250K: the same over 500 x 500).
 //
 //   quaro_gen <S|M|L|1M|250K|cells> <folder> [units] [seed]
+//   quaro_gen impervious <folder> [seed]
+//     an impervious-surface grid beside the folder's landcover.tif, on its
+//     lattice: whole percentages 0-100 drawn per cell around each class's
+//     own level (undeveloped classes 0 in 19 cells of 20), uint8, 255 as no
+//     data where the land cover has none and in about 1 % of other cells;
+//     for the calibration bench.
 
 #include <algorithm>
 #include <cmath>
@@ -259,11 +265,81 @@ void WriteSquares(const std::string& path, int size) {
   std::printf("units %d, squares of %.0f m\n", size * size, 2 * kHalf);
 }
 
+// The class's typical imperviousness and how far cells stray from it.
+void ClassLevel(int value, double& level, double& spread) {
+  switch (value) {
+    case 21: level = 12, spread = 10; return;
+    case 22: level = 35, spread = 15; return;
+    case 23: level = 65, spread = 15; return;
+    case 24: level = 88, spread = 10; return;
+    case 31: level = 3, spread = 4; return;
+    case 82: level = 1, spread = 2; return;
+    default: level = 0, spread = 1; return;
+  }
+}
+
+std::uint8_t Impervious(std::uint8_t landCover, int column, int row, std::uint64_t seed) {
+  const std::uint64_t draw = Mix(seed ^ 0x5bd1e995ULL ^ (static_cast<std::uint64_t>(row) << 32 | static_cast<std::uint32_t>(column)));
+  if (landCover == 0 || draw % 100 == 0) return 255;
+  double level = 0, spread = 0;
+  ClassLevel(landCover, level, spread);
+  // Undeveloped land is bare of impervious surface but for a road here and there.
+  if (level < 5 && (draw >> 8) % 20 != 0) return 0;
+  // A sum of three uniforms: a bell around the level, cut to 0-100.
+  const double bell = (Unit(draw) + Unit(draw + 1) + Unit(draw + 2)) / 1.5 - 1;
+  return static_cast<std::uint8_t>(std::clamp(std::lround(level + 1.7 * spread * bell), 0L, 100L));
+}
+
+void WriteImpervious(const std::string& folder, std::uint64_t seed) {
+  GDALDatasetH source = GDALOpen((folder + "/landcover.tif").c_str(), GA_ReadOnly);
+  if (!source) throw std::runtime_error("cannot open " + folder + "/landcover.tif");
+  const int columns = GDALGetRasterXSize(source), rows = GDALGetRasterYSize(source);
+  const std::string path = folder + "/impervious.tif";
+  const char* options[] = {"TILED=YES", "BLOCKXSIZE=256", "BLOCKYSIZE=256", "COMPRESS=DEFLATE", "BIGTIFF=IF_SAFER",
+                           "NUM_THREADS=ALL_CPUS", nullptr};
+  GDALDatasetH dataset = GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), columns, rows, 1, GDT_Byte,
+                                    const_cast<char**>(options));
+  if (!dataset) throw std::runtime_error("cannot create " + path);
+  double transform[6];
+  GDALGetGeoTransform(source, transform);
+  GDALSetGeoTransform(dataset, transform);
+  GDALSetProjection(dataset, GDALGetProjectionRef(source));
+  GDALRasterBandH band = GDALGetRasterBand(dataset, 1);
+  GDALSetRasterNoDataValue(band, 255);
+  std::vector<std::uint8_t> classes(static_cast<std::size_t>(columns) * 256), values(classes.size());
+  for (int row0 = 0; row0 < rows; row0 += 256) {
+    const int height = std::min(256, rows - row0);
+    if (GDALRasterIO(GDALGetRasterBand(source, 1), GF_Read, 0, row0, columns, height, classes.data(), columns, height,
+                     GDT_Byte, 0, 0) != CE_None)
+      throw std::runtime_error("cannot read the land cover");
+    for (int r = 0; r < height; ++r)
+      for (int c = 0; c < columns; ++c) {
+        const std::size_t i = static_cast<std::size_t>(r) * columns + c;
+        values[i] = Impervious(classes[i], c, row0 + r, seed);
+      }
+    if (GDALRasterIO(band, GF_Write, 0, row0, columns, height, values.data(), columns, height, GDT_Byte, 0, 0) != CE_None)
+      throw std::runtime_error("cannot write " + path);
+  }
+  GDALClose(dataset);
+  GDALClose(source);
+  std::printf("impervious %d x %d\n", columns, rows);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "impervious") {
+    GDALAllRegister();
+    try {
+      WriteImpervious(argv[2], argc > 3 ? std::stoull(argv[3]) : 2026);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "quaro_gen: %s\n", error.what());
+      return 1;
+    }
+    return 0;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: quaro_gen <S|M|L|1M|250K|cells> <folder> [units] [seed]\n");
+    std::fprintf(stderr, "usage: quaro_gen <S|M|L|1M|250K|cells> <folder> [units] [seed]\n       quaro_gen impervious <folder> [seed]\n");
     return 2;
   }
   const std::string size = argv[1];

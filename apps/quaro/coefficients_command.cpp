@@ -6,6 +6,7 @@
 
 #include "coefficients/store_location.h"
 #include "coefficients_actions.h"
+#include "coefficients_calibrate.h"
 #include "util/error.h"
 
 namespace quaro::cli {
@@ -45,7 +46,7 @@ void AddCoefficientsCommand(CLI::App& app, const GlobalOptions& globals, int& st
   auto options = std::make_shared<CoefficientsOptions>();
   ConsoleStreams io{std::cout, std::cerr};
 
-  CLI::App* command = app.add_subcommand("coefficients", "List, show, export, import and merge coefficient sets");
+  CLI::App* command = app.add_subcommand("coefficients", "List, show, export, import, merge and calibrate coefficient sets");
   command->require_subcommand(1);
   command->fallthrough();
   command->add_option("--store", options->store,
@@ -100,6 +101,15 @@ void AddCoefficientsCommand(CLI::App& app, const GlobalOptions& globals, int& st
     status = ChangeStore(*options, globals, io,
                          [&](const std::filesystem::path& store) { return MergeSets(store, options->file, io); });
   });
+
+  // A calibrated set is a change: an installed store takes it in the user's copy.
+  AddCalibrateCommand(
+      *command,
+      [=, &globals] {
+        if (!options->store.empty()) return std::filesystem::path(options->store);
+        return coefficients::StoreLocation(FindInstallation(globals)).PathForChange();
+      },
+      status);
 }
 
 }  // namespace quaro::cli

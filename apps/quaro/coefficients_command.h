@@ -8,7 +8,7 @@
 
 namespace quaro::cli {
 
-// `quaro coefficients [--store FILE] list | show | export | import | merge`.
+// `quaro coefficients [--store FILE] list | show | export | import | merge | calibrate`.
 // The chosen action runs from the parser's callback and leaves its exit
 // status in `status`.
 void AddCoefficientsCommand(CLI::App& app, const GlobalOptions& globals, int& status);

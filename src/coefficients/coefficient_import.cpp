@@ -9,6 +9,7 @@
 
 #include "coefficients/coefficient_messages.h"
 #include "coefficients/coefficient_text.h"
+#include "coefficients/new_set.h"
 #include "coefficients/set_rules.h"
 #include "coefficients/store_session.h"
 #include "coefficients/text_encoding.h"
@@ -162,14 +163,7 @@ bool ImportCoeffsFromFile(ui::Prompts& prompts, clsISModelProperties& document, 
                       msg::kStyleCriticalOk, msg::kImportFailedTitle);
       return false;
     }
-    document.ISLCDefs().Add(std::move(imported));
-    if (onNewSet) onNewSet(name);
-    StoreSave saved = store.Save(document);
-    if (saved == StoreSave::Failed) {
-      prompts.Message(msg::kSaveFailedStart + store.Path().string() + msg::kSaveFailedEnd,
-                      msg::kStyleCriticalOkCancel, msg::kImportFailedTitle);
-    }
-    return saved == StoreSave::Saved;
+    return AddNewSet(prompts, document, std::move(imported), store, onNewSet, msg::kImportFailedTitle);
   });
 }
 

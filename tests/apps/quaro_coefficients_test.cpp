@@ -39,7 +39,8 @@ TEST(QuaroCli, HelpOfEveryCommandHasAnExampleAndVersionIsPrinted) {
       {"coefficients", "show", "--help"},
       {"coefficients", "export", "--help"},
       {"coefficients", "import", "--help"},
-      {"coefficients", "merge", "--help"}};
+      {"coefficients", "merge", "--help"},
+      {"coefficients", "calibrate", "--help"}};
   for (const auto& args : helps) {
     ProcessResult r = RunQuaro(args);
     EXPECT_EQ(r.exitCode, 0) << args.back();
@@ -53,7 +54,11 @@ TEST(QuaroCli, HelpOfEveryCommandHasAnExampleAndVersionIsPrinted) {
 TEST(QuaroCli, UsageErrorsExitWithTwo) {
   const std::vector<std::vector<std::string>> bad = {
       {}, {"coefficients"}, {"coefficients", "import", "x.csv"}, {"coefficients", "list", "--bogus"},
-      {"coefficients", "show"}, {"coefficients", "import", "--name", "", (SourceDir() / "data" / "README.md").string()}};
+      {"coefficients", "show"}, {"coefficients", "import", "--name", "", (SourceDir() / "data" / "README.md").string()},
+      // --within needs --field, and a calibration needs both grids and a name.
+      {"coefficients", "calibrate", "--landcover", (SourceDir() / "README.md").string(), "--impervious",
+       (SourceDir() / "README.md").string(), "--name", "X", "--within", (SourceDir() / "README.md").string()},
+      {"coefficients", "calibrate", "--landcover", (SourceDir() / "README.md").string(), "--name", "X"}};
   for (const auto& args : bad) {
     ProcessResult r = RunQuaro(args);
     EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "" : args.back()) << r.err;

@@ -220,11 +220,20 @@ FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, 
       if (g % 4096 == 0)
         CheckProgress(progress, kMergeShare + (1 - kMergeShare) * static_cast<double>(g) / static_cast<double>(groups),
                       "Writing the units");
-      if (!merged[g].asRead && !merged[g].made) continue;
+      // The members' shapes go as their keys are written (in the layer's
+      // order when the keys ascend in it, as they commonly do).
+      auto release = [&] {
+        for (std::size_t i = starts[g]; i < starts[g + 1]; ++i) members.Release(order[i]);
+      };
+      if (!merged[g].asRead && !merged[g].made) {
+        release();
+        continue;
+      }
       const Value key = members.Key(order[starts[g]]);
       Row out = result.CreateRowBuffer();
       out.SetShape(merged[g].asRead ? members.Shape(order[starts[g]]) : std::move(*merged[g].made));
       merged[g].made.reset();
+      release();
       out.Set(2, key);
       if (extra.fill) extra.fill(key, out);
       const std::int64_t oid = insert->Insert(out);

@@ -37,13 +37,26 @@ void FeatureColumns::Add(const Value& key, const Geometry& shape, std::int64_t o
   if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < bytes.size()) {
     blocks_.emplace_back();
     blocks_.back().reserve(std::max(kBlockBytes, bytes.size()));
+    held_.push_back(0);
   }
+  ++held_.back();
   std::vector<std::uint8_t>& block = blocks_.back();
   block_.push_back(static_cast<std::uint32_t>(blocks_.size() - 1));
   start_.push_back(static_cast<std::uint32_t>(block.size()));
   length_.push_back(static_cast<std::uint32_t>(bytes.size()));
   block.insert(block.end(), bytes.begin(), bytes.end());
   oids_.push_back(oid);
+}
+
+void FeatureColumns::Reserve(std::size_t features) {
+  if (mixed_)
+    values_.reserve(features);
+  else
+    whole_.reserve(features);
+  block_.reserve(features);
+  start_.reserve(features);
+  length_.reserve(features);
+  oids_.reserve(features);
 }
 
 void FeatureColumns::Append(FeatureColumns&& other) {
@@ -56,6 +69,7 @@ void FeatureColumns::Append(FeatureColumns&& other) {
   }
   const auto offset = static_cast<std::uint32_t>(blocks_.size());
   std::move(other.blocks_.begin(), other.blocks_.end(), std::back_inserter(blocks_));
+  held_.insert(held_.end(), other.held_.begin(), other.held_.end());
   for (std::uint32_t block : other.block_) block_.push_back(offset + block);
   start_.insert(start_.end(), other.start_.begin(), other.start_.end());
   length_.insert(length_.end(), other.length_.begin(), other.length_.end());
@@ -66,6 +80,11 @@ void FeatureColumns::Append(FeatureColumns&& other) {
 Geometry FeatureColumns::Shape(std::size_t i) const {
   const std::uint8_t* first = blocks_[block_[i]].data() + start_[i];
   return Geometry(std::vector<std::uint8_t>(first, first + length_[i]), Envelope{});
+}
+
+void FeatureColumns::Release(std::size_t i) {
+  const std::uint32_t block = block_[i];
+  if (held_[block] > 0 && --held_[block] == 0) std::vector<std::uint8_t>().swap(blocks_[block]);
 }
 
 }  // namespace quaro::host::gdal

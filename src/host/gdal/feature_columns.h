@@ -15,6 +15,8 @@ namespace quaro::host::gdal {
 class FeatureColumns {
  public:
   void Add(const Value& key, const Geometry& shape, std::int64_t oid);
+  // Room for this many features, so that appending copies each once.
+  void Reserve(std::size_t features);
   // Appends the other's features after these, emptying it.
   void Append(FeatureColumns&& other);
 
@@ -25,6 +27,8 @@ class FeatureColumns {
   std::int64_t Oid(std::size_t i) const { return oids_[i]; }
   // The shape's binary, copied; its envelope is not kept.
   Geometry Shape(std::size_t i) const;
+  // Feature i's shape is needed no more: a block whose shapes all are goes.
+  void Release(std::size_t i);
 
  private:
   void MakeMixed();
@@ -33,6 +37,7 @@ class FeatureColumns {
   std::vector<std::int64_t> whole_;
   std::vector<Value> values_;
   std::vector<std::vector<std::uint8_t>> blocks_;
+  std::vector<std::uint32_t> held_;  // per block, its shapes not released
   // Per feature: the block that holds its binary, where, and how long.
   std::vector<std::uint32_t> block_;
   std::vector<std::uint32_t> start_;

@@ -5,6 +5,7 @@
 
 #include "host/gdal/gdal_host.h"
 #include "host/gdal/ogr_handles.h"
+#include "host/gdal/parallel_read.h"
 #include "host/gdal/raster/gdal_raster.h"
 #include "host/gdal/spatial_reference_match.h"
 #include "util/error.h"
@@ -69,7 +70,8 @@ std::vector<std::string> GdalExtensionManager::LoadedProgIds() const {
 
 GdalApplication::GdalApplication(const GdalHostOptions& options)
     : threads_(options.threads), notices_(std::make_shared<NoticeLog>()), geoprocessor_(notices_, options.threads),
-      rasterAnalysis_(MakeGdalRasterAnalysis(workspaces_, RasterAnalysisOptions{options.threads, 0, 0})),
+      rasterAnalysis_(
+          MakeGdalRasterAnalysis(workspaces_, RasterAnalysisOptions{options.threads, 0, 0}, ReadShapefileSlices)),
       rasterExtension_(std::make_shared<RasterAnalysisExtension>()),
       extensions_(std::make_unique<GdalExtensionManager>(*this)) {
   EnsureGdalRegistered();

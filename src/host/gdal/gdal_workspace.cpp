@@ -8,6 +8,7 @@
 #include <cpl_conv.h>
 #include <cpl_vsi.h>
 
+#include "host/gdal/buffered_files.h"
 #include "host/gdal/geopackage_output.h"
 #include "host/gdal/ogr_handles.h"
 #include "host/gdal/ogr_table.h"
@@ -142,6 +143,11 @@ std::unique_ptr<IWorkspace> OpenMemoryWorkspace() {
   // GDAL numbers its temporary names itself; only the name part is used.
   const std::string name = CPLGetFilename(CPLGenerateTempFilename("quaro_output"));
   return std::make_unique<MemoryShapefileWorkspace>(fs::path("/vsimem") / name);
+}
+
+std::unique_ptr<IWorkspace> OpenBufferedWorkspace(const std::string& folder) {
+  EnsureGdalRegistered();
+  return std::make_unique<ShapefileWorkspace>(BufferedFilesPrefix() + fs::absolute(ExistingFolder(folder)).string());
 }
 
 std::unique_ptr<IWorkspace> GdalWorkspaceFactory::OpenFromFile(const std::string& folder) {

@@ -16,6 +16,12 @@ namespace quaro::host::gdal {
 // goes.
 std::unique_ptr<IWorkspace> OpenMemoryWorkspace();
 
+// The shapefile workspace of a folder on disk whose files are written
+// through large buffers (see buffered_files.h): for an output written
+// feature by feature. Raises quaro::Error naming the folder when it
+// doesn't exist.
+std::unique_ptr<IWorkspace> OpenBufferedWorkspace(const std::string& folder);
+
 class GdalWorkspaceFactory : public IWorkspaceFactory {
  public:
   // Raise quaro::Error naming the folder when it doesn't exist.

@@ -1,11 +1,8 @@
 #include "host/gdal/memory_output.h"
 
 #include <filesystem>
-#include <fstream>
 
-#include <cpl_string.h>
-#include <cpl_vsi.h>
-
+#include "host/gdal/buffered_files.h"
 #include "host/gdal/gdal_workspace.h"
 #include "host/gdal/overlay_support.h"
 #include "host/gdal/workspace_files.h"
@@ -15,44 +12,6 @@ namespace quaro::host::gdal {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-struct DirectoryListing {
-  char** names;
-  explicit DirectoryListing(const std::string& folder) : names(VSIReadDir(folder.c_str())) {}
-  ~DirectoryListing() { CSLDestroy(names); }
-  DirectoryListing(const DirectoryListing&) = delete;
-  DirectoryListing& operator=(const DirectoryListing&) = delete;
-};
-
-// Copies every file of the memory folder into the folder; the copies
-// made so far go again when one fails.
-void SaveFiles(const std::string& memory, const fs::path& folder) {
-  DirectoryListing listing(memory);
-  std::vector<fs::path> saved;
-  try {
-    for (char** name = listing.names; name && *name; ++name) {
-      const std::string source = memory + "/" + *name;
-      vsi_l_offset size = 0;
-      GByte* bytes = VSIGetMemFileBuffer(source.c_str(), &size, FALSE);
-      if (!bytes) continue;
-      const fs::path target = folder / *name;
-      saved.push_back(target);
-      std::ofstream file(target, std::ios::binary | std::ios::trunc);
-      file.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-      file.close();
-      if (!file) throw Error(errc::kDiskFull, kErrorSource, "Could not write " + target.string());
-      VSIUnlink(source.c_str());
-    }
-  } catch (...) {
-    std::error_code ignored;
-    for (const fs::path& path : saved) fs::remove(path, ignored);
-    throw;
-  }
-}
-
-}  // namespace
-
 FeatureClassPtr WriteOutputThroughMemory(IWorkspace& output, const std::string& name,
                                          const std::vector<FieldDef>& fields,
                                          const std::function<void(IFeatureClass&)>& fill) {
@@ -60,10 +19,21 @@ FeatureClassPtr WriteOutputThroughMemory(IWorkspace& output, const std::string& 
   const std::string base = DatasetBaseName(name, ".shp");
   std::error_code error;
   if (!fs::is_directory(folder, error) || ShapefileExists(folder, base)) return WriteOutput(output, name, fields, fill);
-  std::unique_ptr<IWorkspace> memory = OpenMemoryWorkspace();
-  // Closed before its files are read.
-  WriteOutput(*memory, name, fields, fill).reset();
-  SaveFiles(memory->Path(), folder);
+  std::unique_ptr<IWorkspace> buffered = OpenBufferedWorkspace(folder.string());
+  TakeBufferedWriteFailure(folder.string());  // an earlier write's is no concern of this one
+  try {
+    // Closed, its buffers written out, before it is opened from the folder.
+    WriteOutput(*buffered, name, fields, fill).reset();
+    if (std::optional<std::string> failure = TakeBufferedWriteFailure(folder.string()))
+      throw Error(errc::kDiskFull, kErrorSource, "Could not write " + *failure);
+  } catch (...) {
+    try {
+      DeleteShapefileFiles(folder, base);
+    } catch (...) {
+      // The first error is the one to report.
+    }
+    throw;
+  }
   return output.OpenFeatureClass(name);
 }
 

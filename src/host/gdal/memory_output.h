@@ -1,9 +1,9 @@
 #pragma once
 
-// An output shapefile written in memory, then saved into its folder whole:
-// GDAL writes a shapefile record by record, and on disk every record costs
-// system calls that memory doesn't. On failure nothing of it reaches the
-// folder.
+// An output shapefile written into its folder through large buffers in
+// memory: GDAL writes a shapefile record by record, and on a plain file
+// every record costs system calls; a whole output held in memory would
+// cost its size. On failure its files are removed from the folder.
 
 #include <functional>
 #include <string>
@@ -14,9 +14,10 @@
 
 namespace quaro::host::gdal {
 
-// As WriteOutput (overlay_support.h); the result is the saved feature
+// As WriteOutput (overlay_support.h); the result is the written feature
 // class, opened from the output workspace. A workspace that is no folder
-// on disk is written directly.
+// on disk is written directly. A buffer that could not be written raises
+// quaro::Error (errc::kDiskFull) naming the file.
 FeatureClassPtr WriteOutputThroughMemory(IWorkspace& output, const std::string& name,
                                          const std::vector<FieldDef>& fields,
                                          const std::function<void(IFeatureClass&)>& fill);

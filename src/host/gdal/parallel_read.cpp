@@ -1,6 +1,7 @@
 #include "host/gdal/parallel_read.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -70,9 +71,20 @@ void ReadSlice(OgrStore& store, std::int64_t first, std::int64_t end, const std:
 // Every slice read on the plan's threads, take(slice, row) called on the
 // slice's thread; false when a thread met a damaged record.
 bool ReadSlices(const SlicePlan& plan, const std::vector<std::int64_t>* selection, const Progress& progress,
-                const std::function<void(int slice, const Row& row)>& take) {
+                const std::function<void(int slice, const Row& row)>& take, const char* message = "Reading polygons") {
+  // The handles are opened here, each reading the shapefile's .prj through
+  // PROJ's database: threads take it one at a time, and a new thread opens
+  // it anew; on this thread it is open already.
+  std::vector<std::shared_ptr<OgrStore>> stores;
+  try {
+    for (int worker = 0; worker < plan.workers; ++worker)
+      stores.push_back(OgrStore::Open(plan.file.path, plan.file.layerName, false));
+  } catch (const Error&) {
+    return false;
+  }
+  std::atomic<std::size_t> nextStore{0};
   WorkerFactory factory = [&]() -> ItemWorker {
-    std::shared_ptr<OgrStore> store = OgrStore::Open(plan.file.path, plan.file.layerName, false);
+    std::shared_ptr<OgrStore> store = stores.at(nextStore++);
     return [&, store](int item) {
       const std::int64_t first = static_cast<std::int64_t>(item) * plan.size;
       ReadSlice(*store, first, std::min(plan.records, first + plan.size), selection,
@@ -80,7 +92,7 @@ bool ReadSlices(const SlicePlan& plan, const std::vector<std::int64_t>* selectio
     };
   };
   try {
-    RunParallel(plan.slices, plan.workers, factory, ProgressCheckOf(progress, "Reading polygons"));
+    RunParallel(plan.slices, plan.workers, factory, ProgressCheckOf(progress, message));
   } catch (const Error& error) {
     if (error.number() == errc::kCancelled) throw;
     return false;
@@ -101,8 +113,20 @@ std::optional<FeatureColumns> ReadShapefileInParallel(IFeatureClass& source, int
   });
   if (!done) return std::nullopt;
   FeatureColumns all;
+  std::size_t features = 0;
+  for (const FeatureColumns& slice : read) features += slice.Size();
+  all.Reserve(features);
   for (FeatureColumns& slice : read) all.Append(std::move(slice));
   return all;
+}
+
+bool ReadShapefileSlices(IFeatureClass& source, const std::vector<std::int64_t>* selection, int threads,
+                         const Progress& progress, const char* message, const std::function<void(int slices)>& prepare,
+                         const std::function<void(int slice, const Row& row)>& take) {
+  const std::optional<SlicePlan> plan = PlanSlices(source, threads);
+  if (!plan) return false;
+  prepare(plan->slices);
+  return ReadSlices(*plan, selection, progress, take, message);
 }
 
 bool VisitShapefileOutlinesInParallel(IFeatureClass& source, const std::vector<std::int64_t>* selection, int threads,

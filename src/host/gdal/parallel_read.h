@@ -23,6 +23,16 @@ std::optional<FeatureColumns> ReadShapefileInParallel(IFeatureClass& source, int
                                                       const std::vector<std::int64_t>* selection, int threads,
                                                       const Progress& progress);
 
+// The records (only those in `selection`, ascending, when it is given)
+// read in slices on a few threads: prepare(slices) first, then
+// take(slice, row) on the slice's thread, slice k holding the records
+// before those of slice k + 1. False when it can't or a thread met a
+// damaged record or raised an error (as above): the caller then reads with
+// a cursor, which reports as it does; cancelling still raises.
+bool ReadShapefileSlices(IFeatureClass& source, const std::vector<std::int64_t>* selection, int threads,
+                         const Progress& progress, const char* message, const std::function<void(int slices)>& prepare,
+                         const std::function<void(int slice, const Row& row)>& take);
+
 // The outlines of the features (only those in `selection`, ascending, when
 // it is given), read the same way and handed to visit in the layer's order
 // on the calling thread. False when it can't (as above): nothing visited.

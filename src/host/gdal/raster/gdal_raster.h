@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "host/gdal/raster/zone_layer.h"
 #include "host/raster.h"
 #include "host/raster_analysis.h"
 #include "host/workspace.h"
@@ -30,7 +31,10 @@ struct RasterAnalysisOptions {
 // shapefiles and opened through the workspace factory given. A thread count
 // below 0 or above kMaxThreads raises an error.
 std::unique_ptr<IRasterAnalysis> MakeGdalRasterAnalysis(IWorkspaceFactory& workspaces);
+// readSlices: how the zone features of a large feature class are read on
+// several threads; empty: by one cursor.
 std::unique_ptr<IRasterAnalysis> MakeGdalRasterAnalysis(IWorkspaceFactory& workspaces,
-                                                        const RasterAnalysisOptions& options);
+                                                        const RasterAnalysisOptions& options,
+                                                        SliceReader readSlices = {});
 
 }  // namespace quaro::host::gdal

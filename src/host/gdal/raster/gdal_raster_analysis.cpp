@@ -1,6 +1,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "host/gdal/raster/class_window_reader.h"
 #include "host/gdal/raster/gdal_raster.h"
@@ -48,8 +49,10 @@ std::shared_ptr<GdalRasterDataset> ClassDataset(IRaster& raster) {
 
 class GdalRasterAnalysis final : public IRasterAnalysis {
  public:
-  GdalRasterAnalysis(IWorkspaceFactory& workspaces, const RasterAnalysisOptions& options)
-      : workspaces_(workspaces), options_{options.threads, {options.windowRows, options.windowColumns}} {}
+  GdalRasterAnalysis(IWorkspaceFactory& workspaces, const RasterAnalysisOptions& options, SliceReader readSlices)
+      : workspaces_(workspaces),
+        options_{options.threads, {options.windowRows, options.windowColumns}},
+        readSlices_(std::move(readSlices)) {}
 
   void SetEnvironment(const AnalysisEnvironment& environment) override { environment_ = environment; }
   AnalysisEnvironment Environment() const override { return environment_; }
@@ -57,7 +60,7 @@ class GdalRasterAnalysis final : public IRasterAnalysis {
   RasterPtr FeaturesToRaster(const FeatureDescription& features, const std::string& folder, const std::string& name,
                              const Progress& progress) override {
     tabulation::Grid grid = GridOf(environment_);
-    ZoneLayer layer = LoadZoneLayer(features, grid, progress);
+    ZoneLayer layer = LoadZoneLayer(features, grid, progress, options_.threads, readSlices_);
     SpatialReference reference = environment_.spatialReference;
     if (reference.IsUnknown()) reference = features.featureClass->GetSpatialReference();
     return std::make_shared<ZoneRaster>(std::move(layer), folder, name, std::move(reference), options_);
@@ -107,6 +110,7 @@ class GdalRasterAnalysis final : public IRasterAnalysis {
  private:
   IWorkspaceFactory& workspaces_;
   tabulation::TabulationOptions options_;
+  SliceReader readSlices_;
   AnalysisEnvironment environment_;
 };
 
@@ -117,12 +121,12 @@ std::unique_ptr<IRasterAnalysis> MakeGdalRasterAnalysis(IWorkspaceFactory& works
 }
 
 std::unique_ptr<IRasterAnalysis> MakeGdalRasterAnalysis(IWorkspaceFactory& workspaces,
-                                                        const RasterAnalysisOptions& options) {
+                                                        const RasterAnalysisOptions& options, SliceReader readSlices) {
   if (options.threads < 0 || options.threads > kMaxThreads)
     throw Error(errc::kInvalidProcedureCall, kErrorSource,
                 "The number of threads must be 0 (one per CPU) to " + std::to_string(kMaxThreads) + ", not " +
                     std::to_string(options.threads));
-  return std::make_unique<GdalRasterAnalysis>(workspaces, options);
+  return std::make_unique<GdalRasterAnalysis>(workspaces, options, std::move(readSlices));
 }
 
 }  // namespace quaro::host::gdal

@@ -1,6 +1,7 @@
 #include "host/gdal/raster/zone_layer.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <numeric>
 #include <variant>
@@ -76,6 +77,45 @@ void AppendExcluded(const std::vector<FeatureClassPtr>& excluded, ZoneLayer& lay
   }
 }
 
+// The keys and polygons of features in the order read; a feature's number
+// (from 0 in the set) stands in for its zone until zones are numbered.
+struct FeatureKeys {
+  explicit FeatureKeys(const Grid& grid) { polygons.grid = grid; }
+  tabulation::ZonePolygons polygons;
+  std::vector<std::int64_t> numberKeys;
+  std::vector<std::string> textKeys;
+
+  // cut: by fractions, the excluded polygons to take away from the shape.
+  void Take(const Row& row, int position, bool text, ExcludedShapes* cut = nullptr) {
+    const Value& key = row.Get(position);
+    if (IsNull(key) || row.Shape().IsEmpty()) return;  // a feature without key or shape burns nothing
+    const auto feature = static_cast<std::uint32_t>(text ? textKeys.size() : numberKeys.size());
+    if (text)
+      textKeys.push_back(ValueToText(key));
+    else
+      numberKeys.push_back(WholeNumberKey(key));
+    if (!cut) {
+      AppendWkbPolygons(row.Shape().Wkb(), feature, polygons);
+    } else if (const std::vector<std::uint8_t> rest = cut->Subtract(row.Shape()); !rest.empty()) {
+      AppendWkbPolygons(rest, feature, polygons);
+    }
+  }
+};
+
+// Appends the polygons of a later slice, their features numbered after
+// the ones before.
+void AppendPolygons(const tabulation::ZonePolygons& from, std::uint32_t featureOffset, tabulation::ZonePolygons& to) {
+  const auto ringOffset = static_cast<std::uint32_t>(to.ringEnds.size());
+  const auto pointOffset = static_cast<std::uint32_t>(to.points.size());
+  for (ZonePolygon polygon : from.polygons) {
+    polygon.zone += featureOffset;
+    polygon.firstRing += ringOffset;
+    to.polygons.push_back(polygon);
+  }
+  for (std::uint32_t end : from.ringEnds) to.ringEnds.push_back(end + pointOffset);
+  to.points.insert(to.points.end(), from.points.begin(), from.points.end());
+}
+
 }  // namespace
 
 std::string ShapefileFieldName(const std::string& name, const ITable& table) {
@@ -91,7 +131,8 @@ std::string ShapefileFieldName(const std::string& name, const ITable& table) {
   return {};
 }
 
-ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, const Progress& progress) {
+ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, const Progress& progress, int threads,
+                        const SliceReader& readSlices) {
   if (!features.featureClass) throw Error(errc::kObjectNotSet, kErrorSource, "No features to convert");
   IFeatureClass& featureClass = *features.featureClass;
   const int position = featureClass.FindField(features.valueField);
@@ -124,29 +165,57 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
 
   // Keys first as found, one per feature; zone numbers are given once all
   // keys are known (sorted flat arrays: a million keys cost little more
-  // than the keys).
+  // than the keys). A large shapefile is read in slices on a few threads.
   std::vector<std::int64_t> numberKeys;
   std::vector<std::string> textKeys;
-  // By fractions the excluded polygons are cut away from the zones' shapes.
+  // By fractions the excluded polygons are cut away from the zones' shapes,
+  // on one thread (one geometry context).
   std::unique_ptr<ExcludedShapes> cut;
   if (features.fractions && !features.excluded.empty()) cut = std::make_unique<ExcludedShapes>(features.excluded);
-  auto cursor = featureClass.Search();
-  for (const Row* row = cursor->Next(); row; row = cursor->Next()) {
-    tick();
-    if (features.selectedOnly && !std::binary_search(selection.begin(), selection.end(), row->Oid())) continue;
-    const Value& key = row->Get(position);
-    if (IsNull(key) || row->Shape().IsEmpty()) continue;  // a feature without key or shape burns nothing
-    const auto feature = static_cast<std::uint32_t>(text ? textKeys.size() : numberKeys.size());
-    if (text)
-      textKeys.push_back(ValueToText(key));
-    else
-      numberKeys.push_back(WholeNumberKey(key));
-    // The feature's number stands in for the zone until zones are numbered.
-    if (!cut) {
-      AppendWkbPolygons(row->Shape().Wkb(), feature, layer.polygons);
-    } else if (const std::vector<std::uint8_t> rest = cut->Subtract(row->Shape()); !rest.empty()) {
-      AppendWkbPolygons(rest, feature, layer.polygons);
+  std::vector<FeatureKeys> slices;
+  const bool parallel =
+      !cut && readSlices &&
+      readSlices(featureClass, features.selectedOnly ? &selection : nullptr, threads, progress, kMessage,
+      [&](int count) { slices.assign(static_cast<std::size_t>(count), FeatureKeys(grid)); },
+      [&](int slice, const Row& row) { slices[static_cast<std::size_t>(slice)].Take(row, position, text); });
+  if (parallel) {
+    std::size_t polygons = 0, rings = 0, points = 0, keys = 0;
+    for (const FeatureKeys& slice : slices) {
+      polygons += slice.polygons.polygons.size();
+      rings += slice.polygons.ringEnds.size();
+      points += slice.polygons.points.size();
+      keys += text ? slice.textKeys.size() : slice.numberKeys.size();
     }
+    layer.polygons.polygons.reserve(polygons);
+    layer.polygons.ringEnds.reserve(rings);
+    layer.polygons.points.reserve(points);
+    if (text)
+      textKeys.reserve(keys);
+    else
+      numberKeys.reserve(keys);
+    for (FeatureKeys& slice : slices) {
+      const auto offset = static_cast<std::uint32_t>(text ? textKeys.size() : numberKeys.size());
+      AppendPolygons(slice.polygons, offset, layer.polygons);
+      if (text)
+        textKeys.insert(textKeys.end(), std::make_move_iterator(slice.textKeys.begin()),
+                        std::make_move_iterator(slice.textKeys.end()));
+      else
+        numberKeys.insert(numberKeys.end(), slice.numberKeys.begin(), slice.numberKeys.end());
+      slice = FeatureKeys(grid);
+    }
+    read = static_cast<std::int64_t>(featureClass.FeatureCount());
+  } else {
+    slices.clear();
+    FeatureKeys all(grid);
+    auto cursor = featureClass.Search();
+    for (const Row* row = cursor->Next(); row; row = cursor->Next()) {
+      tick();
+      if (features.selectedOnly && !std::binary_search(selection.begin(), selection.end(), row->Oid())) continue;
+      all.Take(*row, position, text, cut.get());
+    }
+    layer.polygons = std::move(all.polygons);
+    numberKeys = std::move(all.numberKeys);
+    textKeys = std::move(all.textKeys);
   }
   layer.polygons.polygons.shrink_to_fit();
   layer.polygons.ringEnds.shrink_to_fit();

@@ -8,6 +8,7 @@
 // the cells the description excludes are read too (see ZoneLayer).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,7 +42,20 @@ struct ZoneLayer {
   bool IsExcludedZone(std::size_t zone) const { return zone >= keys->Count(); }
 };
 
-ZoneLayer LoadZoneLayer(const FeatureDescription& features, const tabulation::Grid& grid, const Progress& progress);
+// Reads the records of a feature class (only those in `selection`,
+// ascending, when it is given) in slices on up to `threads` threads:
+// prepare(slices) first, then take(slice, row) on the slice's thread, a
+// slice's records before the next one's. False when it can't or a record
+// could not be read: nothing is then taken for good, and the features are
+// read with a cursor. The host gives one for shapefiles.
+using SliceReader = std::function<bool(IFeatureClass& source, const std::vector<std::int64_t>* selection, int threads,
+                                       const Progress& progress, const char* message,
+                                       const std::function<void(int slices)>& prepare,
+                                       const std::function<void(int slice, const Row& row)>& take)>;
+
+// The features are read with `readSlices` when it is given.
+ZoneLayer LoadZoneLayer(const FeatureDescription& features, const tabulation::Grid& grid, const Progress& progress,
+                        int threads = 0, const SliceReader& readSlices = {});
 
 // The name under which a shapefile stores a field of the table: names of
 // up to 10 characters as they are; a longer one becomes its first 8
