@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "tabulation/scanline_burner.h"
@@ -71,7 +72,11 @@ class CellCoverage {
   void Sweep(int row, int columns, Whole& whole, Part& part) {
     Piece* pieces = flat_.data() + static_cast<std::size_t>(row) * capacity_;
     std::uint32_t& count = counts_[static_cast<std::size_t>(row)];
-    SortEastFirst(pieces, count);
+    if (count == 2) {
+      if (pieces[0].column < pieces[1].column) std::swap(pieces[0], pieces[1]);
+    } else if (count > 2) {
+      SortEastFirst(pieces, count);
+    }
     auto between = [&](int from, int to, double fraction) {
       if (from >= to || fraction <= kNoArea) return;
       if (fraction >= 1 - kNoArea) {
