@@ -13,8 +13,7 @@ std::unique_ptr<ClassTableSink> OpenClassTable(const std::string& target, const 
   if (!place.container) {
     throw Error(errc::kInvalidProcedureCall, kErrorSource, "No GeoPackage was opened for " + parsed.path);
   }
-  return std::make_unique<GeoPackageClassTable>(*place.container, parsed.table, place.unitField,
-                                                place.classNameLength);
+  return std::make_unique<GeoPackageClassTable>(*place.container, parsed.table, place.unitField, place.classNameLength);
 }
 
 }  // namespace quaro::engine

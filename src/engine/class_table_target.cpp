@@ -108,8 +108,8 @@ std::optional<std::string> ClassTableClash(const std::string& target, const std:
       if (!SameFile(path, read)) continue;
       if (!input.dataset.empty() && !SameNameIgnoringCase(input.dataset, parsed.table)) continue;
       return "The class table " + parsed.table + " would replace the layer " +
-             (input.dataset.empty() ? input.layerName : input.dataset) + " of " + path + ", the " + input.role +
-             " (" + input.layerName + ") that this run reads.\rChoose another table name.";
+             (input.dataset.empty() ? input.layerName : input.dataset) + " of " + path + ", the " + input.role + " (" +
+             input.layerName + ") that this run reads.\rChoose another table name.";
     }
   }
   return std::nullopt;

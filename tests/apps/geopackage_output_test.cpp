@@ -214,14 +214,16 @@ std::string ClassColumns(const std::string& unit) {
 TEST_F(GeoPackageOutput, ClassTableInTheOutputGeoPackageHoldsTheCsvRowsBesideTheResultLayer) {
   const fs::path csv = Root() / "classes_csv" / "classes.csv";
   fs::create_directories(csv.parent_path());
-  ProcessResult plain = Run(Fixture("units.shp"), "UID", Root() / "classes_csv" / "r.shp", {"--class-table", csv.string()});
+  ProcessResult plain =
+      Run(Fixture("units.shp"), "UID", Root() / "classes_csv" / "r.shp", {"--class-table", csv.string()});
   ASSERT_EQ(plain.exitCode, 0) << plain.err;
 
   const fs::path geoPackage = Root() / "classes_in" / "results.gpkg";
   ProcessResult packaged = Run(Fixture("units.shp"), "UID", geoPackage,
                                {"--layer-name", "units_is", "--class-table", geoPackage.string() + ":classes"});
   ASSERT_EQ(packaged.exitCode, 0) << packaged.err;
-  EXPECT_EQ(Check({"classes", geoPackage.string(), "classes", csv.string()}), ClassColumns("unit Integer MEDIUMINT") + "ok\n");
+  EXPECT_EQ(Check({"classes", geoPackage.string(), "classes", csv.string()}),
+            ClassColumns("unit Integer MEDIUMINT") + "ok\n");
   // The result layer, its style and the table, nothing else; no CSV file
   // and no staged file beside it.
   const std::string layers = Check({"layers", geoPackage.string()});
@@ -230,7 +232,8 @@ TEST_F(GeoPackageOutput, ClassTableInTheOutputGeoPackageHoldsTheCsvRowsBesideThe
   EXPECT_TRUE(Contains(layers, "\nlayer_styles 1\n")) << layers;
   EXPECT_EQ(std::count(layers.begin(), layers.end(), '\n'), 4) << layers;
   std::vector<std::string> files;
-  for (const auto& entry : fs::directory_iterator(geoPackage.parent_path())) files.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(geoPackage.parent_path()))
+    files.push_back(entry.path().filename().string());
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"results.gpkg", "units_is.lyr", "units_is.met", "units_is.prm",
                                              "units_is.qml", "units_is.run.json"}));
@@ -252,9 +255,9 @@ TEST_F(GeoPackageOutput, ClassTableInAnotherGeoPackageKeepsItsOtherLayersAndARer
   for (const char* coefficient : {"Medium", "High"}) {
     SCOPED_TRACE(coefficient);
     const fs::path csv = folder / (std::string(coefficient) + ".csv");
-    ASSERT_EQ(Run(Fixture("units.shp"), "UNAME", folder / "plain.shp", {"--class-table", csv.string()}, coefficient)
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        Run(Fixture("units.shp"), "UNAME", folder / "plain.shp", {"--class-table", csv.string()}, coefficient).exitCode,
+        0);
     ProcessResult r = Run(Fixture("units.shp"), "UNAME", folder / "result.shp",
                           {"--class-table", other.string() + ":Classes"}, coefficient);
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -297,8 +300,10 @@ TEST_F(GeoPackageOutput, ClassTableNamedAsALayerOrAsTheGeoPackagesOwnTablesIsRef
        "The class table name 'gpkg_contents' begins with gpkg_, which a GeoPackage keeps for its own tables."},
       {geoPackage.string() + ":rtree_units_geom", "begins with rtree_"},
       {geoPackage.string() + ":sqlite_sequence", "begins with sqlite_"},
-      {geoPackage.string() + ":layer_styles", "The class table name 'layer_styles' is the GeoPackage's table of styles."},
-      {geoPackage.string() + ":", "--class-table must name a file ending in .csv or a GeoPackage table as PATH.gpkg:TABLE"},
+      {geoPackage.string() + ":layer_styles",
+       "The class table name 'layer_styles' is the GeoPackage's table of styles."},
+      {geoPackage.string() + ":",
+       "--class-table must name a file ending in .csv or a GeoPackage table as PATH.gpkg:TABLE"},
       {geoPackage.string(), "--class-table must name a file ending in .csv or a GeoPackage table as PATH.gpkg:TABLE"},
       {(folder / "units.prm").string() + ":t", "--class-table must name a file ending in .csv"},
       {(folder / "missing" / "t.gpkg").string() + ":t", "doesn't exist"},
@@ -324,8 +329,8 @@ TEST_F(GeoPackageOutput, FailedRunLeavesTheClassTablesGeoPackageAsItWas) {
   const fs::path folder = Root() / "classes_failing";
   fs::create_directories(folder);
   const fs::path other = folder / "other.gpkg";
-  ASSERT_EQ(Run(Fixture("units.shp"), "UID", folder / "r.gpkg", {"--class-table", other.string() + ":classes"}).exitCode,
-            0);
+  ASSERT_EQ(
+      Run(Fixture("units.shp"), "UID", folder / "r.gpkg", {"--class-table", other.string() + ":classes"}).exitCode, 0);
   const std::string before = ReadFile(other);
   const std::string output = ReadFile(folder / "r.gpkg");
   ProcessResult failed = Run(Fixture("units.shp"), "UID", folder / "r.gpkg",

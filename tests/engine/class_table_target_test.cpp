@@ -1,13 +1,14 @@
 // Where the class table goes: "PATH.csv" or "PATH.gpkg:TABLE", and the
 // targets refused before a run touches anything.
 
+#include "engine/class_table_target.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
-#include "engine/class_table_target.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 
@@ -62,7 +63,8 @@ TEST(ClassTableTarget, ReservedTableNamesAndUnwritablePlacesAreRefused) {
       {(folder / "db.gpkg").string() + ":classes", std::nullopt},
       {gpkg + ":gpkg_extensions",
        "The class table name 'gpkg_extensions' begins with gpkg_, which a GeoPackage keeps for its own tables."},
-      {gpkg + ":GPKG_x", "The class table name 'GPKG_x' begins with gpkg_, which a GeoPackage keeps for its own tables."},
+      {gpkg + ":GPKG_x",
+       "The class table name 'GPKG_x' begins with gpkg_, which a GeoPackage keeps for its own tables."},
       {gpkg + ":rtree_units_geom",
        "The class table name 'rtree_units_geom' begins with rtree_, which a GeoPackage keeps for its own tables."},
       {gpkg + ":sqlite_master",
@@ -70,8 +72,8 @@ TEST(ClassTableTarget, ReservedTableNamesAndUnwritablePlacesAreRefused) {
       {gpkg + ":Layer_Styles", "The class table name 'Layer_Styles' is the GeoPackage's table of styles."},
       {gpkg + ":a\tb", "The class table name 'a\tb' holds a control character."},
       {(folder / "missing" / "x.gpkg").string() + ":t", "The class table '" + (folder / "missing" / "x.gpkg").string() +
-                                                          ":t' can't be written: its folder " +
-                                                          (folder / "missing").string() + " doesn't exist."},
+                                                            ":t' can't be written: its folder " +
+                                                            (folder / "missing").string() + " doesn't exist."},
       {(folder / "dir.gpkg").string() + ":t",
        "The class table '" + (folder / "dir.gpkg").string() + ":t' can't be written: it is not a plain file."},
       {(folder / "text.gpkg").string() + ":t", "The class table '" + (folder / "text.gpkg").string() +

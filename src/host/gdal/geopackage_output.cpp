@@ -173,7 +173,7 @@ class GeoPackageOutput final : public IOutputContainer {
   }
 
   std::string path_;
-  SharedGdalDataset dataset_;  // until committed
+  SharedGdalDataset dataset_;                      // until committed
   std::vector<std::shared_ptr<OgrStore>> stores_;  // what the transaction made
   bool made_;
   bool layerMade_ = false;
