@@ -49,8 +49,9 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
       ->required();
   run->add_option("--class-table", options->classTable,
                   "Also write PATH.csv: a row per unit and land-cover class with cells in it (unit, class_value, "
-                  "class_name, land_area, impervious_area), after the scenarios")
-      ->type_name("PATH.csv");
+                  "class_name, land_area, impervious_area), after the scenarios; or PATH.gpkg:TABLE: the same "
+                  "rows as the table TABLE of a GeoPackage (the output's own, or another)")
+      ->type_name("PATH.csv|PATH.gpkg:TABLE");
   run->add_flag("--nodata-area", options->noDataArea,
                 "Add the field NDHects (NDAcres): the area of no-data cells whose centres lie in the unit");
   run->add_flag("--range", options->isRange,

@@ -1,5 +1,6 @@
 #include "run_options.h"
 
+#include "engine/class_table_target.h"
 #include "util/number_text.h"
 
 namespace quaro::cli {
@@ -36,9 +37,8 @@ std::string ValidateRunOptions(const RunOptions& options) {
   if (!options.join.empty() && !ParseJoin(options.join)) {
     return "--join takes TABLE:KEY=FIELD, not '" + options.join + "'";
   }
-  if (!options.classTable.empty() &&
-      (options.classTable.size() < 5 || options.classTable.substr(options.classTable.size() - 4) != ".csv")) {
-    return "--class-table must name a file ending in .csv";
+  if (!options.classTable.empty() && !engine::IsClassTableForm(options.classTable)) {
+    return "--class-table must name a file ending in .csv or a GeoPackage table as PATH.gpkg:TABLE";
   }
   const auto endsWith = [&](const char* end) {
     const std::string tail(end);

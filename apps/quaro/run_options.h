@@ -41,7 +41,7 @@ struct RunOptions {
   bool quiet = false;
   bool timings = false;
   bool keepTemp = false;
-  std::string classTable;  // PATH.csv
+  std::string classTable;  // PATH.csv or PATH.gpkg:TABLE
   bool noDataArea = false;
   bool isRange = false;
   int threads = 0;  // 0: one per CPU this process may use

@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "host/table.h"
+#include "host/workspace.h"
+
 namespace quaro::engine {
 
 inline constexpr const char* kClassTableHeader[] = {"unit", "class_value", "class_name", "land_area",
@@ -31,8 +34,17 @@ class ClassTableSink {
   virtual void Close() = 0;
 };
 
-// The sink for a target as the user names it ("PATH.csv"), writing to
-// stagedPath; raises quaro::Error when it can't be opened.
-std::unique_ptr<ClassTableSink> OpenClassTable(const std::string& target, const std::string& stagedPath);
+// Where a sink writes: a CSV file's staged place, or the GeoPackage
+// opened for the run, with the columns the table's types come from.
+struct ClassTablePlace {
+  std::string stagedPath;                       // for "PATH.csv"
+  host::IOutputContainer* container = nullptr;  // for "PATH.gpkg:TABLE"
+  host::FieldDef unitField;                     // the output's key field
+  int classNameLength = 0;                      // of the longest class name
+};
+
+// The sink for a target as the user names it ("PATH.csv" or
+// "PATH.gpkg:TABLE"); raises quaro::Error when it can't be opened.
+std::unique_ptr<ClassTableSink> OpenClassTable(const std::string& target, const ClassTablePlace& place);
 
 }  // namespace quaro::engine

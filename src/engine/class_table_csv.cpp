@@ -107,8 +107,4 @@ void CsvClassTable::Close() {
   if (!file_) CannotWrite(path_);
 }
 
-std::unique_ptr<ClassTableSink> OpenClassTable(const std::string& /*target*/, const std::string& stagedPath) {
-  return std::make_unique<CsvClassTable>(stagedPath);
-}
-
 }  // namespace quaro::engine

@@ -10,6 +10,7 @@
 #include "engine/bas_util.h"
 #include "engine/cls_is_ds_adjustment.h"
 #include "engine/cls_is_get_lc_area.h"
+#include "engine/class_table_target.h"
 #include "engine/cls_is_table_functions.h"
 #include "engine/cls_population_density.h"
 #include "engine/projection_check.h"
@@ -137,12 +138,19 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   // Made before the long steps, so that an output folder the run can't
   // write in stops it at once.
   run.staging.emplace(shpPath, shpName, LayerName);
-  if (!request.classTable.empty()) run.classTableStaged = run.staging->StageFile(request.classTable);
-  if (IsGeoPackageName(shpName)) {
-    const std::string container = (std::filesystem::path(shpPath) / shpName).string();
-    run.container = application.ShapefileWorkspaceFactory().OpenOutputContainer(container);
-    if (!run.container) {
-      throw Error(errc::kInvalidProcedureCall, kErrorSource, "This host can't write the GeoPackage " + container);
+  auto openContainer = [&](const std::string& path) {
+    std::unique_ptr<host::IOutputContainer> opened = application.ShapefileWorkspaceFactory().OpenOutputContainer(path);
+    if (!opened) throw Error(errc::kInvalidProcedureCall, kErrorSource, "This host can't write the GeoPackage " + path);
+    return opened;
+  };
+  if (IsGeoPackageName(shpName)) run.container = openContainer((std::filesystem::path(shpPath) / shpName).string());
+  if (!request.classTable.empty()) {
+    const ClassTableTarget classTable = ParseClassTableTarget(request.classTable);
+    if (!classTable.InGeoPackage()) {
+      run.classTableStaged = run.staging->StageFile(request.classTable);
+    } else if (!run.container || !SameFile(classTable.path, run.container->Path())) {
+      // Another GeoPackage than the output's: a transaction of its own.
+      run.classTableContainer = openContainer(classTable.path);
     }
   }
 
@@ -265,10 +273,17 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   run.outputLayer = DissolveAnalysisLayer(run.analysisLayer, staged, shpName, LayerName);
   run.counts.units = static_cast<std::int64_t>(run.outputKeys.size());
   run.counts.unitsNotComplete = static_cast<std::int64_t>(run.incompleteOids.size());
-  if (!run.classTableStaged.empty()) {
+  if (!request.classTable.empty()) {
     span.emplace(times_, "class table");
-    Reporting({"WriteClassTable", kExecuteModelModule},
-              [&] { WriteClassTable(request, run.extras, run.outputKeys, run.classTableStaged); });
+    Reporting({"WriteClassTable", kExecuteModelModule}, [&] {
+      ClassTablePlace place;
+      place.stagedPath = run.classTableStaged;
+      place.container = run.classTableContainer ? run.classTableContainer.get() : run.container.get();
+      if (run.outputLayer && run.outputLayer->FeatureClass()) {
+        place.unitField = run.outputLayer->FeatureClass()->Field(2);
+      }
+      WriteClassTable(request, run.extras, run.outputKeys, place);
+    });
   }
   run.extras = {};
   run.staging->StartWriteback();

@@ -233,6 +233,7 @@ bool clsISExecuteModel::PublishOutput(const std::string& shpPath, const std::str
     // The staged files are closed before they move; a GeoPackage's
     // transaction commits first, the files beside it follow.
     run.outputLayer.reset();
+    if (run.classTableContainer) run.classTableContainer->Commit();
     if (run.container) run.container->Commit();
     run.staging->Commit();
 

@@ -53,12 +53,15 @@ struct clsISExecuteModel::RunState {
   // result is put in place; before the output layer, so that the layer is
   // let go first and the transaction then rolls back.
   std::unique_ptr<host::IOutputContainer> container;
+  // Another GeoPackage that takes the class table, committed just before
+  // the output's.
+  std::unique_ptr<host::IOutputContainer> classTableContainer;
   host::FeatureLayerPtr outputLayer;
 
   // Made ready before the output is written, which writes each unit once.
   UnitResults unitResults;
   // What the added outputs need (the options' fields, the class table),
-  // and where the class table is staged.
+  // and where a CSV class table is staged.
   UnitExtras extras;
   std::string classTableStaged;
   std::unordered_set<std::string> incompleteKeys;

@@ -19,16 +19,6 @@ fs::path Resolved(const std::string& path) {
   return error ? fs::path(path).lexically_normal() : resolved;
 }
 
-// Two names of one file: the same resolved path, or the same file on disk
-// (a hard link, a folder reached by another mount).
-bool SameFile(const std::string& a, const std::string& b) {
-  if (Resolved(a) == Resolved(b)) return true;
-  struct stat first {};
-  struct stat second {};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
-}
-
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
            return std::tolower(x) == std::tolower(y);
@@ -40,6 +30,14 @@ bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) 
 }
 
 }  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+  if (Resolved(a) == Resolved(b)) return true;
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
 
 std::optional<std::string> OutputClash(const std::vector<std::string>& outputFiles,
                                        const std::vector<RunInput>& inputs) {

@@ -19,6 +19,10 @@ struct RunInput {
   std::string dataset;
 };
 
+// Two names of one file: the same resolved path, or the same file on disk
+// (a hard link, a folder reached by another mount).
+bool SameFile(const std::string& a, const std::string& b);
+
 // The message refusing the output when one of the files it would write
 // (compared by resolved path, or as the same file on disk) is a file of an
 // input; nullopt when there is no such file.

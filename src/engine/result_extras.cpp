@@ -1,5 +1,7 @@
 #include "engine/result_extras.h"
 
+#include <algorithm>
+
 #include "engine/class_table.h"
 
 namespace quaro::engine {
@@ -54,8 +56,11 @@ void FillExtraResultFields(const RunRequest& request, const UnitExtra* extra, co
 }
 
 void WriteClassTable(const RunRequest& request, const UnitExtras& extras, const std::vector<std::string>& unitKeys,
-                     const std::string& stagedPath) {
-  std::unique_ptr<ClassTableSink> sink = OpenClassTable(request.classTable, stagedPath);
+                     ClassTablePlace place) {
+  for (const LandClass& landClass : request.classes) {
+    place.classNameLength = std::max(place.classNameLength, static_cast<int>(landClass.name.size()));
+  }
+  std::unique_ptr<ClassTableSink> sink = OpenClassTable(request.classTable, place);
   const std::vector<ClassArea>& classes = extras.Classes();
   for (const std::string& key : unitKeys) {
     const UnitExtra* unit = extras.Find(key);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/class_table.h"
 #include "engine/unit_extras.h"
 #include "engine/unit_results.h"
 #include "host/table.h"
@@ -24,8 +25,9 @@ std::vector<host::FieldDef> ExtraResultFields(const RunRequest& request);
 void FillExtraResultFields(const RunRequest& request, const UnitExtra* extra, const UnitResult* totals, int first,
                            host::Row& row);
 
-// The class table's rows, units in the order given; written to stagedPath.
+// The class table's rows, units in the order given; written where place
+// says (its class name length is worked out here).
 void WriteClassTable(const RunRequest& request, const UnitExtras& extras, const std::vector<std::string>& unitKeys,
-                     const std::string& stagedPath);
+                     ClassTablePlace place);
 
 }  // namespace quaro::engine

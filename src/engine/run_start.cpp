@@ -52,7 +52,11 @@ std::vector<std::string> OutputFiles(const RunStartRequest& request) {
   for (const std::string& name : ResultFileNames(request.outputFileName, request.layerName)) {
     files.push_back((fs::path(request.outputFolder) / name).string());
   }
-  if (!request.parameters.classTable.empty()) files.push_back(fs::absolute(request.parameters.classTable).string());
+  // A GeoPackage's table is checked by its layers (ClassTableClash), not as a file.
+  const std::string& classTable = request.parameters.classTable;
+  if (!classTable.empty() && !ParseClassTableTarget(classTable).InGeoPackage()) {
+    files.push_back(fs::absolute(classTable).string());
+  }
   return files;
 }
 
@@ -78,11 +82,15 @@ bool ChoicesHold(const RunStartRequest& request, ui::Prompts& prompts) {
   if (host::MapPtr map = request.application.Document().FocusMap()) {
     const std::vector<RunInput> inputs = InputsOf(request.parameters, *map);
     if (auto clash = OutputClash(OutputFiles(request), inputs)) return Refuse(prompts, *clash, "Output Shapefile");
+    std::string container;
     if (IsGeoPackageName(request.outputFileName)) {
-      const std::string container = (fs::path(request.outputFolder) / request.outputFileName).string();
+      container = (fs::path(request.outputFolder) / request.outputFileName).string();
       if (auto clash = ContainerLayerClash(container, request.layerName, inputs)) {
         return Refuse(prompts, *clash, "Output GeoPackage");
       }
+    }
+    if (auto clash = ClassTableClash(request.parameters.classTable, container, request.layerName, inputs)) {
+      return Refuse(prompts, *clash, "Class Table");
     }
   }
   return true;

@@ -42,9 +42,10 @@ class IWorkspace {
 // without it, the file is as it was.
 class IOutputContainer : public IWorkspace {
  public:
-  // Path() is the GeoPackage's file. CreateFeatureClass replaces a layer of
-  // that name. Raises an error when the changes can't be committed; after
-  // Commit, OpenFeatureClass reads the committed layers.
+  // Path() is the GeoPackage's file. CreateFeatureClass (one layer) and
+  // CreateTable (a table without geometry) replace a layer or table of that
+  // name. Raises an error when the changes can't be committed; after
+  // Commit, OpenFeatureClass and OpenTable read the committed ones.
   virtual void Commit() = 0;
 };
 

@@ -9,7 +9,12 @@ quaro, for the GeoPackage output tests.
       the layer's rows (key order, every field, geometry as WKB in hex)
   geopackage_check.py layers GPKG
       the GeoPackage's layers with their feature counts, and its integrity
+  geopackage_check.py classes GPKG TABLE CSV
+      the table's columns with their OGR and SQLite types, then "ok" when
+      its rows are the CSV file's, in its order, or what differs (exit 1)
 """
+
+import csv
 
 import sqlite3
 import sys
@@ -102,7 +107,8 @@ def dump(gpkg, layer):
     definition = found.GetLayerDefn()
     for feature in found:
         values = [feature.GetField(i) for i in range(definition.GetFieldCount())]
-        print(feature.GetFID(), values, feature.GetGeometryRef().ExportToWkb().hex())
+        shape = feature.GetGeometryRef()
+        print(feature.GetFID(), values, shape.ExportToWkb().hex() if shape else "")
     return 0
 
 
@@ -115,12 +121,48 @@ def layers(gpkg):
     return 0
 
 
+def classes(gpkg, table, csv_path):
+    source = ogr.Open(gpkg)
+    found = source.GetLayerByName(table)
+    if found is None:
+        print("no table %s" % table)
+        return 1
+    definition = found.GetLayerDefn()
+    declared = {row[1]: row[2] for row in sqlite3.connect(gpkg).execute('PRAGMA table_info("%s")' % table)}
+    names = []
+    for i in range(definition.GetFieldCount()):
+        field = definition.GetFieldDefn(i)
+        names.append(field.GetName())
+        print(field.GetName(), field.GetTypeName(), declared[field.GetName()].split("(")[0])
+    print("geometry", found.GetGeomType() == ogr.wkbNone and "none" or "some")
+    with open(csv_path, newline="", encoding="utf-8") as handle:
+        expected = list(csv.reader(handle))
+    problems = []
+    if expected[0] != names:
+        problems.append("columns %s, the CSV's %s" % (names, expected[0]))
+    rows = [[feature.GetField(name) for name in names] for feature in found]
+    if len(rows) != len(expected) - 1:
+        problems.append("%d rows, the CSV has %d" % (len(rows), len(expected) - 1))
+    for number, (row, line) in enumerate(zip(rows, expected[1:]), 1):
+        unit, value, name, land, impervious = row
+        if str(unit) != line[0] or value != int(line[1]) or name != line[2]:
+            problems.append("row %d: %r, the CSV's %r" % (number, row, line))
+        # The CSV keeps 15 significant digits.
+        for got, text in ((land, line[3]), (impervious, line[4])):
+            if abs(got - float(text)) > 1e-14 * max(1.0, abs(got)):
+                problems.append("row %d: %r, the CSV's %s" % (number, got, text))
+    print("\n".join(problems) if problems else "ok")
+    return 1 if problems else 0
+
+
 def main():
     command = sys.argv[1]
     if command == "compare":
         return compare(*sys.argv[2:8])
     if command == "dump":
         return dump(*sys.argv[2:4])
+    if command == "classes":
+        return classes(*sys.argv[2:5])
     return layers(sys.argv[2])
 
 

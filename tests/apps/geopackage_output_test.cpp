@@ -1,5 +1,6 @@
-// Black-box tests of `quaro run --out PATH.gpkg`: the result read back
-// through OGR and SQLite (geopackage_check.py), against the shapefile run
+// Black-box tests of `quaro run --out PATH.gpkg` and of `--class-table
+// PATH.gpkg:TABLE`: the result read back through OGR and SQLite
+// (geopackage_check.py), against the shapefile run and the CSV class table
 // of the same choices.
 
 #include <gtest/gtest.h>
@@ -196,6 +197,152 @@ TEST_F(GeoPackageOutput, FailedRunLeavesTheOldResultLayerAndItsFilesAsTheyWere) 
   EXPECT_EQ(Run(Fixture("units.shp"), "UID", fresh, {}, "Medium", "Test without 82").exitCode, 1);
   EXPECT_FALSE(fs::exists(fresh));
   EXPECT_FALSE(fs::exists(folder / "fresh.prm"));
+}
+
+// The class table's columns as OGR and SQLite see them, the unit's as
+// the key field's.
+std::string ClassColumns(const std::string& unit) {
+  return unit +
+         "\n"
+         "class_value Integer MEDIUMINT\n"
+         "class_name String TEXT\n"
+         "land_area Real REAL\n"
+         "impervious_area Real REAL\n"
+         "geometry none\n";
+}
+
+TEST_F(GeoPackageOutput, ClassTableInTheOutputGeoPackageHoldsTheCsvRowsBesideTheResultLayer) {
+  const fs::path csv = Root() / "classes_csv" / "classes.csv";
+  fs::create_directories(csv.parent_path());
+  ProcessResult plain =
+      Run(Fixture("units.shp"), "UID", Root() / "classes_csv" / "r.shp", {"--class-table", csv.string()});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+
+  const fs::path geoPackage = Root() / "classes_in" / "results.gpkg";
+  ProcessResult packaged = Run(Fixture("units.shp"), "UID", geoPackage,
+                               {"--layer-name", "units_is", "--class-table", geoPackage.string() + ":classes"});
+  ASSERT_EQ(packaged.exitCode, 0) << packaged.err;
+  EXPECT_EQ(Check({"classes", geoPackage.string(), "classes", csv.string()}),
+            ClassColumns("unit Integer MEDIUMINT") + "ok\n");
+  // The result layer, its style and the table, nothing else; no CSV file
+  // and no staged file beside it.
+  const std::string layers = Check({"layers", geoPackage.string()});
+  EXPECT_TRUE(Contains(layers, "units_is 7\n")) << layers;  // the fixture's seven units
+  EXPECT_TRUE(Contains(layers, "\nclasses ")) << layers;
+  EXPECT_TRUE(Contains(layers, "\nlayer_styles 1\n")) << layers;
+  EXPECT_EQ(std::count(layers.begin(), layers.end(), '\n'), 4) << layers;
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(geoPackage.parent_path()))
+    files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"results.gpkg", "units_is.lyr", "units_is.met", "units_is.prm",
+                                             "units_is.qml", "units_is.run.json"}));
+}
+
+TEST_F(GeoPackageOutput, ClassTableInAnotherGeoPackageKeepsItsOtherLayersAndARerunReplacesIt) {
+  const fs::path folder = Root() / "classes_other";
+  fs::create_directories(folder);
+  const fs::path other = folder / "other.gpkg";
+  fs::copy_file(Fixture("units.gpkg"), other);
+  const auto [added, addLog] =
+      Shell("ogr2ogr -update " + Quoted(other.string()) + " " + Quoted(Fixture("coef.csv")) + " -nln notes",
+            Root() / "notes.log");
+  ASSERT_EQ(added, 0) << addLog;
+  const std::string unitsBefore = Check({"dump", other.string(), "units"});
+  const std::string notesBefore = Check({"dump", other.string(), "notes"});
+
+  // A text key this time: the unit column is text.
+  for (const char* coefficient : {"Medium", "High"}) {
+    SCOPED_TRACE(coefficient);
+    const fs::path csv = folder / (std::string(coefficient) + ".csv");
+    ASSERT_EQ(
+        Run(Fixture("units.shp"), "UNAME", folder / "plain.shp", {"--class-table", csv.string()}, coefficient).exitCode,
+        0);
+    ProcessResult r = Run(Fixture("units.shp"), "UNAME", folder / "result.shp",
+                          {"--class-table", other.string() + ":Classes"}, coefficient);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Check({"classes", other.string(), "Classes", csv.string()}), ClassColumns("unit String TEXT") + "ok\n");
+    EXPECT_EQ(Check({"dump", other.string(), "units"}), unitsBefore);
+    EXPECT_EQ(Check({"dump", other.string(), "notes"}), notesBefore);
+    const std::string layers = Check({"layers", other.string()});
+    EXPECT_EQ(std::count(layers.begin(), layers.end(), '\n'), 4) << layers;  // units, notes, Classes, integrity
+    EXPECT_TRUE(Contains(layers, "\nok\n")) << layers;
+  }
+  EXPECT_NE(ReadFile(folder / "Medium.csv"), ReadFile(folder / "High.csv"));
+  // A new GeoPackage is made for the table.
+  const fs::path fresh = folder / "fresh.gpkg";
+  ASSERT_EQ(Run(Fixture("units.shp"), "UNAME", folder / "result.shp", {"--class-table", fresh.string() + ":c"}, "High")
+                .exitCode,
+            0);
+  EXPECT_EQ(Check({"classes", fresh.string(), "c", (folder / "High.csv").string()}),
+            ClassColumns("unit String TEXT") + "ok\n");
+}
+
+TEST_F(GeoPackageOutput, ClassTableNamedAsALayerOrAsTheGeoPackagesOwnTablesIsRefusedAndChangesNothing) {
+  const fs::path folder = Root() / "classes_refused";
+  fs::create_directories(folder);
+  const fs::path geoPackage = folder / "refused.gpkg";
+  fs::copy_file(Fixture("units.gpkg"), geoPackage);
+  const fs::path output = folder / "out.gpkg";
+  ASSERT_EQ(Run(Fixture("units.shp"), "UID", output, {"--layer-name", "result"}).exitCode, 0);
+  const std::string before = ReadFile(geoPackage);
+  const std::string outputBefore = ReadFile(output);
+  struct Case {
+    std::string target;
+    std::string told;
+  };
+  const Case cases[] = {
+      {output.string() + ":RESULT",
+       "The class table RESULT would replace the result layer result of " + output.string() + "."},
+      {geoPackage.string() + ":Units", "The class table Units would replace the layer units of " + geoPackage.string() +
+                                           ", the Analysis Layer (units) that this run reads."},
+      {geoPackage.string() + ":gpkg_contents",
+       "The class table name 'gpkg_contents' begins with gpkg_, which a GeoPackage keeps for its own tables."},
+      {geoPackage.string() + ":rtree_units_geom", "begins with rtree_"},
+      {geoPackage.string() + ":sqlite_sequence", "begins with sqlite_"},
+      {geoPackage.string() + ":layer_styles",
+       "The class table name 'layer_styles' is the GeoPackage's table of styles."},
+      {geoPackage.string() + ":",
+       "--class-table must name a file ending in .csv or a GeoPackage table as PATH.gpkg:TABLE"},
+      {geoPackage.string(), "--class-table must name a file ending in .csv or a GeoPackage table as PATH.gpkg:TABLE"},
+      {(folder / "units.prm").string() + ":t", "--class-table must name a file ending in .csv"},
+      {(folder / "missing" / "t.gpkg").string() + ":t", "doesn't exist"},
+  };
+  WriteFile(folder / "fake.gpkg", "not a database, but a text of more than sixteen bytes\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    ProcessResult r = Run(geoPackage.string() + ":units", "UNIT_IDENTIFIER", output,
+                          {"--layer-name", "result", "--class-table", c.target});
+    EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+    EXPECT_TRUE(Contains(r.out + r.err, c.told)) << r.out << r.err;
+    EXPECT_EQ(ReadFile(geoPackage), before);
+    EXPECT_EQ(ReadFile(output), outputBefore);
+  }
+  ProcessResult fake = Run(Fixture("units.shp"), "UID", output,
+                           {"--layer-name", "result", "--class-table", (folder / "fake.gpkg").string() + ":t"});
+  EXPECT_EQ(fake.exitCode, 2) << fake.err;
+  EXPECT_TRUE(Contains(fake.out + fake.err, "fake.gpkg is not a GeoPackage")) << fake.out << fake.err;
+  EXPECT_EQ(ReadFile(output), outputBefore);
+}
+
+TEST_F(GeoPackageOutput, FailedRunLeavesTheClassTablesGeoPackageAsItWas) {
+  const fs::path folder = Root() / "classes_failing";
+  fs::create_directories(folder);
+  const fs::path other = folder / "other.gpkg";
+  ASSERT_EQ(
+      Run(Fixture("units.shp"), "UID", folder / "r.gpkg", {"--class-table", other.string() + ":classes"}).exitCode, 0);
+  const std::string before = ReadFile(other);
+  const std::string output = ReadFile(folder / "r.gpkg");
+  ProcessResult failed = Run(Fixture("units.shp"), "UID", folder / "r.gpkg",
+                             {"--class-table", other.string() + ":classes"}, "High", "Test without 82");
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_EQ(ReadFile(other), before);
+  EXPECT_EQ(ReadFile(folder / "r.gpkg"), output);
+  EXPECT_EQ(Run(Fixture("units.shp"), "UID", folder / "r.shp", {"--class-table", (folder / "new.gpkg").string() + ":c"},
+                "High", "Test without 82")
+                .exitCode,
+            1);
+  EXPECT_FALSE(fs::exists(folder / "new.gpkg"));
 }
 
 }  // namespace

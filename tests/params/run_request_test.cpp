@@ -265,6 +265,12 @@ TEST_F(RunRequestTest, AddedOutputsComeBackAndAreAbsentFromTheFileWhenOff) {
   EXPECT_TRUE(on.isRange);
   EXPECT_EQ(on.classes.size(), 4u);  // the lines after them are read as before
 
+  // A GeoPackage's table, after a colon (and one in a folder's name).
+  p.classTable = "/data/a:b/results #2.gpkg:classes %";
+  EXPECT_NE(ParamFileText(p).find("CLASSTABLE#/data/a:b/results %232.gpkg:classes %25\r\n"), std::string::npos)
+      << ParamFileText(p);
+  EXPECT_EQ(RoundTrip(p).classTable, "/data/a:b/results #2.gpkg:classes %");
+
   p.classTable.clear();
   p.isRange = false;
   const RunRequest one = RoundTrip(p);

@@ -1,7 +1,7 @@
 // A run into a GeoPackage cancelled at any point: its transaction rolls
 // back, so the GeoPackage (an earlier result layer and every other layer)
 // is as it was byte for byte, the files beside it too, and a GeoPackage
-// the run made is gone.
+// the run made is gone; so is a GeoPackage that takes the class table.
 
 #include <gtest/gtest.h>
 
@@ -58,6 +58,34 @@ TEST(GeoPackageRollback, CancelledRunLeavesTheGeoPackageAndItsFilesByteForByte) 
 
     run.prompts.Clear();
     EXPECT_TRUE(run.Run({}, "result.gpkg")) << run.prompts.Describe();
+  }
+}
+
+TEST(GeoPackageRollback, CancelledRunLeavesTheClassTablesGeoPackageByteForByte) {
+  for (double fraction : {0.0, 0.5, 0.85, 0.96, 1.0}) {
+    SCOPED_TRACE(fraction);
+    EngineRun run;
+    const std::string inOutput = (run.OutFolder() / "result.gpkg").string() + ":classes";
+    const std::string inOther = (run.OutFolder() / "other.gpkg").string() + ":classes";
+    for (const std::string& table : {inOutput, inOther}) {
+      run.classTable = table;
+      ASSERT_TRUE(run.Run({}, "result.gpkg")) << run.prompts.Describe();
+    }
+    run.prompts.Clear();
+    const auto before = FolderBytes(run.OutFolder());
+    ASSERT_EQ(before.count("other.gpkg"), 1u);
+
+    const std::string fresh = (run.OutFolder() / "fresh.gpkg").string() + ":classes";
+    for (const std::string& table : {inOutput, inOther, fresh}) {
+      SCOPED_TRACE(table);
+      for (const char* output : {"result.gpkg", "result.shp"}) {
+        run.classTable = table;
+        std::string where = "never";
+        EXPECT_FALSE(run.Run(CancelAt(fraction, &where), output)) << "cancelled at " << where;
+        EXPECT_TRUE(run.TempEmpty());
+        EXPECT_EQ(FolderBytes(run.OutFolder()), before) << output << " cancelled at " << where;
+      }
+    }
   }
 }
 

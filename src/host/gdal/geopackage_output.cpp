@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include <cpl_error.h>
 
@@ -49,9 +50,8 @@ class GeoPackageOutput final : public IOutputContainer {
       // The layers made inside the transaction are gone with it; GDAL's
       // complaints about them on closing say nothing to the user.
       QuietGdalErrors quiet;
-      GDALDatasetH handle = Handle();
-      if (handle) GDALDatasetRollbackTransaction(handle);
-      store_.reset();
+      if (dataset_) GDALDatasetRollbackTransaction(dataset_.get());
+      stores_.clear();
       dataset_.reset();
     }
     if (made_) {
@@ -66,33 +66,25 @@ class GeoPackageOutput final : public IOutputContainer {
 
   FeatureClassPtr CreateFeatureClass(const std::string& name, const std::vector<FieldDef>& fields,
                                      const std::string& shapeFieldName) override {
-    if (name.empty()) throw Error(errc::kInvalidProcedureCall, kErrorSource, "A layer needs a name");
-    if (store_ || committed_)
-      throw Error(errc::kInvalidProcedureCall, kErrorSource, "The output " + path_ + " takes one layer");
+    if (layerMade_) throw Error(errc::kInvalidProcedureCall, kErrorSource, "The output " + path_ + " takes one layer");
     FieldDef shape;
     shape.geometryType = GeometryType::Polygon;
     for (const FieldDef& field : fields)
       if (field.type == FieldType::Geometry && (shapeFieldName.empty() || field.name == shapeFieldName)) shape = field;
-    DeleteLayer(name);
     OgrSrsPtr srs = SpatialReferenceToOgr(shape.spatialReference);
-    CPLErrorReset();
-    OGRLayerH layer = GDALDatasetCreateLayer(dataset_.get(), name.c_str(), srs.get(),
-                                             GeoPackageGeometryType(shape.geometryType), nullptr);
-    if (!layer) ThrowGdalError("Cannot create the layer " + name + " in " + path_);
-    store_ = OgrStore::Adopt(std::move(dataset_), layer, path_, name);
-    store_->SetInOuterTransaction(true);
-    for (const FieldDef& field : fields)
-      if (field.type != FieldType::ObjectId && field.type != FieldType::Geometry) store_->AddField(field);
-    return std::dynamic_pointer_cast<IFeatureClass>(MakeOgrTable(store_));
+    TablePtr made = Make(name, fields, srs.get(), GeoPackageGeometryType(shape.geometryType));
+    layerMade_ = true;
+    return std::dynamic_pointer_cast<IFeatureClass>(made);
   }
 
-  TablePtr CreateTable(const std::string& name, const std::vector<FieldDef>&) override {
-    throw Error(errc::kInvalidProcedureCall, kErrorSource, "The output " + path_ + " takes no table " + name);
+  // A table (no geometry) that replaces one of that name, as a layer does.
+  TablePtr CreateTable(const std::string& name, const std::vector<FieldDef>& fields) override {
+    return Make(name, fields, nullptr, wkbNone);
   }
 
   std::vector<DatasetName> Datasets() const override {
     std::vector<DatasetName> names;
-    GDALDatasetH handle = committed_ ? nullptr : Handle();
+    GDALDatasetH handle = dataset_.get();
     GdalDatasetPtr opened;
     if (!handle) {
       opened = OpenVectorDataset(path_, false);
@@ -107,16 +99,19 @@ class GeoPackageOutput final : public IOutputContainer {
   }
 
   FeatureClassPtr OpenFeatureClass(const std::string& name) override {
-    if (store_ && SameName(store_->Name(), name))
-      return std::dynamic_pointer_cast<IFeatureClass>(MakeOgrTable(store_));
+    if (const std::shared_ptr<OgrStore>* store = Made(name))
+      return std::dynamic_pointer_cast<IFeatureClass>(MakeOgrTable(*store));
     return gdal::OpenFeatureClass(path_, name);
   }
 
-  TablePtr OpenTable(const std::string& name) override { return gdal::OpenTable(path_, name); }
+  TablePtr OpenTable(const std::string& name) override {
+    if (const std::shared_ptr<OgrStore>* store = Made(name)) return MakeOgrTable(*store);
+    return gdal::OpenTable(path_, name);
+  }
 
   void DeleteDataset(const DatasetName& dataset) override {
     if (committed_) throw Error(errc::kInvalidProcedureCall, kErrorSource, "The output " + path_ + " is committed");
-    if (store_ && SameName(store_->Name(), dataset.name)) {
+    if (Made(dataset.name)) {
       // Its rows go with the transaction; the layer stays until then.
       return;
     }
@@ -126,25 +121,48 @@ class GeoPackageOutput final : public IOutputContainer {
 
   void Commit() override {
     if (committed_) return;
-    GDALDatasetH handle = Handle();
-    if (store_) {
-      store_->Sync();
-      store_->SetInOuterTransaction(false);
+    for (const std::shared_ptr<OgrStore>& store : stores_) {
+      store->Sync();
+      store->SetInOuterTransaction(false);
     }
     CPLErrorReset();
-    if (GDALDatasetCommitTransaction(handle) != OGRERR_NONE) {
+    if (GDALDatasetCommitTransaction(dataset_.get()) != OGRERR_NONE) {
       ThrowGdalError("The result could not be written to " + path_);
     }
     committed_ = true;
-    store_.reset();
+    stores_.clear();
     dataset_.reset();
   }
 
  private:
-  GDALDatasetH Handle() const { return store_ ? store_->Dataset() : dataset_.get(); }
+  // A layer (or, without geometry, a table) made in the transaction, in
+  // place of one of that name; its stores share the dataset.
+  TablePtr Make(const std::string& name, const std::vector<FieldDef>& fields, OGRSpatialReferenceH srs,
+                OGRwkbGeometryType geometry) {
+    if (name.empty()) throw Error(errc::kInvalidProcedureCall, kErrorSource, "A layer needs a name");
+    if (committed_) throw Error(errc::kInvalidProcedureCall, kErrorSource, "The output " + path_ + " is committed");
+    if (Made(name))
+      throw Error(errc::kInvalidProcedureCall, kErrorSource, "The output " + path_ + " has its " + name + " already");
+    DeleteLayer(name);
+    CPLErrorReset();
+    OGRLayerH layer = GDALDatasetCreateLayer(dataset_.get(), name.c_str(), srs, geometry, nullptr);
+    if (!layer) ThrowGdalError("Cannot create the layer " + name + " in " + path_);
+    std::shared_ptr<OgrStore> store = OgrStore::Adopt(dataset_, layer, path_, name);
+    store->SetInOuterTransaction(true);
+    stores_.push_back(store);
+    for (const FieldDef& field : fields)
+      if (field.type != FieldType::ObjectId && field.type != FieldType::Geometry) store->AddField(field);
+    return MakeOgrTable(store);
+  }
+
+  const std::shared_ptr<OgrStore>* Made(const std::string& name) const {
+    for (const std::shared_ptr<OgrStore>& store : stores_)
+      if (SameName(store->Name(), name)) return &store;
+    return nullptr;
+  }
 
   bool DeleteLayer(const std::string& name) {
-    GDALDatasetH handle = Handle();
+    GDALDatasetH handle = dataset_.get();
     for (int i = 0; i < GDALDatasetGetLayerCount(handle); ++i) {
       if (!SameName(OGR_L_GetName(GDALDatasetGetLayer(handle, i)), name)) continue;
       CPLErrorReset();
@@ -155,9 +173,10 @@ class GeoPackageOutput final : public IOutputContainer {
   }
 
   std::string path_;
-  GdalDatasetPtr dataset_;  // until the layer's store takes it over
-  std::shared_ptr<OgrStore> store_;
+  SharedGdalDataset dataset_;                      // until committed
+  std::vector<std::shared_ptr<OgrStore>> stores_;  // what the transaction made
   bool made_;
+  bool layerMade_ = false;
   bool committed_ = false;
 };
 

@@ -1,10 +1,11 @@
 #pragma once
 
 // A run's output into a GeoPackage, in place: one SQLite transaction holds
-// the result layer's replacement, its rows and its style, and commits them
-// together. A run that fails or is cancelled rolls it back, so that the old
-// result layer and every other layer are as they were; a GeoPackage the
-// run made goes again.
+// the result layer's replacement, its rows and its style (and a table
+// beside it, the class table), and commits them together. A run that
+// fails or is cancelled rolls it back, so that the old result layer and
+// every other layer are as they were; a GeoPackage the run made goes
+// again.
 
 #include <memory>
 #include <string>

@@ -72,15 +72,15 @@ std::shared_ptr<OgrStore> OgrStore::Open(const std::string& path, const std::str
   return std::make_shared<OgrStore>(ConstructionKey{}, std::move(dataset), layer, path, layerName, update);
 }
 
-std::shared_ptr<OgrStore> OgrStore::Adopt(GdalDatasetPtr dataset, OGRLayerH layer, const std::string& path,
+std::shared_ptr<OgrStore> OgrStore::Adopt(SharedGdalDataset dataset, OGRLayerH layer, const std::string& path,
                                           const std::string& layerName) {
   auto store = std::make_shared<OgrStore>(ConstructionKey{}, std::move(dataset), layer, path, layerName, true);
   store->recordsChecked_ = true;  // made by us, and written by us only
   return store;
 }
 
-OgrStore::OgrStore(ConstructionKey, GdalDatasetPtr dataset, OGRLayerH layer, std::string path, std::string layerName,
-                   bool update)
+OgrStore::OgrStore(ConstructionKey, SharedGdalDataset dataset, OGRLayerH layer, std::string path,
+                   std::string layerName, bool update)
     : dataset_(std::move(dataset)), layer_(layer), path_(std::move(path)), layerName_(std::move(layerName)),
       update_(update) {
   GDALDriverH driver = GDALGetDatasetDriver(dataset_.get());

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "host/gdal/gdal_data_source.h"
@@ -20,13 +21,16 @@
 
 namespace quaro::host::gdal {
 
+using SharedGdalDataset = std::shared_ptr<std::remove_pointer_t<GDALDatasetH>>;
+
 class OgrStore {
  public:
   // layerName empty: the dataset's first layer.
   static std::shared_ptr<OgrStore> Open(const std::string& path, const std::string& layerName, bool update);
   // Takes over a dataset just created (opened for writing); layerName
-  // names the layer in a container of several (GeoPackage).
-  static std::shared_ptr<OgrStore> Adopt(GdalDatasetPtr dataset, OGRLayerH layer, const std::string& path,
+  // names the layer in a container of several (GeoPackage), whose layers'
+  // stores may share the dataset.
+  static std::shared_ptr<OgrStore> Adopt(SharedGdalDataset dataset, OGRLayerH layer, const std::string& path,
                                          const std::string& layerName = "");
 
   DataSource Source() const { return {path_, layerName_}; }
@@ -87,7 +91,7 @@ class OgrStore {
   struct ConstructionKey {};
 
  public:
-  OgrStore(ConstructionKey, GdalDatasetPtr dataset, OGRLayerH layer, std::string path, std::string layerName,
+  OgrStore(ConstructionKey, SharedGdalDataset dataset, OGRLayerH layer, std::string path, std::string layerName,
            bool update);
 
  private:
@@ -102,7 +106,7 @@ class OgrStore {
   [[noreturn]] void ThrowReadError(std::optional<std::int64_t> record, std::optional<std::int64_t> fid,
                                    const std::string& message) const;
 
-  GdalDatasetPtr dataset_;
+  SharedGdalDataset dataset_;
   OGRLayerH layer_;
   std::string path_;
   std::string layerName_;
