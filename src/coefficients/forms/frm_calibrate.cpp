@@ -141,14 +141,19 @@ void frmCalibrate::PlaceControls(bool pickFiles) {
   };
   auto* choices = new QFormLayout;
   choices->setObjectName("layChoices");
-  choices->addRow(QStringLiteral("Land cover"), withButton(cboLandCover_, cmdLandCoverFile_, pickFiles));
-  choices->addRow(QStringLiteral("Impervious surface (0-100 %)"),
+  auto label = [this](const char* name, const char* caption) {
+    auto* shown = new QLabel(QString::fromUtf8(caption), this);
+    shown->setObjectName(name);
+    return shown;
+  };
+  choices->addRow(label("lblLandCover", "Land cover"), withButton(cboLandCover_, cmdLandCoverFile_, pickFiles));
+  choices->addRow(label("lblImpervious", "Impervious surface (0-100 %)"),
                   withButton(cboImpervious_, cmdImperviousFile_, pickFiles));
-  choices->addRow(QStringLiteral("Name of the new set"), txtSetName_);
-  choices->addRow(QStringLiteral("Fewest cells per class"), spnMinCells_);
-  choices->addRow(QStringLiteral("Too few cells: take from"), cboFromSet_);
-  choices->addRow(QStringLiteral("Only within units"), withButton(txtUnits_, cmdUnitsFile_, true));
-  choices->addRow(QStringLiteral("Units' key field"), txtUnitsField_);
+  choices->addRow(label("lblSetName", "Name of the new set"), txtSetName_);
+  choices->addRow(label("lblMinCells", "Fewest cells per class"), spnMinCells_);
+  choices->addRow(label("lblFromSet", "Too few cells: take from"), cboFromSet_);
+  choices->addRow(label("lblUnits", "Only within units"), withButton(txtUnits_, cmdUnitsFile_, true));
+  choices->addRow(label("lblUnitsField", "Units' key field"), txtUnitsField_);
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(cmdCalibrate_);
