@@ -130,7 +130,8 @@ class QgisProcessTest(unittest.TestCase):
             "LANDCOVER": "raster", "IMPERVIOUS": "raster", "NAME": "string", "WITHIN": "source",
             "FIELD": "field", "MIN_CELLS": "number", "FROM": "enum", "STORE": "file",
             "OUTPUT_TABLE": "fileDestination"})
-        self.assertEqual(parameters["MIN_CELLS"]["raw_definition"]["default_value"], 100)
+        self.assertEqual(parameters["MIN_CELLS"]["default_value"], 100)
+        self.assertEqual(parameters["MIN_CELLS"]["raw_definition"]["data_type"], 0, "whole numbers")
         self.assertEqual(parameters["FROM"]["raw_definition"]["options"], ["NLCD 2001-2019", "C-CAP"])
         self.assertTrue(parameters["FROM"]["optional"])
         self.assertTrue(parameters["WITHIN"]["optional"])
