@@ -30,7 +30,8 @@ namespace {
 constexpr const char* kModule = "frmCalibrate";
 constexpr const char* kTitle = "Calibrate a Coefficient Set";
 constexpr const char* kFailedTitle = "Calibration Unsuccessful";
-constexpr const char* kGridFilter = "Grids (*.tif;*.tiff;*.img;*.vrt;*.adf)|*.tif;*.tiff;*.img;*.vrt;*.adf|All files (*.*)|*.*";
+constexpr const char* kGridFilter =
+    "Grids (*.tif;*.tiff;*.img;*.vrt;*.adf)|*.tif;*.tiff;*.img;*.vrt;*.adf|All files (*.*)|*.*";
 constexpr const char* kUnitsFilter = "Polygon layers (*.shp;*.gpkg;*.geojson)|*.shp;*.gpkg;*.geojson";
 constexpr ui::MessageStyle kRefusal{ui::Buttons::Ok, ui::Icon::Critical};
 
@@ -272,9 +273,8 @@ bool frmCalibrate::RunCalibration() {
       if (error.number() == errc::kCancelled) return false;  // asked for: nothing to tell
       return Refuse(error.description() + "\r\nNothing was saved.");
     }
-    const bool anyCounted = !set.leftOut.empty() || std::any_of(set.rows.begin(), set.rows.end(), [](const auto& row) {
-      return row.measured.cells > 0;
-    });
+    const bool anyCounted = !set.leftOut.empty() || std::any_of(set.rows.begin(), set.rows.end(),
+                                                                [](const auto& row) { return row.measured.cells > 0; });
     if (!anyCounted)
       return Refuse("No land-cover cell has an impervious value: the grids don't overlap" +
                     std::string(request->withinUnits.empty() ? "" : " inside the units") +
@@ -296,7 +296,8 @@ void frmCalibrate::ShowTable(const calibration::CalibratedSet& set, const std::s
   grdCalibration_->setRowCount(static_cast<int>(table.size()));
   for (int r = 0; r < static_cast<int>(table.size()); ++r) {
     for (int c = 0; c < static_cast<int>(kCalibrationColumnCount); ++c) {
-      auto* item = new QTableWidgetItem(QString::fromStdString(table[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]));
+      auto* item =
+          new QTableWidgetItem(QString::fromStdString(table[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]));
       if (c != 1 && c != 6) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       grdCalibration_->setItem(r, c, item);
     }

@@ -58,10 +58,9 @@ class CalibrateDialogTest : public EditorTest {
  protected:
   static void SetUpTestSuite() {
     root_ = std::make_unique<quaro::test::TempDir>();
-    const std::string command = "/usr/bin/python3 '" +
-                                (quaro::test::SourceDir() / "tests" / "apps" / "calibrate_fixtures.py").string() +
-                                "' make '" + (root_->path() / "grids").string() + "' > '" +
-                                (root_->path() / "make.log").string() + "' 2>&1";
+    const std::string command =
+        "/usr/bin/python3 '" + (quaro::test::SourceDir() / "tests" / "apps" / "calibrate_fixtures.py").string() +
+        "' make '" + (root_->path() / "grids").string() + "' > '" + (root_->path() / "make.log").string() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << quaro::test::ReadFile(root_->path() / "make.log");
   }
   static void TearDownTestSuite() { root_.reset(); }
@@ -69,7 +68,9 @@ class CalibrateDialogTest : public EditorTest {
 
   // The map holds the land cover first, the impervious grid next.
   CalibrationAccess MapAccess(std::string landCover = Grid("lc.tif"), std::string impervious = Grid("imp.tif")) {
-    return {[=] { return std::vector<GridChoice>{{"landcover", landCover}, {"impervious", impervious}}; },
+    return {[=] {
+              return std::vector<GridChoice>{{"landcover", landCover}, {"impervious", impervious}};
+            },
             host::gdal::CalibrateCoefficients};
   }
 
@@ -210,9 +211,8 @@ class CalibrateDialogAloneTest : public CalibrateDialogTest {
     before_ = quaro::test::ReadFile(Store());
   }
   std::unique_ptr<frmCalibrate> Dialog(const CalibrationAccess& access) {
-    return std::make_unique<frmCalibrate>(access, document_, *session_, prompts_, [this](const std::string& name) {
-      added_.push_back(name);
-    });
+    return std::make_unique<frmCalibrate>(access, document_, *session_, prompts_,
+                                          [this](const std::string& name) { added_.push_back(name); });
   }
   void ExpectNothingAdded(const frmCalibrate& dialog) {
     EXPECT_FALSE(dialog.HasSetToSave());
