@@ -156,7 +156,8 @@ TEST_F(Commands, OpenTheirWindowsUnlessSpatialAnalystIsDisabled) {
 }
 
 TEST_F(Commands, TheEditorCalibratesOnTheMapsGridsThroughTheHost) {
-  for (const char* name : {"nlcd", "impervious"}) {
+  // Each layer added goes on top: the map shows nlcd first.
+  for (const char* name : {"impervious", "nlcd"}) {
     auto grid = std::make_shared<host::MemoryRaster>(name, 2, 2, host::Envelope{0, 0, 60, 60});
     grid->SetLocation("/data", std::string("/data/") + name + ".tif");
     application.FocusMemoryMap().AddLayer(application.CreateRasterLayer(grid));
