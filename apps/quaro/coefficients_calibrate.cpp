@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "coefficients/calibrated_def.h"
+#include "coefficients/calibration_table.h"
 #include "coefficients/model_properties.h"
 #include "coefficients/new_set.h"
 #include "coefficients/store_session.h"
@@ -22,7 +23,6 @@ namespace quaro::cli {
 namespace {
 
 using calibration::CalibratedRow;
-using calibration::RowSource;
 
 constexpr const char* kFailedTitle = "Calibration Unsuccessful";
 
@@ -33,25 +33,19 @@ std::vector<calibration::CoefficientRow> RowsOf(const coefficients::clsISLCDef& 
   return rows;
 }
 
-std::string Tenth(double value) { return fmt::format("{:.1f}", value); }
-
 void PrintTable(const calibration::CalibratedSet& set, const std::string& from, std::ostream& out) {
+  const std::vector<coefficients::CalibrationTableRow> table = coefficients::CalibrationTable(set, from);
+  const coefficients::CalibrationTableRow& header = coefficients::CalibrationTableHeader();
   std::size_t nameWidth = 9;
-  for (const CalibratedRow& row : set.rows) nameWidth = std::max(nameWidth, row.row.name.size());
-  fmt::print(out, "{:>10}  {:<{}}  {:>12}  {:>6}  {:>6}  {:>6}  {}\n", "Value", "ClassName", nameWidth, "Cells", "Mean",
-             "P25", "P75", "Taken from");
-  for (const CalibratedRow& row : set.rows) {
-    const bool measured = row.measured.cells > 0;
-    std::string source;
-    if (row.source == RowSource::FromSet) source = from + " (too few cells)";
-    if (row.source == RowSource::NotInGrid) source = from + " (not in the grid)";
-    std::string line = fmt::format("{:>10}  {:<{}}  {:>12}  {:>6}  {:>6}  {:>6}  {}", row.row.value, row.row.name,
-                                   nameWidth, row.measured.cells, measured ? Tenth(row.measured.mean) : "-",
-                                   measured ? Tenth(row.measured.p25) : "-", measured ? Tenth(row.measured.p75) : "-",
-                                   source);
+  for (const coefficients::CalibrationTableRow& row : table) nameWidth = std::max(nameWidth, row[1].size());
+  auto print = [&](const coefficients::CalibrationTableRow& row) {
+    std::string line = fmt::format("{:>10}  {:<{}}  {:>12}  {:>6}  {:>6}  {:>6}  {}", row[0], row[1], nameWidth, row[2],
+                                   row[3], row[4], row[5], row[6]);
     line.erase(line.find_last_not_of(' ') + 1);
     fmt::print(out, "{}\n", line);
-  }
+  };
+  print(header);
+  for (const coefficients::CalibrationTableRow& row : table) print(row);
 }
 
 }  // namespace

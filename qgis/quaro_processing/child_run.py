@@ -47,10 +47,11 @@ class _Streams:
         return pieces
 
 
-def run_quaro(arguments, feedback):
+def run_quaro(arguments, feedback, command="quaro run"):
     """Runs the command; returns its standard output's lines. Raises
-    QgsProcessingException with quaro's own message when it fails or is
-    cancelled."""
+    QgsProcessingException with quaro's own message (its error lines start
+    with command's prefix) when it fails or is cancelled."""
+    error_prefix = command + ":"
     feedback.pushCommandInfo(subprocess.list2cmdline(arguments))
     process = subprocess.Popen(arguments, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE)
@@ -65,7 +66,8 @@ def run_quaro(arguments, feedback):
                     output += text
                     continue
                 for line in marks.feed(text):
-                    (errors.append if line.startswith("quaro run:") else feedback.pushInfo)(line)
+                    is_error = line.startswith(error_prefix) and not line.startswith(error_prefix + " notice:")
+                    (errors.append if is_error else feedback.pushInfo)(line)
                 feedback.setProgress(marks.percent)
             if feedback.isCanceled() and terminated_at is None:
                 process.terminate()
@@ -81,7 +83,7 @@ def run_quaro(arguments, feedback):
     for line in output.splitlines():
         feedback.pushInfo(line)
     if terminated_at is not None or status in _STOPPED_BY_SIGNAL:
-        raise QgsProcessingException("\n".join(errors) or "quaro run was cancelled")
+        raise QgsProcessingException("\n".join(errors) or command + " was cancelled")
     if status != 0:
-        raise QgsProcessingException("\n".join(errors) or "quaro run stopped (exit status {})".format(status))
+        raise QgsProcessingException("\n".join(errors) or "{} stopped (exit status {})".format(command, status))
     return output.splitlines()

@@ -28,6 +28,26 @@ def _number_text(value):
     return "%d" % value if float(value).is_integer() else "%.15g" % value
 
 
+def readable_vector_source(algorithm, parameters, name, context, feedback):
+    """The layer as FILE[:LAYER] that quaro reads, written to a file first when it has to be."""
+    path, layer = algorithm.parameterAsCompatibleSourceLayerPathAndLayerName(
+        parameters, name, context, _READABLE, _PREFERRED, feedback)
+    if not path:
+        raise QgsProcessingException("{}: the layer can't be read".format(name))
+    return _file_and_layer(path, layer)
+
+
+def raster_file(algorithm, parameters, name, context):
+    """The grid's file; a grid that is not a GDAL file is refused."""
+    layer = algorithm.parameterAsRasterLayer(parameters, name, context)
+    if layer is None:
+        raise QgsProcessingException("{}: the grid can't be read".format(name))
+    if layer.providerType() != "gdal" or not os.path.exists(layer.source()):
+        raise QgsProcessingException(
+            "{}: {} is not a raster file; save it as a GeoTIFF first".format(name, layer.name()))
+    return layer.source()
+
+
 class CommandLine:
     def __init__(self, algorithm, parameters, context, feedback):
         self._algorithm = algorithm
@@ -40,11 +60,7 @@ class CommandLine:
         return value is not None and value != ""
 
     def _layer_source(self, name):
-        path, layer = self._algorithm.parameterAsCompatibleSourceLayerPathAndLayerName(
-            self._parameters, name, self._context, _READABLE, _PREFERRED, self._feedback)
-        if not path:
-            raise QgsProcessingException("{}: the layer can't be read".format(name))
-        return _file_and_layer(path, layer)
+        return readable_vector_source(self._algorithm, self._parameters, name, self._context, self._feedback)
 
     def _scenario_layer(self, text):
         layer = QgsProcessingUtils.mapLayerFromString(text, self._context)
@@ -72,13 +88,7 @@ class CommandLine:
         return arguments
 
     def _landcover(self, name):
-        layer = self._algorithm.parameterAsRasterLayer(self._parameters, name, self._context)
-        if layer is None:
-            raise QgsProcessingException("LANDCOVER: the grid can't be read")
-        if layer.providerType() != "gdal" or not os.path.exists(layer.source()):
-            raise QgsProcessingException(
-                "LANDCOVER: {} is not a raster file; save it as a GeoTIFF first".format(layer.name()))
-        return layer.source()
+        return raster_file(self._algorithm, self._parameters, name, self._context)
 
     def output_path(self, extensions):
         path = self._algorithm.parameterAsOutputLayer(self._parameters, "OUTPUT", self._context)

@@ -2,7 +2,7 @@
 
 It asks the quaro binary once, when it loads, for the options of
 `quaro run` and the installation's coefficient sets, and declares the
-algorithm's parameters from them.
+algorithms' parameters from them: quaro:run and quaro:calibrate.
 """
 
 import os
@@ -11,6 +11,7 @@ from qgis.core import QgsProcessingProvider
 from processing.core.ProcessingConfig import ProcessingConfig, Setting
 
 from . import binary as quaro_binary
+from .calibrate_algorithm import QuaroCalibrateAlgorithm
 from .run_algorithm import QuaroRunAlgorithm
 from .run_help import RunOption, output_extensions, parse_run_help, parse_sets
 
@@ -80,6 +81,7 @@ class QuaroProvider(QgsProcessingProvider):
         # Asked again whenever the algorithms are refreshed (the setting changed).
         self._ask_binary()
         self.addAlgorithm(QuaroRunAlgorithm(self._options, self._set_names, self.binary, self.keep_post_processor))
+        self.addAlgorithm(QuaroCalibrateAlgorithm(self._set_names, self.binary))
 
     def supportedOutputVectorLayerExtensions(self):  # noqa: N802 (QGIS's name)
         return output_extensions(self._options)

@@ -1,12 +1,42 @@
 #include "extension/window_openers.h"
 
 #include "coefficients/forms/frm_is_model_props.h"
+#include "host/application.h"
+#include "host/layer.h"
+#include "host/map.h"
+#include "host/raster.h"
 #include "setup/frm_is_params.h"
 #include "viewers/frm_help_browser2.h"
 #include "viewers/frm_is_about.h"
 #include "viewers/frm_is_tparams.h"
 
 namespace quaro::ext {
+namespace {
+
+// The focus map's raster layers as they stand when the dialog opens.
+std::vector<coefficients::forms::GridChoice> MapGrids(host::IApplication& application) {
+  std::vector<coefficients::forms::GridChoice> grids;
+  host::MapPtr map = application.Document().FocusMap();
+  if (!map) return grids;
+  for (int i = 0; i < map->LayerCount(); ++i) {
+    host::LayerPtr layer = map->Layer(i);
+    if (!layer || layer->Kind() != host::LayerKind::Raster) continue;
+    host::RasterPtr raster = static_cast<const host::IRasterLayer&>(*layer).Raster();
+    if (raster && !raster->Path().empty()) grids.push_back({layer->Name(), raster->Path()});
+  }
+  return grids;
+}
+
+coefficients::forms::CalibrationAccess HostCalibration(host::IApplication* application) {
+  if (!application) return {};
+  return {[application] { return MapGrids(*application); },
+          [application](const host::CalibrationRequest& request, const host::Progress& progress) {
+            return application->CalibrateCoefficients(request, progress);
+          }};
+}
+
+}  // namespace
+
 void OpenAnalysisDialog(const WindowContext& context) {
   context.windows.Show(WindowKind::Analysis, [&]() -> std::unique_ptr<QWidget> {
     if (!context.application) return nullptr;
@@ -39,6 +69,7 @@ void OpenCoefficientEditor(const WindowContext& context) {
         context.kind);
     // Without a readable store the editor says so and doesn't open.
     if (!editor->Form_Load()) return nullptr;
+    editor->SetCalibration(HostCalibration(context.application));
     return editor;
   });
 }

@@ -8,12 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "calibration/calibrated_set.h"
+#include "host/calibration_request.h"
 #include "host/geoprocessing.h"
 #include "host/layer.h"
 #include "host/map.h"
 #include "host/raster_analysis.h"
 #include "host/types.h"
 #include "host/workspace.h"
+#include "util/error.h"
 
 namespace quaro::host {
 
@@ -76,6 +79,15 @@ class IApplication {
   // worded (an ESRI .prj and the OGC WKT of the same system are the same).
   // Two unknown references are the same; an unknown and a known one aren't.
   virtual bool IsSameSpatialReference(const SpatialReference& a, const SpatialReference& b) const = 0;
+
+  // A coefficient set measured from a land-cover and an impervious-surface
+  // grid. Raises quaro::Error naming what is wrong with the grids,
+  // errc::kCancelled when progress says stop; hosts that can't raise
+  // kNotSupported.
+  virtual calibration::CalibratedSet CalibrateCoefficients(const CalibrationRequest& /*request*/,
+                                                           const Progress& /*progress*/) {
+    throw Error(errc::kNotSupported, kErrorSource, "This host can't calibrate coefficient sets");
+  }
 };
 
 }  // namespace quaro::host

@@ -22,6 +22,7 @@
 #include "ui/prompts.h"
 #include "util/error.h"
 #include "viewers/frm_is_processing.h"
+#include "viewers/running_notice.h"
 
 namespace quaro::setup {
 
@@ -30,32 +31,6 @@ namespace {
 std::string Selected(const QComboBox& combo) {
   return combo.currentIndex() < 0 ? std::string() : combo.currentText().toStdString();
 }
-
-// The busy pointer and the progress notice, for as long as a run works;
-// both go on every way out, an error included.
-class RunningNotice {
- public:
-  explicit RunningNotice(QWidget& dialog) : dialog_(dialog), notice_(new viewers::frmISProcessing(&dialog)) {
-    dialog_.setCursor(Qt::WaitCursor);
-    notice_->setWindowFlag(Qt::Window);
-    // Only its Cancel button takes input while the run works.
-    notice_->setWindowModality(Qt::ApplicationModal);
-    notice_->show();
-    notice_->raise();
-  }
-  ~RunningNotice() {
-    delete notice_.data();
-    dialog_.unsetCursor();
-  }
-  RunningNotice(const RunningNotice&) = delete;
-  RunningNotice& operator=(const RunningNotice&) = delete;
-
-  viewers::frmISProcessing& Notice() { return *notice_; }
-
- private:
-  QWidget& dialog_;
-  QPointer<viewers::frmISProcessing> notice_;
-};
 
 // Selects a saved position when the list still has it.
 void SelectIfThere(QComboBox& combo, int position) {
@@ -142,7 +117,7 @@ void frmISParams::cmdISRun_Click() {
     const std::int16_t lastIndex = fraDSMain_->LastIndex();
     if (ValidateForm(lastIndex)) {
       RememberChoices();
-      RunningNotice running(*this);
+      viewers::RunningNotice running(*this);
       std::optional<AnalysisParameters> parameters =
           Reporting({"WriteParamsToFile", kModelUtilModule}, std::optional<AnalysisParameters>(),
                     [&] { return std::optional<AnalysisParameters>(GatherParameters(lastIndex, document_)); });

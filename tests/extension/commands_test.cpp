@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QWidget>
@@ -12,6 +18,8 @@
 #include "extension/cls_commands.h"
 #include "extension/cls_extension.h"
 #include "host/memory/memory_application.h"
+#include "host/memory/memory_map.h"
+#include "host/memory/memory_raster.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "ui/scripted_prompts.h"
@@ -145,6 +153,38 @@ TEST_F(Commands, OpenTheirWindowsUnlessSpatialAnalystIsDisabled) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   EXPECT_EQ(MessageCount(), 0) << prompts->Describe();
+}
+
+TEST_F(Commands, TheEditorCalibratesOnTheMapsGridsThroughTheHost) {
+  // Each layer added goes on top: the map shows nlcd first.
+  for (const char* name : {"impervious", "nlcd"}) {
+    auto grid = std::make_shared<host::MemoryRaster>(name, 2, 2, host::Envelope{0, 0, 60, 60});
+    grid->SetLocation("/data", std::string("/data/") + name + ".tif");
+    application.FocusMemoryMap().AddLayer(application.CreateRasterLayer(grid));
+  }
+  Command(4)->OnClick();
+  QWidget* editor = Window(WindowKind::Coefficients);
+  ASSERT_NE(editor, nullptr);
+  auto* calibrate = editor->findChild<QPushButton*>("CmdCalibrate");
+  ASSERT_NE(calibrate, nullptr);
+  ASSERT_TRUE(calibrate->isEnabled());
+  std::vector<std::string> offered;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    auto* grids = dialog->findChild<QComboBox*>("cboLandCover");
+    for (int i = 0; i < grids->count(); ++i)
+      offered.push_back(grids->itemText(i).toStdString() + "=" + grids->itemData(i).toString().toStdString());
+    dialog->findChild<QLineEdit*>("txtSetName")->setText("Measured");
+    // The in-memory host can't calibrate: the dialog says so as an error.
+    QTest::mouseClick(dialog->findChild<QPushButton*>("cmdCalibrate"), Qt::LeftButton);
+    dialog->reject();
+  });
+  QTest::mouseClick(calibrate, Qt::LeftButton);
+  EXPECT_EQ(offered, (std::vector<std::string>{"nlcd=/data/nlcd.tif", "impervious=/data/impervious.tif"}));
+  ASSERT_EQ(MessageCount(), 1) << prompts->Describe();
+  EXPECT_NE(prompts->MessageTexts().front().find("This host can't calibrate coefficient sets"), std::string::npos);
+  editor->close();
 }
 
 TEST_F(Commands, OneWindowPerCommandBroughtForwardWithoutLoadingAgain) {

@@ -206,6 +206,20 @@ class ProviderInQgisTest(unittest.TestCase):
         # "0...10..." came in one piece: 10 and three dots of 2.5.
         self.assertEqual(feedback.percents, [17.5])
 
+    def test_cancelling_a_calibration_terminates_quaro_and_writes_no_table(self):
+        fake = write_fake_quaro(self.work, real_help(), sets=qgis_env.SET + "\t20\n")
+        use_binary(fake)
+        feedback = RecordingFeedback(cancel_at=10)
+        table = os.path.join(self.work, "table.txt")
+        with self.assertRaises(QgsProcessingException):
+            processing.run("quaro:calibrate", {
+                "LANDCOVER": qgis_env.sample("landcov.tif"), "IMPERVIOUS": qgis_env.sample("landcov.tif"),
+                "NAME": "Never", "FROM": qgis_env.SET, "OUTPUT_TABLE": table},
+                feedback=feedback, context=QgsProcessingContext())
+        self.assertTrue(os.path.exists(os.path.join(self.work, "terminated")), "quaro got no SIGTERM")
+        self.assertEqual(feedback.percents, [17.5])
+        self.assertFalse(os.path.exists(table))
+
     def test_the_parameters_follow_the_binary_the_provider_finds(self):
         # A binary without --where and with two options this provider has
         # never heard of: one with choices, one a flag.

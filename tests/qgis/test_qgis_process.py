@@ -10,6 +10,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -121,6 +122,91 @@ class QgisProcessTest(unittest.TestCase):
         count = result.GetFeatureCount()
         source.ReleaseResultSet(result)
         return count
+
+    def test_calibrate_declares_its_parameters(self):
+        parameters = self.qgis_json(["help", "quaro:calibrate"])["parameters"]
+        types = {name: p["raw_definition"]["parameter_type"] for name, p in parameters.items()}
+        self.assertEqual(types, {
+            "LANDCOVER": "raster", "IMPERVIOUS": "raster", "NAME": "string", "WITHIN": "source",
+            "FIELD": "field", "MIN_CELLS": "number", "FROM": "enum", "STORE": "file",
+            "OUTPUT_TABLE": "fileDestination"})
+        self.assertEqual(parameters["MIN_CELLS"]["default_value"], 100)
+        self.assertEqual(parameters["MIN_CELLS"]["raw_definition"]["data_type"], 0, "whole numbers")
+        self.assertEqual(parameters["FROM"]["raw_definition"]["options"], ["NLCD 2001-2019", "C-CAP"])
+        self.assertTrue(parameters["FROM"]["optional"])
+        self.assertTrue(parameters["WITHIN"]["optional"])
+        self.assertEqual(parameters["FIELD"]["raw_definition"]["parent_layer"], "WITHIN")
+
+    def calibration_grids(self):
+        sys.path.insert(0, os.path.join(qgis_env.SOURCE_DIR, "tests", "apps"))
+        import calibrate_fixtures
+
+        grids = os.path.join(self.work, "grids")
+        calibrate_fixtures.make(grids)
+        return grids
+
+    def store_copy(self, name):
+        store = os.path.join(self.work, name)
+        shutil.copyfile(os.path.join(qgis_env.SOURCE_DIR, "data", "etc", "isprops.xml"), store)
+        return store
+
+    def test_calibrate_adds_the_set_and_writes_the_printed_table(self):
+        grids = self.calibration_grids()
+        store, direct_store = self.store_copy("store.xml"), self.store_copy("direct.xml")
+        options = ["--landcover", os.path.join(grids, "lc.tif"), "--impervious", os.path.join(grids, "imp.tif"),
+                   "--name", "Measured", "--from", qgis_env.SET, "--min-cells", "100"]
+        direct = subprocess.run([qgis_env.QUARO, "coefficients", "--store", direct_store, "calibrate", "--quiet"]
+                                + options, capture_output=True, text=True, timeout=120)
+        self.assertEqual(direct.returncode, 0, direct.stderr)
+
+        for extension in ("txt", "html"):
+            with self.subTest(extension):
+                name = "Measured " + extension
+                table = os.path.join(self.work, "table." + extension)
+                run = self.qgis_json(["run", "quaro:calibrate", "--",
+                                      "LANDCOVER=" + os.path.join(grids, "lc.tif"),
+                                      "IMPERVIOUS=" + os.path.join(grids, "imp.tif"),
+                                      "NAME=" + name, "FROM=" + qgis_env.SET, "STORE=" + store,
+                                      "OUTPUT_TABLE=" + table])
+                self.assertEqual(run["results"]["OUTPUT_TABLE"], table)
+                listed = subprocess.run([qgis_env.QUARO, "coefficients", "--store", store, "list"],
+                                        capture_output=True, text=True, check=True).stdout
+                self.assertIn(name + "\t", listed)
+                with open(table, encoding="utf-8") as written:
+                    text = written.read()
+                if extension == "txt":
+                    self.assertEqual(text, direct.stdout)
+                else:
+                    self.assert_html_holds_the_rows(text, direct.stdout, grids)
+
+    def assert_html_holds_the_rows(self, text, printed, grids):
+        cells = re.findall(r"<t[hd]>(.*?)</t[hd]>", text)
+        self.assertEqual(cells[:7], ["Value", "ClassName", "Cells", "Mean", "P25", "P75", "Taken from"])
+        rows = [cells[i:i + 7] for i in range(7, len(cells), 7)]
+        self.assertEqual(len(rows), len(printed.splitlines()) - 1)
+        with open(os.path.join(grids, "expected.csv")) as expected:
+            measured = [line.split(",") for line in expected.read().split()]
+        by_value = {row[0]: row for row in rows}
+        for value, count, mean, p25, p75 in measured:
+            if int(count) >= 100:
+                self.assertEqual(by_value[value][2:7], [count, mean, p25, p75, ""], value)
+        self.assertEqual(by_value["41"][6], qgis_env.SET + " (too few cells)")
+        self.assertEqual(by_value["11"][1], "Open Water")
+
+    def test_a_refused_calibration_reports_quaros_message_and_adds_nothing(self):
+        grids = self.calibration_grids()
+        store = self.store_copy("store.xml")
+        with open(store, "rb") as before_file:
+            before = before_file.read()
+        done = self.qgis_process(["run", "quaro:calibrate", "--",
+                                  "LANDCOVER=" + os.path.join(grids, "lc.tif"),
+                                  "IMPERVIOUS=" + os.path.join(grids, "imp_float.tif"),
+                                  "NAME=Float", "STORE=" + store,
+                                  "OUTPUT_TABLE=" + os.path.join(self.work, "table.txt")])
+        self.assertNotEqual(done.returncode, 0)
+        self.assertIn("floating-point", done.stdout + done.stderr)
+        with open(store, "rb") as after:
+            self.assertEqual(after.read(), before)
 
     def test_a_refused_run_reports_quaros_message(self):
         out = os.path.join(self.work, "refused.shp")

@@ -34,6 +34,8 @@ inline constexpr const char* kExportQuestion =
     "Changes to the current coefficient set must be saved before export a new coefficient set. ";
 inline constexpr const char* kMergeQuestion =
     "Changes to the current coefficient set must be saved before adding new coefficient sets. ";
+inline constexpr const char* kCalibrateQuestion =
+    "Changes to the current coefficient set must be saved before calibrating a new coefficient set. ";
 
 inline constexpr const char* kClassValueInvalid = "Invalid value entered - Class Value must be an integer.";
 inline constexpr const char* kCoefficientNotNumeric = "Invalid value entered - Coefficients must be numeric.";

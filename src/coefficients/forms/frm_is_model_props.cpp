@@ -83,6 +83,7 @@ frmISModelProps::frmISModelProps(std::filesystem::path installationFolder, ui::P
       CmdImport_(Button(this, "CmdImport", "Import...")),
       CmdExport_(Button(this, "CmdExport", "Export...")),
       CmdMerge_(Button(this, "CmdMerge", "Merge...")),
+      CmdCalibrate_(Button(this, "CmdCalibrate", "Calibrate...")),
       cmdUndo_(Button(this, "cmdUndo", texts::kUndoCaption)),
       cmdRedo_(Button(this, "cmdRedo", texts::kRedoCaption)),
       cmdPaste_(Button(this, "cmdPaste", texts::kPasteCaption)),
@@ -136,6 +137,8 @@ void frmISModelProps::BuildControls() {
   txtActiveCell_->setFrame(false);
   txtActiveCell_->hide();
   cmdApply_->setEnabled(false);
+  CmdCalibrate_->setEnabled(false);
+  CmdCalibrate_->setToolTip(QStringLiteral("Measure a new set from a land-cover and an impervious-surface grid"));
   for (QPushButton* button : {cmdUndo_, cmdRedo_, cmdPaste_}) button->setFocusPolicy(Qt::NoFocus);
   cmdUndo_->setToolTip(QStringLiteral("Undo the last change of the grid (Ctrl+Z)"));
   cmdRedo_->setToolTip(QStringLiteral("Redo the change undone last (Ctrl+Y or Ctrl+Shift+Z)"));
@@ -147,7 +150,8 @@ void frmISModelProps::BuildControls() {
   setTabOrder(cmdApply_, cmdQuit_);
   setTabOrder(cmdQuit_, cmdNew_);
   setTabOrder(cmdNew_, CmdImport_);
-  setTabOrder(CmdImport_, CmdExport_);
+  setTabOrder(CmdImport_, CmdCalibrate_);
+  setTabOrder(CmdCalibrate_, CmdExport_);
   setTabOrder(CmdExport_, CmdMerge_);
   setTabOrder(CmdMerge_, cmdHelp_);
 }
@@ -162,7 +166,7 @@ void frmISModelProps::PlaceControls() {
 
   auto* buttons = new QVBoxLayout;
   buttons->setObjectName("layButtons");
-  for (QPushButton* button : {cmdApply_, cmdQuit_, cmdNew_, CmdImport_, CmdExport_, CmdMerge_, cmdHelp_}) {
+  for (QPushButton* button : {cmdApply_, cmdQuit_, cmdNew_, CmdImport_, CmdCalibrate_, CmdExport_, CmdMerge_, cmdHelp_}) {
     button->setMinimumWidth(viewers::TwipsToPixelsX(kButtonWidthTwips, *this));
     buttons->addWidget(button);
   }
@@ -232,6 +236,7 @@ void frmISModelProps::ConnectControls() {
   connect(CmdImport_, &QPushButton::clicked, this, [this] { cmdImport_Click(); });
   connect(CmdExport_, &QPushButton::clicked, this, [this] { cmdExport_Click(); });
   connect(CmdMerge_, &QPushButton::clicked, this, [this] { cmdMerge_Click(); });
+  connect(CmdCalibrate_, &QPushButton::clicked, this, [this] { cmdCalibrate_Click(); });
   connect(MnuFGridAddRow_, &QAction::triggered, this, [this] { MnuFGridAddRow_Click(); });
   connect(MnuFGridInsRow_, &QAction::triggered, this, [this] { MnuFGridInsRow_Click(); });
   connect(MnuFGridDelRow_, &QAction::triggered, this, [this] { MnuFGridDelRow_Click(); });

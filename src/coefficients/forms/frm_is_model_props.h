@@ -3,7 +3,8 @@
 // The coefficient editor "Change Coefficients": one coefficient set at a
 // time in a grid, edited cell by cell in an edit box laid over the current
 // cell. Unsaved changes are never dropped without asking (Quit, closing
-// the window, set switch, New..., Import..., Export..., Merge...), and the
+// the window, set switch, New..., Import..., Calibrate..., Export...,
+// Merge...), and the
 // grid's rows can only be written into the set they were loaded from.
 // Blocks of cells can be pasted from a spreadsheet, and every change of the
 // grid can be undone and redone while the window is open.
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "ui/qt/combo_box_list.h"
+#include "coefficients/forms/calibration_access.h"
 #include "coefficients/forms/grid_history.h"
 #include "coefficients/forms/lc_grid.h"
 #include "coefficients/model_properties.h"
@@ -53,6 +55,9 @@ class frmISModelProps : public QWidget {
   // Reads the store and shows its first set. False (after telling the
   // user) when the store can't be read: the window must not be shown then.
   bool Form_Load();
+
+  // Switches Calibrate... on (with a calibration) or off (without one).
+  void SetCalibration(CalibrationAccess access);
 
   const std::filesystem::path& StorePath() const { return storePath_; }
   bool Modified() const { return modified_; }
@@ -94,6 +99,7 @@ class frmISModelProps : public QWidget {
   void cmdImport_Click();
   void cmdExport_Click();
   void cmdMerge_Click();
+  void cmdCalibrate_Click();
 
   // Saving and the unsaved-changes flag.
   bool SaveGridInto(const std::string& setName);
@@ -151,6 +157,7 @@ class frmISModelProps : public QWidget {
   ui::Prompts& prompts_;
   ShowHelp showHelp_;
   std::unique_ptr<QWidget> ownHelp_;
+  CalibrationAccess calibration_;
 
   clsISModelProperties document_;
   int shownSet_ = -99;
@@ -177,6 +184,7 @@ class frmISModelProps : public QWidget {
   QPushButton* CmdImport_;
   QPushButton* CmdExport_;
   QPushButton* CmdMerge_;
+  QPushButton* CmdCalibrate_;
   QPushButton* cmdUndo_;
   QPushButton* cmdRedo_;
   QPushButton* cmdPaste_;

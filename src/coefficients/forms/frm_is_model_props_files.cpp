@@ -1,11 +1,13 @@
-// Import..., Export... and Merge...: settle unsaved changes, choose the
+// Import..., Calibrate..., Export... and Merge...: settle unsaved changes, choose the
 // file, then hand over to the coefficient file routines.
 
 #include <QComboBox>
+#include <QPushButton>
 
 #include "coefficients/coefficient_text.h"
 #include "coefficients/forms/blank_trim.h"
 #include "coefficients/forms/editor_texts.h"
+#include "coefficients/forms/frm_calibrate.h"
 #include "coefficients/forms/frm_is_model_props.h"
 #include "errors/trap.h"
 #include "ui/prompts.h"
@@ -37,6 +39,28 @@ void frmISModelProps::cmdImport_Click() {
     if (path.empty()) return;
     ImportCoeffsFromFile(prompts_, document_, path, store_,
                          [this](const std::string& name) { list_.AddItem(name, 0); });
+  });
+}
+
+void frmISModelProps::SetCalibration(CalibrationAccess access) {
+  calibration_ = std::move(access);
+  CmdCalibrate_->setEnabled(static_cast<bool>(calibration_.calibrate));
+}
+
+void frmISModelProps::cmdCalibrate_Click() {
+  FromButton("cmdCalibrate_Click", [&] {
+    if (!calibration_.calibrate) return;
+    if (!AskToSaveBefore(texts::kCalibrateQuestion)) return;
+    // The new set goes where every change of this window goes.
+    if (!TargetStoreForChange()) return;
+    const int before = cboLCType_->count();
+    {
+      frmCalibrate dialog(calibration_, document_, store_, prompts_,
+                          [this](const std::string& name) { list_.AddItem(name, 0); }, this);
+      dialog.exec();
+    }
+    // The new set is shown at once; nothing in the grid is unsaved now.
+    if (cboLCType_->count() > before) cboLCType_->setCurrentIndex(cboLCType_->count() - 1);
   });
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "host/gdal/calibrate_coefficients.h"
 #include "host/gdal/gdal_host.h"
 #include "host/gdal/ogr_handles.h"
 #include "host/gdal/parallel_read.h"
@@ -90,6 +91,13 @@ RasterLayerPtr GdalApplication::CreateRasterLayer(RasterPtr raster) {
 
 bool GdalApplication::IsSameSpatialReference(const SpatialReference& a, const SpatialReference& b) const {
   return SameSpatialReference(a, b);
+}
+
+calibration::CalibratedSet GdalApplication::CalibrateCoefficients(const CalibrationRequest& request,
+                                                                  const Progress& progress) {
+  CalibrationRequest onThreads = request;
+  if (onThreads.threads == 0) onThreads.threads = threads_;
+  return gdal::CalibrateCoefficients(onThreads, progress);
 }
 
 std::shared_ptr<GdalApplication> MakeGdalApplication() { return MakeGdalApplication(GdalHostOptions{}); }

@@ -90,6 +90,8 @@ class GdalApplication : public IApplication {
   FeatureLayerPtr CreateFeatureLayer(FeatureClassPtr featureClass) override;
   RasterLayerPtr CreateRasterLayer(RasterPtr raster) override;
   bool IsSameSpatialReference(const SpatialReference& a, const SpatialReference& b) const override;
+  calibration::CalibratedSet CalibrateCoefficients(const CalibrationRequest& request,
+                                                   const Progress& progress) override;
 
   // The focus map of the document.
   GdalMap& Map() { return *document_.Map(); }
