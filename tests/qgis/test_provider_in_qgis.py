@@ -114,6 +114,36 @@ def write_fake_quaro(folder, help_text, sets="Only set\t3\n"):
     return path
 
 
+def write_paced_quaro(folder):
+    """The real quaro behind a relay that hands its standard error on a
+    character at a time, each once the provider has read the one before.
+    Marks written close together would otherwise reach a busy provider in
+    one read, as one step of progress."""
+    path = os.path.join(folder, "paced_quaro")
+    with open(path, "w") as script:
+        script.write(textwrap.dedent("""\
+            #!/usr/bin/python3
+            import fcntl, os, struct, subprocess, sys, termios, time
+            quaro = {quaro!r}
+            if sys.argv[1:2] != ["run"] or "--help" in sys.argv:
+                os.execv(quaro, [quaro] + sys.argv[1:])
+            child = subprocess.Popen([quaro] + sys.argv[1:], stderr=subprocess.PIPE)
+
+
+            def unread():
+                return struct.unpack("i", fcntl.ioctl(2, termios.FIONREAD, bytes(4)))[0]
+
+
+            for byte in iter(lambda: os.read(child.stderr.fileno(), 1), b""):
+                os.write(2, byte)
+                while unread():
+                    time.sleep(0.001)
+            sys.exit(child.wait())
+            """).format(quaro=qgis_env.QUARO))
+    os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
+    return path
+
+
 def with_legend(layer, map_image):
     """The map with the layer's legend, as QGIS draws it, on its right."""
     root = QgsLayerTree()
@@ -147,6 +177,7 @@ class ProviderInQgisTest(unittest.TestCase):
         QgsProject.instance().clear()
 
     def test_the_result_is_loaded_with_the_style_the_run_wrote(self):
+        use_binary(write_paced_quaro(self.work))
         out = os.path.join(self.work, "sheds_is.shp")
         feedback = RecordingFeedback()
         results = processing.runAndLoadResults(

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "engine/run_lock.h"
@@ -55,21 +61,48 @@ TEST(Load, HundredRunsInOneProcessGrowNeitherMemoryNorOpenFiles) {
   EXPECT_TRUE(run.reports.empty()) << run.reports.front();
 }
 
+// Whether the process holds a flock on the file, as the kernel lists it in
+// /proc/locks ("1: FLOCK ADVISORY WRITE <pid> <major>:<minor>:<inode> 0 EOF").
+// Looking there takes no lock, so it never stands in the process's way.
+bool HoldsFileLock(pid_t pid, const fs::path& file) {
+  struct stat named {};
+  if (::stat(file.c_str(), &named) != 0) return false;
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string number, kind, mode, access, holder, device;
+    fields >> number >> kind >> mode >> access >> holder >> device;
+    if (kind != "FLOCK" || holder != std::to_string(pid)) continue;
+    const auto colon = device.rfind(':');
+    if (colon != std::string::npos && device.substr(colon + 1) == std::to_string(named.st_ino)) return true;
+  }
+  return false;
+}
+
 class TwoProcesses : public RunFixture {};
 
 // The second analysis on the installation is turned away with the lock's
 // message before it touches anything; the first finishes its result. The
-// first is held still while the second tries, so the two surely meet.
+// first is held still, holding the lock, while the second tries, so the two
+// surely meet. The lock's file exists a moment before it is locked: the
+// first is held only once the kernel lists its lock.
 TEST_F(TwoProcesses, SecondAnalysisIsToldAnotherIsRunningAndTheFirstIsUntouched) {
   const fs::path large = LargeGeodata();
   QuaroProcess first(RunArgs((large / "units_large.shp").string(), (large / "lc_large.tif").string(), {}, "first.shp"));
   const fs::path lock = Temp() / engine::kRunLockFileName;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!fs::exists(lock) && first.Running() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  bool held = false;
+  while (!held && first.Running() && std::chrono::steady_clock::now() < deadline) {
+    if (HoldsFileLock(first.Pid(), lock)) {
+      first.Pause();
+      // Still the lock's holder once stopped: it cannot let go now.
+      held = HoldsFileLock(first.Pid(), lock);
+      if (!held) first.Resume();
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
   }
-  first.Pause();
-  ASSERT_TRUE(first.Running() && fs::exists(lock)) << "the first run ended before it could be met: " << first.Wait().err;
+  ASSERT_TRUE(held) << "the first run ended before it could be met: " << first.Wait().err;
 
   const QuaroResult second = Run(Geo("units.shp"), Geo("lc.tif"), {}, "second.shp");
   first.Resume();

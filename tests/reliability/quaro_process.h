@@ -31,6 +31,7 @@ class QuaroProcess {
   QuaroProcess& operator=(const QuaroProcess&) = delete;
 
   bool Running();
+  pid_t Pid() const { return pid_; }
   // Stops the child where it stands (SIGSTOP) and lets it go on (SIGCONT).
   void Pause();
   void Resume();

@@ -91,21 +91,48 @@ TEST(ParallelWindows, APassRunsOnTheThreadsAskedForOrOnePerAllowedCpu) {
   }
 }
 
+// Marks, when the thread that made it ends, that its worker has left the
+// pass: by then the pool has recorded the worker's error.
+struct ThreadEndMark {
+  std::atomic<bool>* ended = nullptr;
+  ~ThreadEndMark() {
+    if (ended) {
+      ended->store(true);
+      ended->notify_all();
+    }
+  }
+};
+
+// Items past the failing one wait until its thread has left the pass, so
+// that however the threads are scheduled the others cannot run through
+// the items before the error is known: each may finish the one it holds.
 TEST(ParallelWindows, AWorkersErrorStopsThePassAndIsRaisedOnTheCaller) {
+  constexpr int kThreads = 16;
+  constexpr int kFailing = 37;
+  std::atomic<bool> failedThreadEnded{false};
   std::atomic<int> done{0};
   WorkerFactory factory = [&]() -> ItemWorker {
+    thread_local ThreadEndMark mark;
     return [&](int item) {
-      if (item == 37) throw std::runtime_error("window 37 is unreadable");
+      if (item == kFailing) {
+        mark.ended = &failedThreadEnded;
+        throw std::runtime_error("window 37 is unreadable");
+      }
+      if (item > kFailing) failedThreadEnded.wait(false);
       ++done;
     };
   };
   try {
-    RunParallel(100000, 16, factory, nullptr);
+    RunParallel(100000, kThreads, factory, nullptr);
     FAIL() << "no error raised";
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), "window 37 is unreadable");
   }
-  EXPECT_LT(done.load(), 100000 - 1);  // the others stopped early
+  EXPECT_TRUE(failedThreadEnded.load());
+  // The 37 items before the failing one, and at most one more on each of
+  // the other 15 threads.
+  EXPECT_GE(done.load(), 37);
+  EXPECT_LE(done.load(), 37 + 15);
 }
 
 // Items past the first few wait until the check has been called, and then
