@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/gdal/raster/class_window_reader.h"
+#include "host/gdal/raster/measured_impervious.h"
 #include "host/gdal/raster/gdal_raster.h"
 #include "host/gdal/raster/gdal_raster_dataset.h"
 #include "host/gdal/raster/is_null_raster.h"
@@ -86,7 +87,13 @@ class GdalRasterAnalysis final : public IRasterAnalysis {
     auto dataset = ClassDataset(classes);
     tabulation::ClassRasterInfo info{ClassWindowReader::Opener(dataset->Path()), dataset->GetGrid(),
                                      dataset->BlockWidth(), dataset->BlockHeight(), dataset->NoDataValue()};
-    return zoneRaster.Tabulate(info, zoneField, ask, progress);
+    TabulationResult result = zoneRaster.Tabulate(info, zoneField, ask, progress);
+    if (!ask.imperviousPath.empty()) result.measured = MeasureImpervious(zoneRaster, zoneField, *dataset, ask, progress);
+    return result;
+  }
+
+  void CheckImperviousGrid(IRaster& classes, const std::string& imperviousPath) override {
+    gdal::CheckImperviousGrid(ClassDataset(classes)->Path(), imperviousPath);
   }
 
   std::vector<std::int64_t> FeaturesTouchingNoData(IFeatureClass& features, IRaster& classes,
