@@ -224,7 +224,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   if (const auto& measured = tabulator.Measured()) {
     for (const auto& unit : *measured) run.extras.AddMeasured(unit.key, unit.area, unit.byClass, densityRun);
     if (const std::string notice = ImperviousNoDataNotice(tabulator.MeasuredNoDataCells()); !notice.empty())
-      prompts_.Message(notice, 64, "Impervious Grid");
+      prompts_.Notice(notice, "Impervious Grid");
   }
   if (const auto& touching = tabulator.KeysTouchingNoData()) {
     run.tabulatedTouches.emplace();

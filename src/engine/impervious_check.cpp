@@ -41,7 +41,8 @@ std::string ImperviousNoDataNotice(double cells) {
   const double shown = std::round(cells * 100) / 100;
   return FormatDouble(shown) + (shown == 1 ? " classified cell" : " classified cells") +
          " of the units have no impervious value (the impervious grid's no data, or beyond its extent); they add "
-         "nothing to MeasIS, so pctMeas is a lower bound for the units that hold them.";
+         "nothing to the measured area (MeasISHec or MeasISAcr), so pctMeas is a lower bound for the units that "
+         "hold them.";
 }
 
 }  // namespace quaro::engine
