@@ -71,13 +71,13 @@ class CommandLine:
             arguments += ["--scenario", self._scenario_layer(layer) + "=" + class_name]
         return arguments
 
-    def _landcover(self, name):
+    def _grid(self, name):
         layer = self._algorithm.parameterAsRasterLayer(self._parameters, name, self._context)
         if layer is None:
-            raise QgsProcessingException("LANDCOVER: the grid can't be read")
+            raise QgsProcessingException("{}: the grid can't be read".format(name))
         if layer.providerType() != "gdal" or not os.path.exists(layer.source()):
             raise QgsProcessingException(
-                "LANDCOVER: {} is not a raster file; save it as a GeoTIFF first".format(layer.name()))
+                "{}: {} is not a raster file; save it as a GeoTIFF first".format(name, layer.name()))
         return layer.source()
 
     def output_path(self, extensions):
@@ -103,8 +103,8 @@ class CommandLine:
             return []
         if option.name in _LAYER_OPTIONS:
             value = self._layer_source(name)
-        elif option.name == "landcover":
-            value = self._landcover(name)
+        elif option.name in ("landcover", "impervious"):
+            value = self._grid(name)
         elif option.name in _FIELD_OPTIONS:
             fields = a.parameterAsFields(self._parameters, name, self._context)
             value = fields[0] if fields else ""
