@@ -2,6 +2,10 @@
 """Fixtures and an independent oracle for the end-to-end tests of `quaro run`.
 
   run_oracle.py make DIR            writes the fixtures into DIR
+  run_oracle.py impnodata DIR --impervious TIF
+                                    prints how many classified cells of
+                                    the units (by centres) have no
+                                    impervious value
   run_oracle.py check DIR OUT.shp   compares a run's output with what
                                     gdal_rasterize and plain counting give
       --field UID|UNAME --units Meters|Feet --option High|Medium|Low|Calculate
@@ -205,10 +209,10 @@ def make(folder):
                 writer.writerow(row)
 
 
-def write_grid(path, array, west, north, nodata):
+def write_grid(path, array, west, north, nodata, epsg=26918):
     ds = gdal.GetDriverByName("GTiff").Create(path, array.shape[1], array.shape[0], 1, gdal.GDT_Byte)
     ds.SetGeoTransform((west, CELL, 0, north, 0, -CELL))
-    ds.SetProjection(srs(26918).ExportToWkt())
+    ds.SetProjection(srs(epsg).ExportToWkt())
     ds.GetRasterBand(1).SetNoDataValue(nodata)
     ds.GetRasterBand(1).WriteArray(array)
     ds = None
@@ -220,6 +224,7 @@ def make_impervious(folder, rng):
     for c, r in IMP_NODATA_CELLS:
         imp[r + 1, c + 1] = IMP_NODATA
     write_grid(os.path.join(folder, "imp.tif"), imp, IMP_WEST, IMP_NORTH, IMP_NODATA)
+    write_grid(os.path.join(folder, "imp_ft.tif"), imp, IMP_WEST, IMP_NORTH, IMP_NODATA, FEET_EPSG)
     write_grid(os.path.join(folder, "imp_shifted.tif"), imp, IMP_WEST + CELL / 2, IMP_NORTH, IMP_NODATA)
     bad = imp.copy()
     bad[1 + 1, 1 + 1] = 200  # land-cover cell (1, 1), in unit 1
@@ -497,6 +502,13 @@ def key_of(field, uid):
     return {"UID": uid, "UNAME": unit[1], "BASIN": BASINS[uid]}[field]
 
 
+def impervious_nodata(folder, args):
+    grid = gdal.Open(os.path.join(folder, "lc.tif")).ReadAsArray()
+    zones = burn(folder, {uid: parts for uid, _, _, parts in UNITS})
+    at = impervious_at(args.impervious)
+    return sum(1 for r, c in zip(*np.nonzero(zones != 0)) if grid[r, c] != NODATA and at(r, c) is None)
+
+
 def check(folder, output, args):
     result, complete, nodata, coefficients = expected(folder, args)
     feet = args.units == "Feet"
@@ -671,7 +683,7 @@ def check_measured_column(rows, measured, whole):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("action", choices=["make", "check"])
+    parser.add_argument("action", choices=["make", "check", "impnodata"])
     parser.add_argument("folder")
     parser.add_argument("output", nargs="?")
     parser.add_argument("--field", default="UID")
@@ -689,6 +701,9 @@ def main():
     args = parser.parse_args()
     if args.action == "make":
         make(args.folder)
+        return 0
+    if args.action == "impnodata":
+        print(impervious_nodata(args.folder, args))
         return 0
     return check(args.folder, args.output, args)
 
