@@ -112,6 +112,30 @@ TEST_F(RunMeasured, MeasuredFieldsComeLastAndTheReportsNameThem) {
   EXPECT_EQ(record.at("options").at("--impervious"), Fixture("imp.tif"));
 }
 
+// A GeoPackage class table gains the column too; without a scenario its
+// rows add up to the output's measured areas (which the oracle checks above).
+TEST_F(RunMeasured, GeoPackageClassTableHoldsTheMeasuredColumn) {
+  const fs::path gpkg = Root() / "out" / "measured_classes.gpkg";
+  ProcessResult r = Run("measured_gpkg.shp", {"--impervious", Fixture("imp.tif"), "--class-table",
+                                              gpkg.string() + ":classes"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto [status, info] = Shell("ogrinfo -so " + Quoted(gpkg.string()) + " classes", Root() / "gc.log");
+  ASSERT_EQ(status, 0) << info;
+  EXPECT_TRUE(Contains(info, "impervious_area: Real")) << info;
+  EXPECT_TRUE(Contains(info, "measured_impervious_area: Real")) << info;
+  auto sum = [&](const std::string& source, const std::string& sql) {
+    const auto [ok, text] = Shell("ogrinfo -q " + Quoted(source) + " -sql " + Quoted(sql), Root() / "sum.log");
+    EXPECT_EQ(ok, 0) << text;
+    const std::size_t at = text.find("= ");
+    return at == std::string::npos ? -1.0 : std::stod(text.substr(at + 2));
+  };
+  const double rows = sum(gpkg.string(), "SELECT SUM(measured_impervious_area) AS s FROM classes");
+  const double units = sum(out_.string(), "SELECT SUM(MeasISHec) AS s FROM measured_gpkg");
+  EXPECT_GT(units, 0);
+  EXPECT_NEAR(rows, units, 1e-5);
+  ExpectMatchesOracle("--impervious " + Quoted(Fixture("imp.tif")));
+}
+
 // Refused before anything is written: the run's output, its class table.
 TEST_F(RunMeasured, GridsThatCannotBeMeasuredAreRefusedAndNothingIsWritten) {
   const std::string table = (Root() / "out" / "refused_measured.csv").string();
