@@ -29,12 +29,17 @@ TEST_F(RunMeasured, MeasuredFieldsMatchAnIndependentReadingOfTheGrid) {
     std::string name, field, units, coefficient;
     std::vector<std::string> extra;
     std::string oracle;
+    std::string grid;  // empty: imp.tif, which stops short of the land cover's east edge
   };
   // The oracle measures every unit from its own shape: a scenario or a
   // density band that changed the measure would show.
   const Case cases[] = {
       {"measured_centre.shp", "UID", "Meters", "Medium", {}, "--option Medium"},
       {"measured_fraction.shp", "UID", "Meters", "Medium", {"--cells", "fraction"}, "--cells fraction"},
+      // A grid over every land-cover cell: two byte grids read side by side.
+      {"measured_cover.shp", "UID", "Meters", "Medium", {}, "", "imp_cover.tif"},
+      {"measured_cover_fraction.shp", "UID", "Meters", "Medium", {"--cells", "fraction"}, "--cells fraction",
+       "imp_cover.tif"},
       {"measured_feet.shp", "UNAME", "Feet", "High", {}, "--field UNAME --units Feet --option High"},
       {"measured_scenarios.shp",
        "UID",
@@ -59,7 +64,7 @@ TEST_F(RunMeasured, MeasuredFieldsMatchAnIndependentReadingOfTheGrid) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string grid = Fixture(c.units == "Feet" ? "imp_ft.tif" : "imp.tif");
+    const std::string grid = Fixture(c.units == "Feet" ? "imp_ft.tif" : c.grid.empty() ? "imp.tif" : c.grid);
     ProcessResult r =
         Run(c.name, with(c.extra, {"--impervious", grid, "--class-table", table}), c.field, c.units, c.coefficient);
     ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -219,13 +219,19 @@ def write_grid(path, array, west, north, nodata, epsg=26918):
 
 
 def make_impervious(folder, rng):
-    """imp.tif and its faulty kin: half a cell off the lattice, a value outside 0-100."""
+    """imp.tif, one covering the whole land cover, and the faulty kin: half
+    a cell off the lattice, a value outside 0-100."""
     imp = rng.integers(0, 101, size=(IMP_ROWS, IMP_COLUMNS)).astype(np.uint8)
     for c, r in IMP_NODATA_CELLS:
         imp[r + 1, c + 1] = IMP_NODATA
     write_grid(os.path.join(folder, "imp.tif"), imp, IMP_WEST, IMP_NORTH, IMP_NODATA)
     write_grid(os.path.join(folder, "imp_ft.tif"), imp, IMP_WEST, IMP_NORTH, IMP_NODATA, FEET_EPSG)
     write_grid(os.path.join(folder, "imp_shifted.tif"), imp, IMP_WEST + CELL / 2, IMP_NORTH, IMP_NODATA)
+    # One that covers the whole land cover (the byte path's windows).
+    cover = rng.integers(0, 101, size=(ROWS + 2, COLUMNS + 2)).astype(np.uint8)
+    for c, r in IMP_NODATA_CELLS:
+        cover[r + 1, c + 1] = IMP_NODATA
+    write_grid(os.path.join(folder, "imp_cover.tif"), cover, IMP_WEST, IMP_NORTH, IMP_NODATA)
     bad = imp.copy()
     bad[1 + 1, 1 + 1] = 200  # land-cover cell (1, 1), in unit 1
     write_grid(os.path.join(folder, "imp_bad.tif"), bad, IMP_WEST, IMP_NORTH, IMP_NODATA)

@@ -87,8 +87,10 @@ class GdalRasterAnalysis final : public IRasterAnalysis {
     auto dataset = ClassDataset(classes);
     tabulation::ClassRasterInfo info{ClassWindowReader::Opener(dataset->Path()), dataset->GetGrid(),
                                      dataset->BlockWidth(), dataset->BlockHeight(), dataset->NoDataValue()};
-    TabulationResult result = zoneRaster.Tabulate(info, zoneField, ask, progress);
-    if (!ask.imperviousPath.empty()) result.measured = MeasureImpervious(zoneRaster, zoneField, *dataset, ask, progress);
+    if (ask.imperviousPath.empty()) return zoneRaster.Tabulate(info, zoneField, ask, progress);
+    // The measure reads as much again: each pass half of the progress.
+    TabulationResult result = zoneRaster.Tabulate(info, zoneField, ask, ScaledProgress(0, 0.5, progress));
+    result.measured = MeasureImpervious(zoneRaster, zoneField, *dataset, ask, ScaledProgress(0.5, 1, progress));
     return result;
   }
 

@@ -78,7 +78,46 @@ class MeasuredCellsReader final : public tabulation::ClassCells {
     return static_cast<int>(value);
   }
 
+  // Both grids bytes and the impervious one covering the window: codes
+  // from a table of the 256 values.
+  bool CombineBytes(const Window& window) {
+    const Window shifted{window.row0 + grids_.rowOffset, window.column0 + grids_.columnOffset, window.rows,
+                         window.columns};
+    if (grids_.withClasses || !landCover_.HoldsBytes() || !impervious_.HoldsBytes() || shifted.row0 < 0 ||
+        shifted.column0 < 0 || shifted.row0 + shifted.rows > grids_.imperviousRows ||
+        shifted.column0 + shifted.columns > grids_.imperviousColumns)
+      return false;
+    if (codes_.empty()) {
+      codes_.resize(256);
+      for (int v = 0; v < 256; ++v)
+        codes_[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(
+            IsNoData(v, grids_.imperviousNoData) ? kImperviousNoData : v <= 100 ? v : kOutOfRange);
+    }
+    // Two readers, two buffers: each read stays valid through the other's.
+    const std::uint8_t* values = impervious_.ReadBytes(shifted);
+    const std::uint8_t* classes = landCover_.ReadBytes(window);
+    const int noData = grids_.landCoverNoData && *grids_.landCoverNoData >= 0 && *grids_.landCoverNoData <= 255 &&
+                               std::floor(*grids_.landCoverNoData) == *grids_.landCoverNoData
+                           ? static_cast<int>(*grids_.landCoverNoData)
+                           : 256;
+    const std::size_t cells = static_cast<std::size_t>(window.CellCount());
+    bytes_.resize(cells);
+    bool outOfRange = false;
+    for (std::size_t i = 0; i < cells; ++i) {
+      const std::uint8_t code = codes_[values[i]];
+      bytes_[i] = classes[i] == noData ? static_cast<std::uint8_t>(kLandCoverNoData) : code;
+      outOfRange |= bytes_[i] == kOutOfRange;
+    }
+    if (outOfRange)
+      for (int r = 0; r < window.rows; ++r)
+        for (int c = 0; c < window.columns; ++c)
+          if (const std::size_t i = static_cast<std::size_t>(r) * window.columns + c; bytes_[i] == kOutOfRange)
+            note_->Note(shifted.row0 + r, shifted.column0 + c, values[i]);
+    return true;
+  }
+
   void Combine(const Window& window) {
+    if (CombineBytes(window)) return;
     const std::size_t cells = static_cast<std::size_t>(window.CellCount());
     const double* values = ImperviousValues(window);
     // Read after the impervious cells: each reader keeps only its last read.
@@ -110,6 +149,7 @@ class MeasuredCellsReader final : public tabulation::ClassCells {
   ClassWindowReader impervious_;
   std::vector<double> padded_;
   std::vector<std::uint8_t> bytes_;
+  std::vector<std::uint8_t> codes_;  // by impervious byte
   std::vector<double> doubles_;
 };
 
