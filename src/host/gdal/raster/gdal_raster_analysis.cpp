@@ -53,6 +53,10 @@ class GdalRasterAnalysis final : public IRasterAnalysis {
   GdalRasterAnalysis(IWorkspaceFactory& workspaces, const RasterAnalysisOptions& options, SliceReader readSlices)
       : workspaces_(workspaces),
         options_{options.threads, {options.windowRows, options.windowColumns}},
+        sameReference_(options.sameReference ? options.sameReference
+                                             : [](const SpatialReference& a, const SpatialReference& b) {
+                                                 return a.wkt == b.wkt;
+                                               }),
         readSlices_(std::move(readSlices)) {}
 
   void SetEnvironment(const AnalysisEnvironment& environment) override { environment_ = environment; }
@@ -90,12 +94,13 @@ class GdalRasterAnalysis final : public IRasterAnalysis {
     if (ask.imperviousPath.empty()) return zoneRaster.Tabulate(info, zoneField, ask, progress);
     // The measure reads as much again: each pass half of the progress.
     TabulationResult result = zoneRaster.Tabulate(info, zoneField, ask, ScaledProgress(0, 0.5, progress));
-    result.measured = MeasureImpervious(zoneRaster, zoneField, *dataset, ask, ScaledProgress(0.5, 1, progress));
+    result.measured =
+        MeasureImpervious(zoneRaster, zoneField, *dataset, ask, sameReference_, ScaledProgress(0.5, 1, progress));
     return result;
   }
 
   void CheckImperviousGrid(IRaster& classes, const std::string& imperviousPath) override {
-    gdal::CheckImperviousGrid(ClassDataset(classes)->Path(), imperviousPath);
+    gdal::CheckImperviousGrid(ClassDataset(classes)->Path(), imperviousPath, sameReference_);
   }
 
   std::vector<std::int64_t> FeaturesTouchingNoData(IFeatureClass& features, IRaster& classes,
@@ -119,6 +124,7 @@ class GdalRasterAnalysis final : public IRasterAnalysis {
  private:
   IWorkspaceFactory& workspaces_;
   tabulation::TabulationOptions options_;
+  SameReference sameReference_;
   SliceReader readSlices_;
   AnalysisEnvironment environment_;
 };

@@ -8,7 +8,6 @@
 
 #include "host/gdal/raster/calibration_grids.h"
 #include "host/gdal/raster/measured_cells_reader.h"
-#include "host/gdal/spatial_reference_match.h"
 #include "util/error.h"
 
 namespace quaro::host::gdal {
@@ -42,14 +41,15 @@ std::int64_t CodeOf(const std::string& fieldName) {
 
 }  // namespace
 
-void CheckImperviousGrid(const std::string& landCover, const std::string& impervious) {
-  OpenCalibrationGrids(landCover, impervious, SameSpatialReference);
+void CheckImperviousGrid(const std::string& landCover, const std::string& impervious,
+                         const SameReference& sameReference) {
+  OpenCalibrationGrids(landCover, impervious, sameReference);
 }
 
 MeasuredImpervious MeasureImpervious(ZoneRaster& zones, const std::string& zoneField,
                                      const GdalRasterDataset& landCover, const TabulationAsk& ask,
-                                     const Progress& progress) {
-  const CalibrationGrids grids = OpenCalibrationGrids(landCover.Path(), ask.imperviousPath, SameSpatialReference);
+                                     const SameReference& sameReference, const Progress& progress) {
+  const CalibrationGrids grids = OpenCalibrationGrids(landCover.Path(), ask.imperviousPath, sameReference);
   MeasuredGrids measured{landCover.Path(),
                          grids.landCover.noData,
                          ask.imperviousPath,

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "host/gdal/raster/calibration_grids.h"
 #include "host/gdal/raster/gdal_raster_dataset.h"
 #include "host/gdal/raster/zone_raster.h"
 #include "host/raster_analysis.h"
@@ -15,12 +16,13 @@ namespace quaro::host::gdal {
 // Raises an error naming what differs when the grids don't share a
 // coordinate system, cell size and lattice or the impervious cells are
 // not whole numbers.
-void CheckImperviousGrid(const std::string& landCover, const std::string& impervious);
+void CheckImperviousGrid(const std::string& landCover, const std::string& impervious,
+                         const SameReference& sameReference);
 
 // Raises an error naming the first cell and the count when a classified
 // cell of a zone holds an impervious value outside 0-100 (and not its no-data).
 MeasuredImpervious MeasureImpervious(ZoneRaster& zones, const std::string& zoneField,
                                      const GdalRasterDataset& landCover, const TabulationAsk& ask,
-                                     const Progress& progress);
+                                     const SameReference& sameReference, const Progress& progress);
 
 }  // namespace quaro::host::gdal
