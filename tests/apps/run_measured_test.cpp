@@ -29,7 +29,7 @@ TEST_F(RunMeasured, MeasuredFieldsMatchAnIndependentReadingOfTheGrid) {
     std::string name, field, units, coefficient;
     std::vector<std::string> extra;
     std::string oracle;
-    std::string grid;  // empty: imp.tif, which stops short of the land cover's east edge
+    std::string grid{};  // empty: imp.tif, which stops short of the land cover's east edge
   };
   // The oracle measures every unit from its own shape: a scenario or a
   // density band that changed the measure would show.
