@@ -164,6 +164,7 @@ int Run(const RunOptions& options, const GlobalOptions& globals, engine::RunInvo
   if (!options.classTable.empty()) parameters.classTable = fs::absolute(options.classTable).string();
   parameters.noDataArea = options.noDataArea;
   parameters.isRange = options.isRange;
+  if (layers.impervious) parameters.impervious = layers.impervious->Name();
   for (const coefficients::clsLCClass& lcClass : props.ISLCDefs().ClassesOfSetsNamed(options.set)) {
     parameters.classes.push_back({lcClass.ID(), lcClass.LCName(), lcClass.LCHigh(), lcClass.LCMed(), lcClass.LCLow()});
   }

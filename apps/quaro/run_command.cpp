@@ -57,6 +57,12 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
   run->add_flag("--range", options->isRange,
                 "Add ISLoHec, ISHiHec (ISLoAcr, ISHiAcr), pctISLo and pctISHi: the impervious area and share with "
                 "every class's Low and with every High coefficient");
+  run->add_option("--impervious", options->impervious,
+                  "Add MeasISHec (MeasISAcr) and pctMeas: the impervious area that this impervious-surface grid "
+                  "(whole percentages 0-100 on the land cover's lattice) measures over the unit's classified cells, "
+                  "by the same cell rule, before the scenarios; with --class-table, its column "
+                  "measured_impervious_area")
+      ->type_name("IMP");
   run->add_option("--layer-name", options->layerName, "Name of the output layer (default: the output's base name)");
   run->add_option("--install-dir", globals.installDir,
                   "Installation folder (its etc/isprops.xml, etc/report_settings, temp and output) instead of the "

@@ -76,6 +76,10 @@ RunLayers BuildRunMap(host::gdal::GdalApplication& application, const RunOptions
   RunLayers layers;
   layers.landcover = host::AsRasterLayer(builder.Open("--landcover", options.landcover));
   if (!layers.landcover) Fail("--landcover " + options.landcover + ": not a raster");
+  if (!options.impervious.empty()) {
+    layers.impervious = host::AsRasterLayer(builder.Open("--impervious", options.impervious));
+    if (!layers.impervious) Fail("--impervious " + options.impervious + ": not a raster");
+  }
   layers.analysis = builder.OpenPolygons("--analysis", options.analysis);
   if (!options.density.empty()) layers.density = builder.OpenPolygons("--density", options.density);
   for (const ScenarioOption& scenario : scenarios) {

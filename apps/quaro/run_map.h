@@ -15,6 +15,7 @@ namespace quaro::cli {
 struct RunLayers {
   host::FeatureLayerPtr analysis;
   host::RasterLayerPtr landcover;
+  host::RasterLayerPtr impervious;  // when --impervious is given
   host::FeatureLayerPtr density;
   std::vector<host::FeatureLayerPtr> scenarios;  // in option order
 };

@@ -44,6 +44,7 @@ struct RunOptions {
   std::string classTable;  // PATH.csv or PATH.gpkg:TABLE
   bool noDataArea = false;
   bool isRange = false;
+  std::string impervious;  // an impervious-surface grid to measure; empty: none
   int threads = 0;  // 0: one per CPU this process may use
 };
 

@@ -87,7 +87,7 @@ class CommandLine:
             arguments += ["--scenario", self._scenario_layer(layer) + "=" + class_name]
         return arguments
 
-    def _landcover(self, name):
+    def _grid(self, name):
         return raster_file(self._algorithm, self._parameters, name, self._context)
 
     def output_path(self, extensions):
@@ -113,8 +113,8 @@ class CommandLine:
             return []
         if option.name in _LAYER_OPTIONS:
             value = self._layer_source(name)
-        elif option.name == "landcover":
-            value = self._landcover(name)
+        elif option.name in ("landcover", "impervious"):
+            value = self._grid(name)
         elif option.name in _FIELD_OPTIONS:
             fields = a.parameterAsFields(self._parameters, name, self._context)
             value = fields[0] if fields else ""

@@ -51,6 +51,7 @@ _LABELS = {
     "timings": "Report the time of each step",
     "keep-temp": "Keep the run's intermediate data in the installation's temp folder",
     "class-table": "Per-class areas (CSV)",
+    "impervious": "Impervious-surface grid to measure (optional)",
     "cells": "Cells count by: centre (watersheds, large units) or fraction (parcels, small units)",
 }
 
@@ -81,6 +82,7 @@ def _known(option, name, label, set_names):
         "field": lambda: QgsProcessingParameterField(name, label, parentLayerParameterName="ANALYSIS",
                                                      optional=optional),
         "landcover": lambda: QgsProcessingParameterRasterLayer(name, label, optional=optional),
+        "impervious": lambda: QgsProcessingParameterRasterLayer(name, label, optional=True),
         "density": lambda: QgsProcessingParameterFeatureSource(name, label, polygon, optional=optional),
         "density-field": lambda: QgsProcessingParameterField(
             name, label, parentLayerParameterName="DENSITY", type=QgsProcessingParameterField.Numeric,

@@ -24,7 +24,11 @@ struct ClassTableRow {
   std::string_view className;
   double landArea = 0;        // in the run's units
   double imperviousArea = 0;
+  double measuredArea = 0;    // by the impervious grid, when the run measures
 };
+
+// The column that a run measuring an impervious grid adds after the header's.
+inline constexpr const char* kMeasuredColumn = "measured_impervious_area";
 
 class ClassTableSink {
  public:
@@ -41,6 +45,7 @@ struct ClassTablePlace {
   host::IOutputContainer* container = nullptr;  // for "PATH.gpkg:TABLE"
   host::FieldDef unitField;                     // the output's key field
   int classNameLength = 0;                      // of the longest class name
+  bool measured = false;                        // kMeasuredColumn added
 };
 
 // The sink for a target as the user names it ("PATH.csv" or

@@ -70,13 +70,14 @@ std::string CsvNumber(double value) {
   return number;
 }
 
-CsvClassTable::CsvClassTable(const std::string& path)
-    : path_(path), file_(std::filesystem::path(path), std::ios::binary | std::ios::trunc) {
+CsvClassTable::CsvClassTable(const std::string& path, bool measured)
+    : measured_(measured), path_(path), file_(std::filesystem::path(path), std::ios::binary | std::ios::trunc) {
   if (!file_) CannotWrite(path_);
   for (const char* name : kClassTableHeader) {
     buffer_ += buffer_.empty() ? "" : ",";
     buffer_ += name;
   }
+  if (measured_) buffer_ += std::string(",") + kMeasuredColumn;
   buffer_ += kLineEnd;
 }
 
@@ -92,6 +93,10 @@ void CsvClassTable::Add(const ClassTableRow& row) {
   AppendCsvNumber(buffer_, row.landArea);
   buffer_ += ',';
   AppendCsvNumber(buffer_, row.imperviousArea);
+  if (measured_) {
+    buffer_ += ',';
+    AppendCsvNumber(buffer_, row.measuredArea);
+  }
   buffer_ += kLineEnd;
   if (buffer_.size() >= kFlushSize) Flush();
 }

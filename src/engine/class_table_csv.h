@@ -20,11 +20,13 @@ void AppendCsvNumber(std::string& line, double value);
 
 class CsvClassTable final : public ClassTableSink {
  public:
-  explicit CsvClassTable(const std::string& path);
+  // measured: with kMeasuredColumn.
+  explicit CsvClassTable(const std::string& path, bool measured = false);
   void Add(const ClassTableRow& row) override;
   void Close() override;
 
  private:
+  bool measured_ = false;
   static constexpr std::size_t kFlushSize = 1 << 20;
   void Flush();
 

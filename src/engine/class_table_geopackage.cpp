@@ -20,8 +20,8 @@ host::FieldDef Column(const char* name, host::FieldType type) {
 }  // namespace
 
 GeoPackageClassTable::GeoPackageClassTable(host::IOutputContainer& container, const std::string& table,
-                                           const host::FieldDef& unitField, int classNameLength)
-    : unitType_(unitField.type) {
+                                           const host::FieldDef& unitField, int classNameLength, bool measured)
+    : unitType_(unitField.type), measured_(measured) {
   std::vector<host::FieldDef> fields{Column("OBJECTID", host::FieldType::ObjectId)};
   host::FieldDef unit = unitField;
   unit.name = unit.alias = kClassTableHeader[0];
@@ -37,6 +37,7 @@ GeoPackageClassTable::GeoPackageClassTable(host::IOutputContainer& container, co
   fields.push_back(name);
   fields.push_back(Column(kClassTableHeader[3], host::FieldType::Double));
   fields.push_back(Column(kClassTableHeader[4], host::FieldType::Double));
+  if (measured_) fields.push_back(Column(kMeasuredColumn, host::FieldType::Double));
   table_ = container.CreateTable(table, fields);
   if (!table_) throw Error(errc::kObjectNotSet, kErrorSource, "Cannot create the table " + table);
   rows_ = table_->Insert(true);
@@ -72,6 +73,7 @@ void GeoPackageClassTable::Add(const ClassTableRow& row) {
   row_.Set(3, std::string(row.className));
   row_.Set(4, row.landArea);
   row_.Set(5, row.imperviousArea);
+  if (measured_) row_.Set(6, row.measuredArea);
   rows_->Insert(row_);
 }
 

@@ -17,7 +17,7 @@ class GeoPackageClassTable final : public ClassTableSink {
   // Makes the table (replacing one of that name): "unit" of the unit
   // field's type, "class_value" integer, "class_name" text, the areas real.
   GeoPackageClassTable(host::IOutputContainer& container, const std::string& table, const host::FieldDef& unitField,
-                       int classNameLength);
+                       int classNameLength, bool measured = false);
   void Add(const ClassTableRow& row) override;
   void Close() override;
 
@@ -25,6 +25,7 @@ class GeoPackageClassTable final : public ClassTableSink {
   host::Value UnitValue(std::string_view key) const;
 
   host::FieldType unitType_;
+  bool measured_ = false;
   host::TablePtr table_;
   std::unique_ptr<host::IInsertCursor> rows_;
   host::Row row_;

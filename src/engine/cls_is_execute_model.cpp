@@ -9,6 +9,7 @@
 
 #include "engine/bas_util.h"
 #include "engine/cls_is_ds_adjustment.h"
+#include "engine/impervious_check.h"
 #include "engine/cls_is_get_lc_area.h"
 #include "engine/class_table_target.h"
 #include "engine/cls_is_table_functions.h"
@@ -135,6 +136,10 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
     throw RunStopped{};
   }
   if (!CheckOverlayFeatures(request, map, prompts_)) throw RunStopped{};
+  if (!request.impervious.empty()) {
+    run.imperviousPath = CheckImperviousLayer(prompts_, application, map, request.impervious, *run.lcLayer);
+    if (run.imperviousPath.empty()) throw RunStopped{};
+  }
   // Made before the long steps, so that an output folder the run can't
   // write in stops it at once.
   run.staging.emplace(shpPath, shpName, LayerName);
@@ -205,6 +210,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   // The same read of the grid finds the units on no-data cells.
   tabulator.FindKeysTouchingNoData(true);
   tabulator.CountNoDataCells(request.noDataArea);
+  tabulator.MeasureImpervious(run.imperviousPath, !request.classTable.empty());
   run.areaTable = tabulator.isGetLCArea({.landCover = landCover,
                                          .analysisTheme = run.analysisLayer,
                                          .zoneField = run.analysisFieldName,
@@ -213,6 +219,12 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   if (!run.areaTable) throw RunStopped{};
   if (const auto& noData = tabulator.NoDataAreas()) {
     for (const auto& [key, area] : *noData) run.extras.AddNoData(key, area, densityRun);
+  }
+  // What the grid measures today: the scenarios after this leave it as it is.
+  if (const auto& measured = tabulator.Measured()) {
+    for (const auto& unit : *measured) run.extras.AddMeasured(unit.key, unit.area, unit.byClass, densityRun);
+    if (const std::string notice = ImperviousNoDataNotice(tabulator.MeasuredNoDataCells()); !notice.empty())
+      prompts_.Notice(notice, "Impervious Grid");
   }
   if (const auto& touching = tabulator.KeysTouchingNoData()) {
     run.tabulatedTouches.emplace();

@@ -117,6 +117,8 @@ host::TablePtr clsISGetLCArea::isGetLCArea(const LCAreaRequest& request) {
   fractions_ = request.landCover.cells == CellRule::Fraction;
   keysTouchingNoData_.reset();
   noDataAreas_.reset();
+  measured_.reset();
+  measuredNoDataCells_ = 0;
 
   const host::FeatureLayerPtr& AnalysisTheme = request.analysisTheme;
   const host::RasterLayerPtr& lcTheme = request.landCover.lcTheme;
@@ -179,18 +181,24 @@ host::TablePtr clsISGetLCArea::Tabulate(const LCAreaRequest& request) {
   std::optional<std::vector<std::int64_t>> touching;
   std::optional<std::map<std::int64_t, double>> noDataCells;  // by fractions: sums of parts
   bool tabulatedOnce = false;
-  if (findKeysTouchingNoData_ || fractions_) {
+  const bool measuring = !imperviousPath_.empty();
+  std::optional<host::MeasuredImpervious> measured;
+  if (findKeysTouchingNoData_ || fractions_ || measuring) {
     try {
-      host::TabulationResult result =
-          analysis->Tabulate(*zoneLayer_->Raster(), kZoneValueField, *classes,
-                             {.zonesTouchingNoData = findKeysTouchingNoData_, .fractions = fractions_}, tabulating);
+      host::TabulationResult result = analysis->Tabulate(*zoneLayer_->Raster(), kZoneValueField, *classes,
+                                                         {.zonesTouchingNoData = findKeysTouchingNoData_,
+                                                          .fractions = fractions_,
+                                                          .imperviousPath = imperviousPath_,
+                                                          .measuredByClass = measuredByClass_},
+                                                         tabulating);
       tabulated = result.table;
       tabulatedOnce = true;
       if (findKeysTouchingNoData_) touching = std::move(result.zonesTouchingNoData);
       noDataCells = NoDataCellsOf(result);
+      measured = std::move(result.measured);
     } catch (const Error& error) {
-      // Fractions were asked for: a host without them can't stand in with centres.
-      if (fractions_ || error.number() != errc::kNotSupported) throw;
+      // Fractions or a measure were asked for: a host without them can't stand in.
+      if (fractions_ || measuring || error.number() != errc::kNotSupported) throw;
     }
   }
   if (!tabulatedOnce && countNoData_) {
@@ -206,6 +214,18 @@ host::TablePtr clsISGetLCArea::Tabulate(const LCAreaRequest& request) {
     noDataAreas_.emplace();
     for (const auto& [rowId, cells] : *noDataCells)
       noDataAreas_->emplace_back(AnalysisFieldValues(zoneKeyField, rowId), cells * cellArea);
+  }
+  if (measured) {
+    const double factor = AreaFactor(request.landCover.units);
+    measured_.emplace();
+    measuredNoDataCells_ = measured->noDataCells;
+    for (const auto& [rowId, area] : measured->area) {
+      KeyMeasure& unit = measured_->emplace_back();
+      unit.key = AnalysisFieldValues(zoneKeyField, rowId);
+      unit.area = area * factor;
+      if (auto found = measured->byClass.find(rowId); found != measured->byClass.end())
+        for (const auto& [classValue, part] : found->second) unit.byClass.emplace_back(classValue, part * factor);
+    }
   }
   if (touching) {
     keysTouchingNoData_.emplace();

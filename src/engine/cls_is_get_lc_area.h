@@ -85,6 +85,24 @@ class clsISGetLCArea {
   using KeyAreas = std::vector<std::pair<std::string, double>>;
   const std::optional<KeyAreas>& NoDataAreas() const { return noDataAreas_; }
 
+  // Whether the next tabulations also measure, in a pass of their own by
+  // the same cell rule, the impervious area of the grid at this path (empty:
+  // none), per unit and, when byClass, per unit and class.
+  void MeasureImpervious(std::string path, bool byClass) {
+    imperviousPath_ = std::move(path);
+    measuredByClass_ = byClass;
+  }
+  // The last tabulation's measured areas (in the run's units) of each unit
+  // with classified cells, by key; nullopt when not asked.
+  struct KeyMeasure {
+    std::string key;
+    double area = 0;
+    std::vector<std::pair<std::int64_t, double>> byClass;  // when asked
+  };
+  const std::optional<std::vector<KeyMeasure>>& Measured() const { return measured_; }
+  // The classified cells without an impervious value that the last measure met.
+  double MeasuredNoDataCells() const { return measuredNoDataCells_; }
+
  private:
   host::TablePtr Tabulate(const LCAreaRequest& request);
   bool CalculateAreas(host::ITable& areaTable, host::ITable& tabulated, const std::string& keyField, GridUnit units,
@@ -113,6 +131,10 @@ class clsISGetLCArea {
   std::optional<std::vector<std::string>> keysTouchingNoData_;
   bool countNoData_ = false;
   std::optional<KeyAreas> noDataAreas_;
+  std::string imperviousPath_;
+  bool measuredByClass_ = false;
+  std::optional<std::vector<KeyMeasure>> measured_;
+  double measuredNoDataCells_ = 0;
 };
 
 }  // namespace quaro::engine

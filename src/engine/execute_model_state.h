@@ -47,6 +47,7 @@ struct clsISExecuteModel::RunState {
   std::string dissolveFieldName;
 
   host::RasterLayerPtr lcLayer;
+  std::string imperviousPath;  // the grid the run measures; empty: none
 
   host::TablePtr areaTable;
   // The GeoPackage that takes the result, its transaction open until the

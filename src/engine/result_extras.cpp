@@ -21,7 +21,7 @@ host::FieldDef NumberField(const char* name, const char* alias, int precision, i
 }  // namespace
 
 bool WantsUnitExtras(const RunRequest& request) {
-  return request.noDataArea || request.isRange || !request.classTable.empty();
+  return request.noDataArea || request.isRange || !request.classTable.empty() || !request.impervious.empty();
 }
 
 std::vector<host::FieldDef> ExtraResultFields(const RunRequest& request) {
@@ -37,6 +37,11 @@ std::vector<host::FieldDef> ExtraResultFields(const RunRequest& request) {
     fields.push_back(NumberField("pctISLo", "pctISLow", 10, 2));
     fields.push_back(NumberField("pctISHi", "pctISHigh", 10, 2));
   }
+  if (!request.impervious.empty()) {
+    fields.push_back(feet ? NumberField("MeasISAcr", "MeasuredISAcres", 18, 6)
+                          : NumberField("MeasISHec", "MeasuredISHectares", 18, 6));
+    fields.push_back(NumberField("pctMeas", "pctMeasured", 10, 2));
+  }
   return fields;
 }
 
@@ -44,15 +49,23 @@ void FillExtraResultFields(const RunRequest& request, const UnitExtra* extra, co
                            host::Row& row) {
   int position = first;
   if (request.noDataArea) row.Set(position++, extra ? extra->noData : 0.0);
-  if (!request.isRange) return;
-  if (!totals) return;  // no areas: the range stays empty as the totals do
-  const double low = extra ? extra->low : 0;
-  const double high = extra ? extra->high : 0;
-  row.Set(position++, low);
-  row.Set(position++, high);
-  // As "pctIS": 0 for a unit without land.
-  row.Set(position++, totals->total == 0 ? 0.0 : low / totals->total * 100);
-  row.Set(position++, totals->total == 0 ? 0.0 : high / totals->total * 100);
+  // No areas: the range and the measure stay empty as the totals do.
+  if (request.isRange) {
+    if (!totals) return;
+    const double low = extra ? extra->low : 0;
+    const double high = extra ? extra->high : 0;
+    row.Set(position++, low);
+    row.Set(position++, high);
+    // As "pctIS": 0 for a unit without land.
+    row.Set(position++, totals->total == 0 ? 0.0 : low / totals->total * 100);
+    row.Set(position++, totals->total == 0 ? 0.0 : high / totals->total * 100);
+  }
+  if (!request.impervious.empty()) {
+    if (!totals) return;
+    const double measured = extra ? extra->measured : 0;
+    row.Set(position++, measured);
+    row.Set(position++, totals->total == 0 ? 0.0 : measured / totals->total * 100);
+  }
 }
 
 void WriteClassTable(const RunRequest& request, const UnitExtras& extras, const std::vector<std::string>& unitKeys,
@@ -60,6 +73,7 @@ void WriteClassTable(const RunRequest& request, const UnitExtras& extras, const 
   for (const LandClass& landClass : request.classes) {
     place.classNameLength = std::max(place.classNameLength, static_cast<int>(landClass.name.size()));
   }
+  place.measured = !request.impervious.empty();
   std::unique_ptr<ClassTableSink> sink = OpenClassTable(request.classTable, place);
   const std::vector<ClassArea>& classes = extras.Classes();
   for (const std::string& key : unitKeys) {
@@ -69,7 +83,7 @@ void WriteClassTable(const RunRequest& request, const UnitExtras& extras, const 
       const ClassArea& area = classes[i];
       const LandClass* landClass = request.classes.Find(area.classValue);
       sink->Add({key, area.classValue, landClass ? std::string_view(landClass->name) : std::string_view(), area.land,
-                 area.impervious});
+                 area.impervious, place.measured ? extras.MeasuredIn(key, area.classValue) : 0.0});
     }
   }
   sink->Close();

@@ -167,6 +167,7 @@ std::vector<RecordedInput> RecordInputs(const RunRequest& request, const host::I
   add("Land Cover Layer", request.lcTheme);
   if (request.popDensity == PopDensityOption::Calculate) add("Population Density Layer", request.density.layer);
   for (const ScenarioRow& row : request.scenarios) add("Development Scenario", row.layer);
+  if (!request.impervious.empty()) add("Impervious Grid", request.impervious);
   return inputs;
 }
 

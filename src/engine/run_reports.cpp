@@ -78,6 +78,13 @@ void AddAddedAttribute(const LineSink& add, const std::string& label) {
        "Percentage impervious surface area within polygon defined by the analysis field with every class's High "
        "coefficient",
        "100"},
+      {{"MeasISHec", "MeasISAcr"},
+       "Impervious surface area that the impervious grid measures within polygon defined by the analysis field",
+       "9,999,999,999"},
+      {{"pctMeas", "pctMeas"},
+       "Percentage impervious surface area that the impervious grid measures within polygon defined by the analysis "
+       "field",
+       "100"},
   };
   for (const Added& added : kAdded) {
     if (label != added.names[0] && label != added.names[1]) continue;
@@ -190,6 +197,7 @@ Lines ParameterReportLines(const RunReportData& run, const RunTimes& times) {
   // Only a run by fractions says how it counted cells; the centre rule's reports stay as they were.
   if (request.cells == CellRule::Fraction)
     lines.push_back("  Cells: fraction (each cell counts with the exact part of it inside the unit)");
+  if (!request.impervious.empty()) lines.push_back("  Impervious Grid (measured): " + request.impervious);
   lines.push_back("");
   lines.push_back("  Coefficient Option");
   switch (request.popDensity) {

@@ -44,6 +44,7 @@ std::vector<RunInput> InputsOf(const AnalysisParameters& parameters, const host:
   add("Land Cover Layer", parameters.lcTheme);
   if (parameters.popDensity == PopDensityOption::Calculate) add("Population Density Layer", parameters.density.layer);
   for (const ScenarioRow& row : parameters.scenarios) add("Development Scenario", row.layer);
+  if (!parameters.impervious.empty()) add("Impervious Grid", parameters.impervious);
   return inputs;
 }
 

@@ -85,12 +85,34 @@ void UnitExtras::AddAreas(host::ITable& areaTable, const LandClasses& classes, b
   }
 }
 
-void UnitExtras::AddNoData(const std::string& key, double area, bool densityPieces) {
+namespace {
+
+std::string UnitKey(const std::string& key, bool densityPieces) {
   const bool piece = densityPieces && key.size() >= 2 && key[key.size() - 2] == '#';
+  return piece ? key.substr(0, key.size() - 2) : key;
+}
+
+}  // namespace
+
+void UnitExtras::AddNoData(const std::string& key, double area, bool densityPieces) {
   // Not a unit with areas: classStart beyond every class marks it.
-  UnitExtra& unit = Entry(piece ? key.substr(0, key.size() - 2) : key);
+  UnitExtra& unit = Entry(UnitKey(key, densityPieces));
   unit.noData = area;
   unit.classStart = UINT32_MAX;
+}
+
+void UnitExtras::AddMeasured(const std::string& key, double area,
+                             const std::vector<std::pair<std::int64_t, double>>& byClass, bool densityPieces) {
+  std::string unitKey = UnitKey(key, densityPieces);
+  for (const auto& [classValue, part] : byClass) classMeasured_[{unitKey, classValue}] += part;
+  UnitExtra& unit = Entry(std::move(unitKey));
+  unit.measured = area;
+  unit.classStart = UINT32_MAX;
+}
+
+double UnitExtras::MeasuredIn(const std::string& key, std::int64_t classValue) const {
+  auto found = classMeasured_.find({key, classValue});
+  return found == classMeasured_.end() ? 0.0 : found->second;
 }
 
 void UnitExtras::Seal() {
@@ -108,11 +130,13 @@ void UnitExtras::Seal() {
     UnitExtra& merged = kept.back().second;
     if (areas) {
       // Of area rows with the same key the last counts, as for the totals.
-      const double noData = merged.noData;
+      const double noData = merged.noData, measured = merged.measured;
       merged = entry.second;
       merged.noData = noData;
+      merged.measured = measured;
     } else {
       merged.noData += entry.second.noData;
+      merged.measured += entry.second.measured;
     }
   }
   entries_ = std::move(kept);

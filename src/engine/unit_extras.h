@@ -7,6 +7,7 @@
 // counts; looked up by key as each unit is written.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,7 @@ struct UnitExtra {
   double low = 0;   // impervious area with every class's Low coefficient
   double high = 0;  // and with every High one
   double noData = 0;
+  double measured = 0;  // by the impervious grid
   std::uint32_t classStart = 0;  // into UnitExtras::Classes()
   std::uint32_t classCount = 0;
 };
@@ -40,8 +42,14 @@ class UnitExtras {
   // A unit's no-data area; a density piece's key ("unit#digit") adds to its
   // unit's.
   void AddNoData(const std::string& key, double area, bool densityPieces);
+  // A unit's measured impervious area, and per class when given; a density
+  // piece's adds to its unit's as for AddNoData.
+  void AddMeasured(const std::string& key, double area, const std::vector<std::pair<std::int64_t, double>>& byClass,
+                   bool densityPieces);
   // Ready for Find.
   void Seal();
+  // A unit's measured impervious area in one class (after Seal).
+  double MeasuredIn(const std::string& key, std::int64_t classValue) const;
 
   const UnitExtra* Find(std::string_view key) const;
   const std::vector<ClassArea>& Classes() const { return classes_; }
@@ -51,6 +59,7 @@ class UnitExtras {
 
   std::vector<std::pair<std::string, UnitExtra>> entries_;
   std::vector<ClassArea> classes_;
+  std::map<std::pair<std::string, std::int64_t>, double> classMeasured_;
 };
 
 }  // namespace quaro::engine

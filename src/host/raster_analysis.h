@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,18 @@ struct AnalysisEnvironment {
   SpatialReference spatialReference;
 };
 
+// The impervious area that an impervious-surface grid measures over each
+// zone's classified cells (land-cover no-data cells left out), by the
+// tabulation's cell rule, in square map units: cell area x value / 100.
+struct MeasuredImpervious {
+  std::map<std::int64_t, double> area;  // zone row id -> area, for every zone with classified cells
+  // When asked: zone row id -> class value -> area.
+  std::map<std::int64_t, std::map<std::int64_t, double>> byClass;
+  // Classified cells of the zones without an impervious value (its
+  // no-data, or beyond its extent); by fractions the sum of their parts.
+  double noDataCells = 0;
+};
+
 // A tabulation together with the zone cells that fall on class no data:
 // zone row id -> cells, for every zone that has any.
 struct TabulationResult {
@@ -36,6 +49,8 @@ struct TabulationResult {
   // meet the closed square of a class cell without data (a shared border or
   // corner is enough), as FeaturesTouchingNoData tells them for features.
   std::vector<std::int64_t> zonesTouchingNoData;
+  // When the ask names an impervious grid.
+  std::optional<MeasuredImpervious> measured;
 };
 
 // What a tabulation finds besides the areas.
@@ -46,6 +61,11 @@ struct TabulationAsk {
   // their own part. Touching no data then means a positive part of a
   // no-data cell. Hosts that can't weigh cells raise kNotSupported.
   bool fractions = false;
+  // An impervious-surface grid on the classes' lattice: its measured area
+  // per zone (and per class when asked), by the same cell rule. Hosts that
+  // can't measure raise kNotSupported.
+  std::string imperviousPath{};
+  bool measuredByClass = false;
 };
 
 // The features to convert: all features of the class, or only the given
@@ -103,6 +123,8 @@ class IRasterAnalysis {
       throw Error(errc::kNotSupported, kErrorSource, "This host does not find zones on no-data cells");
     if (ask.fractions)
       throw Error(errc::kNotSupported, kErrorSource, "This host does not weigh cells by their covered parts");
+    if (!ask.imperviousPath.empty())
+      throw Error(errc::kNotSupported, kErrorSource, "This host does not measure impervious grids");
     return TabulateAreaWithNoData(zones, zoneField, classes, progress);
   }
 
@@ -112,6 +134,13 @@ class IRasterAnalysis {
   virtual std::vector<std::int64_t> FeaturesTouchingNoData(IFeatureClass& /*features*/, IRaster& /*classes*/,
                                                            const Progress& /*progress*/) {
     throw Error(errc::kNotSupported, kErrorSource, "This host does not find features on no-data cells");
+  }
+
+  // Raises an error naming what differs when the impervious grid at the
+  // path can't be measured against the classes: another coordinate system,
+  // cell size or lattice, or cells that are not whole numbers.
+  virtual void CheckImperviousGrid(IRaster& /*classes*/, const std::string& /*imperviousPath*/) {
+    throw Error(errc::kNotSupported, kErrorSource, "This host does not measure impervious grids");
   }
 
   // 1 where the input has no data, 0 elsewhere.

@@ -62,6 +62,7 @@ struct AnalysisParameters {
   std::string classTable;   // a CSV file of areas per unit and class; empty: none
   bool noDataArea = false;  // the field of each unit's no-data area
   bool isRange = false;     // the impervious area and share with every Low and every High coefficient
+  std::string impervious;   // the impervious-surface grid's layer name; empty: nothing measured
 };
 
 }  // namespace quaro

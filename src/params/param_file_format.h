@@ -34,6 +34,7 @@ inline constexpr const char* kLandClass = "CLASS";
 inline constexpr const char* kClassTable = "CLASSTABLE";
 inline constexpr const char* kNoDataArea = "NODATAAREA";
 inline constexpr const char* kIsRange = "ISRANGE";
+inline constexpr const char* kImpervious = "IMPERVIOUS";
 inline constexpr const char* kOptionOn = "1";
 
 // The file's name in the work folder's "temp" subfolder.

@@ -144,6 +144,7 @@ RunRequest ReadRunRequest(const OrderedDictionary<std::string>& simpleValues, co
   request.classTable = values.Text(param_file::kClassTable);
   request.noDataArea = ReadSwitch(values, param_file::kNoDataArea);
   request.isRange = ReadSwitch(values, param_file::kIsRange);
+  request.impervious = values.Text(param_file::kImpervious);
   for (const auto& [row, fields] : devScenarios) request.scenarios.push_back(ReadScenario(row, fields));
   for (const auto& [value, fields] : landClasses) request.classes.Add(ReadLandClass(value, fields));
   return request;

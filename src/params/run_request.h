@@ -99,6 +99,7 @@ struct RunRequest {
   std::string classTable;  // empty: no class table
   bool noDataArea = false;
   bool isRange = false;
+  std::string impervious;  // the impervious grid's layer; empty: nothing measured
 };
 
 }  // namespace quaro

@@ -78,6 +78,7 @@ std::string ParamFileText(const AnalysisParameters& p) {
   if (!p.classTable.empty()) out.Line(param_file::kClassTable, p.classTable);
   if (p.noDataArea) out.Line(param_file::kNoDataArea, std::string(param_file::kOptionOn));
   if (p.isRange) out.Line(param_file::kIsRange, std::string(param_file::kOptionOn));
+  if (!p.impervious.empty()) out.Line(param_file::kImpervious, p.impervious);
   for (const ClassCoefficients& lc : p.classes) {
     out.Line(param_file::kLandClass, FormatInteger(lc.ID), lc.LCName, FormatSingle(lc.LCHigh), FormatSingle(lc.LCMed),
              FormatSingle(lc.LCLow));

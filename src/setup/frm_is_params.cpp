@@ -1,5 +1,7 @@
 #include "setup/frm_is_params.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
@@ -90,6 +92,8 @@ frmISParams::frmISParams(host::IApplication& application, std::filesystem::path 
       chkNoDataArea_(Named(new QCheckBox("Add the no-data area (NDHects / NDAcres)", this), "chkNoDataArea")),
       chkISRange_(Named(new QCheckBox("Add the Low-High range (ISLoHec, ISHiHec, pctISLo, pctISHi)", this),
                         "chkISRange")),
+      lblImpervious_(Named(new QLabel("Measured Impervious Grid", this), "lblImpervious")),
+      cboImpervious_(Named(new QComboBox(this), "cboImpervious")),
       fraDSMain_(new ScenarioRows(prompts, *cboLCType_, [this](bool enabled) { SetRunEnabled(enabled); }, this)),
       cmdISRun_(Named(new QPushButton("Run", this), "cmdISRun")),
       cmdISQuit_(Named(new QPushButton("Quit", this), "cmdISQuit")),
@@ -150,6 +154,10 @@ void frmISParams::BuildControls() {
   output->addWidget(txtThemeName_, 1, 1);
   output->addWidget(chkNoDataArea_, 2, 1);
   output->addWidget(chkISRange_, 3, 1);
+  cboImpervious_->setToolTip("Optional: an impervious-surface grid (0-100 %) on the land cover's cells. The run "
+                             "adds MeasISHec and pctMeas, what the grid measures, beside the estimate.");
+  output->addWidget(lblImpervious_, 4, 0);
+  output->addWidget(cboImpervious_, 4, 1);
 
   auto* buttons = Named(new QHBoxLayout, "layButtons");
   buttons->addStretch();
@@ -177,7 +185,8 @@ void frmISParams::BuildControls() {
   setTabOrder(cmdOutputBrowse_, txtThemeName_);
   setTabOrder(txtThemeName_, chkNoDataArea_);
   setTabOrder(chkNoDataArea_, chkISRange_);
-  setTabOrder(chkISRange_, cmdISRun_);
+  setTabOrder(chkISRange_, cboImpervious_);
+  setTabOrder(cboImpervious_, cmdISRun_);
   setTabOrder(cmdISRun_, cmdISQuit_);
   setTabOrder(cmdISQuit_, cmdISHelp_);
 
@@ -223,6 +232,18 @@ void frmISParams::FillLayerLists() {
   lcThemes_.Fill(*map_, runButton);
   analysisThemes_.Fill(*map_, runButton);
   ReloadAnalysisFields();
+  FillImperviousGrids();
+}
+
+void frmISParams::FillImperviousGrids() {
+  const QString chosen = cboImpervious_->currentText();
+  cboImpervious_->clear();
+  cboImpervious_->addItem(QString());  // none: nothing measured
+  for (int i = 0; i < map_->LayerCount(); ++i) {
+    if (host::RasterLayerPtr grid = host::AsRasterLayer(map_->Layer(i)))
+      cboImpervious_->addItem(QString::fromStdString(grid->Name()));
+  }
+  cboImpervious_->setCurrentIndex(std::max(0, cboImpervious_->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive)));
 }
 
 void frmISParams::RefreshLayerLists() {
@@ -232,6 +253,7 @@ void frmISParams::RefreshLayerLists() {
   lcThemes_.Refill(*map_, runButton);
   analysisThemes_.Refill(*map_, runButton);
   ReloadAnalysisFields();
+  FillImperviousGrids();
   if (analysisLayer && analysisThemes_.Chosen() == analysisLayer) {
     cboAnalysisUnit_->setCurrentIndex(cboAnalysisUnit_->findText(field, Qt::MatchExactly | Qt::MatchCaseSensitive));
   }

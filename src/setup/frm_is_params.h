@@ -103,6 +103,9 @@ class frmISParams : public QWidget, private host::IActiveViewEvents, private hos
   // The unit of the chosen grid's coordinate system, when it has one.
   void SelectGridUnits();
   void FillLayerLists();
+  // The map's raster layers after an empty item (no grid measured), the
+  // one chosen before kept when it is still there.
+  void FillImperviousGrids();
   // After a map change: the lists anew, each keeping its layer.
   void RefreshLayerLists();
   void ReloadAnalysisFields();
@@ -178,6 +181,8 @@ class frmISParams : public QWidget, private host::IActiveViewEvents, private hos
   // The added result fields, off by default.
   QCheckBox* chkNoDataArea_;
   QCheckBox* chkISRange_;
+  QLabel* lblImpervious_;
+  QComboBox* cboImpervious_;
   ScenarioRows* fraDSMain_;
   QPushButton* cmdISRun_;
   QPushButton* cmdISQuit_;

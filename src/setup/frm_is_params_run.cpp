@@ -91,6 +91,7 @@ AnalysisParameters frmISParams::GatherParameters(std::int16_t lastIndex,
   parameters.outputThemeName = txtThemeName_->text().toStdString();
   parameters.noDataArea = chkNoDataArea_->isChecked();
   parameters.isRange = chkISRange_->isChecked();
+  parameters.impervious = cboImpervious_->currentText().toStdString();
   for (int i = 0; i <= lastIndex; ++i) {
     const DSRow& row = fraDSMain_->Row(i);
     if (!row.chkDSApply->isChecked()) continue;

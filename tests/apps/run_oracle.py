@@ -2,12 +2,16 @@
 """Fixtures and an independent oracle for the end-to-end tests of `quaro run`.
 
   run_oracle.py make DIR            writes the fixtures into DIR
+  run_oracle.py impnodata DIR --impervious TIF
+                                    prints how many classified cells of
+                                    the units (by centres) have no
+                                    impervious value
   run_oracle.py check DIR OUT.shp   compares a run's output with what
                                     gdal_rasterize and plain counting give
       --field UID|UNAME --units Meters|Feet --option High|Medium|Low|Calculate
       [--selected ID,...] [--scenario NAME=CLASSVALUE]... [--coefficients CSV]
       [--cells centre|fraction]
-      [--nodata-area] [--range] [--class-table CSV]
+      [--nodata-area] [--range] [--class-table CSV] [--impervious TIF]
 
 Expected areas: the units burnt with gdal_rasterize onto the land-cover
 grid's cells (cell-centre rule), cells counted per unit and class, times
@@ -22,6 +26,14 @@ With --cells fraction each cell weighs with the area of its square's OGR
 intersection with the unit (with a density band's and a scenario's piece
 for those) over the cell area, and "Complete" is N when a no-data cell's
 square and the unit share a positive area.
+
+The measured impervious area (--impervious): the impervious grid read with
+GDAL at the land-cover cell under each of its cells (the grids' origins
+are whole cells apart), over the unit's cells that the land cover
+classifies, by the same rule (burnt centres, or OGR parts of squares),
+each cell area x value / 100; the impervious grid's no-data cells and the
+cells beyond it add nothing. Scenarios and density bands don't change it:
+it comes from the unit's own shape.
 """
 
 import argparse
@@ -79,6 +91,12 @@ TENS = [(11, "Water", 0), (21, "Open Space", 10), (22, "Low Intensity", 40), (23
 BASINS = {1: "north", 2: "north", 3: "south", 4: "south", 5: "east", 6: "west", 7: "west"}
 DENSITY_BANDS = [(1000, 1150, 1000.0), (1150, 1250, 500.0), (1250, 1460, 200.0)]
 SCENARIO = cells(4, 4, 8, 8)  # inside unit 1
+# The impervious grid: one cell further west and north than the land
+# cover, and short of its east edge (units 2, 6 reach beyond it); its own
+# no-data cells inside units 1, 3 and 4, one on a land-cover no-data cell.
+IMP_WEST, IMP_NORTH, IMP_COLUMNS, IMP_ROWS = WEST - CELL, NORTH + CELL, 35, 32
+IMP_NODATA = 255
+IMP_NODATA_CELLS = [(2, 2), (5, 7), (22, 12), (3, 18), (6, 20)]  # land-cover (column, row)
 # Scenario layers by file name (dev.shp holds SCENARIO).
 SCENARIOS = {
     "dev": [SCENARIO],
@@ -133,6 +151,7 @@ def make(folder):
     ds.GetRasterBand(1).SetNoDataValue(NODATA)
     ds.GetRasterBand(1).WriteArray(grid)
     ds = None
+    make_impervious(folder, np.random.default_rng(18))
     unit_fields = [("UID", ogr.OFTInteger, 6), ("UNAME", ogr.OFTString, 12), ("GRP", ogr.OFTString, 6)]
     features = []
     for uid, name, group, parts in UNITS:
@@ -188,6 +207,71 @@ def make(folder):
         for row in COEFFICIENTS:
             if row[0] != 82:
                 writer.writerow(row)
+
+
+def write_grid(path, array, west, north, nodata, epsg=26918):
+    ds = gdal.GetDriverByName("GTiff").Create(path, array.shape[1], array.shape[0], 1, gdal.GDT_Byte)
+    ds.SetGeoTransform((west, CELL, 0, north, 0, -CELL))
+    ds.SetProjection(srs(epsg).ExportToWkt())
+    ds.GetRasterBand(1).SetNoDataValue(nodata)
+    ds.GetRasterBand(1).WriteArray(array)
+    ds = None
+
+
+def make_impervious(folder, rng):
+    """imp.tif, one covering the whole land cover, and the faulty kin: half
+    a cell off the lattice, a value outside 0-100."""
+    imp = rng.integers(0, 101, size=(IMP_ROWS, IMP_COLUMNS)).astype(np.uint8)
+    for c, r in IMP_NODATA_CELLS:
+        imp[r + 1, c + 1] = IMP_NODATA
+    write_grid(os.path.join(folder, "imp.tif"), imp, IMP_WEST, IMP_NORTH, IMP_NODATA)
+    write_grid(os.path.join(folder, "imp_ft.tif"), imp, IMP_WEST, IMP_NORTH, IMP_NODATA, FEET_EPSG)
+    write_grid(os.path.join(folder, "imp_shifted.tif"), imp, IMP_WEST + CELL / 2, IMP_NORTH, IMP_NODATA)
+    # One that covers the whole land cover (the byte path's windows).
+    cover = rng.integers(0, 101, size=(ROWS + 2, COLUMNS + 2)).astype(np.uint8)
+    for c, r in IMP_NODATA_CELLS:
+        cover[r + 1, c + 1] = IMP_NODATA
+    write_grid(os.path.join(folder, "imp_cover.tif"), cover, IMP_WEST, IMP_NORTH, IMP_NODATA)
+    bad = imp.copy()
+    bad[1 + 1, 1 + 1] = 200  # land-cover cell (1, 1), in unit 1
+    write_grid(os.path.join(folder, "imp_bad.tif"), bad, IMP_WEST, IMP_NORTH, IMP_NODATA)
+
+
+def impervious_at(path):
+    """(row, column) of the land cover -> the impervious value there, None without one."""
+    ds = gdal.Open(path)
+    west, _, _, north, _, _ = ds.GetGeoTransform()
+    nodata = ds.GetRasterBand(1).GetNoDataValue()
+    values = ds.ReadAsArray()
+    dc, dr = int(round((WEST - west) / CELL)), int(round((north - NORTH) / CELL))
+
+    def at(row, col):
+        r, c = row + dr, col + dc
+        if r < 0 or c < 0 or r >= values.shape[0] or c >= values.shape[1] or values[r, c] == nodata:
+            return None
+        return int(values[r, c])
+    return at
+
+
+def measured_areas(folder, args, units, grid, factor):
+    """uid -> (measured area, class -> measured area) over the unit's classified cells."""
+    at = impervious_at(args.impervious)
+    if args.cells == "fraction":
+        weights = {uid: cell_weights(union(parts)) for uid, _, _, parts in units}
+    else:
+        zones = burn(folder, {uid: parts for uid, _, _, parts in units})
+        weights = {uid: {(int(r), int(c)): 1.0 for r, c in zip(*np.nonzero(zones == uid))} for uid, _, _, _ in units}
+    result = {}
+    for uid, cell_parts in weights.items():
+        by_class = {}
+        for (row, col), weight in cell_parts.items():
+            value = at(row, col)
+            if grid[row, col] == NODATA or value is None:
+                continue
+            c = int(grid[row, col])
+            by_class[c] = by_class.get(c, 0) + weight * CELL * CELL * value / 100 * factor
+        result[uid] = (sum(by_class.values()), by_class)
+    return result
 
 
 def burn(folder, rings_by_value):
@@ -344,6 +428,20 @@ def expected(folder, args):
     return summed_and_complete(fragments, units, lambda g, s: g.Intersects(s), nodata, coefficients)
 
 
+def measured_groups(folder, args):
+    """key -> (measured area, class -> measured area), the units of a key summed."""
+    grid = gdal.Open(os.path.join(folder, "lc.tif")).ReadAsArray()
+    selected = {int(v) for v in args.selected.split(",")} if args.selected else None
+    units = [u for u in UNITS if selected is None or u[0] in selected]
+    groups = {}
+    for uid, (area, by_class) in measured_areas(folder, args, units, grid, FACTORS[args.units]).items():
+        total, classes = groups.setdefault(key_of(args.field, uid), [0.0, {}])
+        groups[key_of(args.field, uid)][0] = total + area
+        for c, value in by_class.items():
+            classes[c] = classes.get(c, 0) + value
+    return groups
+
+
 def expected_by_fractions(units, tabulate_shape, nodata_area, args, coefficients, column_of):
     """expected's result by the cells' parts inside each unit and piece."""
     shapes = {uid: union(parts) for uid, _, _, parts in units}
@@ -410,6 +508,13 @@ def key_of(field, uid):
     return {"UID": uid, "UNAME": unit[1], "BASIN": BASINS[uid]}[field]
 
 
+def impervious_nodata(folder, args):
+    grid = gdal.Open(os.path.join(folder, "lc.tif")).ReadAsArray()
+    zones = burn(folder, {uid: parts for uid, _, _, parts in UNITS})
+    at = impervious_at(args.impervious)
+    return sum(1 for r, c in zip(*np.nonzero(zones != 0)) if grid[r, c] != NODATA and at(r, c) is None)
+
+
 def check(folder, output, args):
     result, complete, nodata, coefficients = expected(folder, args)
     feet = args.units == "Feet"
@@ -426,6 +531,10 @@ def check(folder, output, args):
         wanted.append(nd_name)
     if args.range:
         wanted += [range_names[0], range_names[1], "pctISLo", "pctISHi"]
+    measured_name = "MeasISAcr" if feet else "MeasISHec"
+    if args.impervious:
+        wanted += [measured_name, "pctMeas"]
+        measured = measured_groups(folder, args)
     if field_names != wanted:
         print("fields %s, expected %s" % (field_names, wanted))
         return 1
@@ -488,29 +597,47 @@ def check(folder, output, args):
                                                   (1.5e-6, 1.5e-6, 0.0051, 0.0051)):
                     if g is None or abs(w - g) > tolerance:
                         problems.append("unit %r %s = %r, expected %r" % (key, label, g, w))
+        if args.impervious:
+            got = [feature.GetField(measured_name), feature.GetField("pctMeas")]
+            if group["total"] is None:
+                if any(g not in (None, 0) for g in got):
+                    problems.append("unit %r outside the grid has a measure %r" % (key, got))
+            else:
+                area = measured[key][0]
+                want = [area, 0 if group["total"] == 0 else area / group["total"] * 100]
+                for label, w, g, tolerance in zip((measured_name, "pctMeas"), want, got, (1.5e-6, 0.0051)):
+                    if g is None or abs(w - g) > tolerance:
+                        problems.append("unit %r %s = %r, expected %r" % (key, label, g, w))
         if got_complete != group["complete"]:
             problems.append("unit %r Complete = %r, expected %r" % (key, got_complete, group["complete"]))
     if seen != sorted(groups):
         problems.append("units %r, expected %r in ascending key order" % (seen, sorted(groups)))
     if args.class_table:
-        problems += check_class_table(args.class_table, groups, seen, totals, coefficients)
+        problems += check_class_table(args.class_table, groups, seen, totals, coefficients,
+                                      measured if args.impervious else None, not args.scenario)
     for problem in problems:
         print(problem)
     return 1 if problems else 0
 
 
-def check_class_table(path, groups, order, totals, coefficients):
+def check_class_table(path, groups, order, totals, coefficients, measured=None, whole=True):
     """The rows against the groups' class areas: units in the output's
-    order, each class with land in the unit once, the sums the totals."""
+    order, each class with land in the unit once, the sums the totals.
+    measured: the measured area per class of each key, in a last column;
+    whole: no scenario took a class away, so the rows add up to it."""
     problems = []
     with open(path, "rb") as raw:
         data = raw.read()
     text = data.decode("utf-8")  # raises on anything but UTF-8
     lines = text.split("\r\n")
-    if lines[0] != "unit,class_value,class_name,land_area,impervious_area" or lines[-1] != "":
+    header = "unit,class_value,class_name,land_area,impervious_area" + (",measured_impervious_area" if measured else "")
+    if lines[0] != header or lines[-1] != "":
         return ["class table header %r or its last line end is wrong" % lines[0]]
     with open(path, newline="", encoding="utf-8") as src:
         rows = list(csv.reader(src))[1:]
+    if measured:
+        problems += check_measured_column(rows, measured, whole)
+        rows = [row[:5] for row in rows]
     units = []
     by_unit = {}
     for unit, value, name, land, imp in rows:
@@ -545,9 +672,24 @@ def check_class_table(path, groups, order, totals, coefficients):
     return problems
 
 
+def check_measured_column(rows, measured, whole):
+    problems = []
+    sums = {}
+    for unit, value, _, _, _, got in rows:
+        key = next(k for k in measured if str(k) == unit)
+        want = measured[key][1].get(int(value), 0)
+        sums[key] = sums.get(key, 0) + float(got)
+        if abs(float(got) - want) > 1.5e-6:
+            problems.append("unit %r class %s measured %r, expected %r" % (unit, value, got, want))
+    for key, total in sums.items():
+        if whole and abs(total - measured[key][0]) > 1.5e-6:
+            problems.append("unit %r measured class sum %r, expected %r" % (key, total, measured[key][0]))
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("action", choices=["make", "check"])
+    parser.add_argument("action", choices=["make", "check", "impnodata"])
     parser.add_argument("folder")
     parser.add_argument("output", nargs="?")
     parser.add_argument("--field", default="UID")
@@ -561,9 +703,13 @@ def main():
     parser.add_argument("--nodata-area", action="store_true")
     parser.add_argument("--range", action="store_true")
     parser.add_argument("--class-table")
+    parser.add_argument("--impervious")
     args = parser.parse_args()
     if args.action == "make":
         make(args.folder)
+        return 0
+    if args.action == "impnodata":
+        print(impervious_nodata(args.folder, args))
         return 0
     return check(args.folder, args.output, args)
 

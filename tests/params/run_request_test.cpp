@@ -279,6 +279,22 @@ TEST_F(RunRequestTest, AddedOutputsComeBackAndAreAbsentFromTheFileWhenOff) {
   EXPECT_FALSE(one.isRange);
 }
 
+// The measured grid's layer: a line only when one is chosen, its name
+// encoded as every name is.
+TEST_F(RunRequestTest, ImperviousGridComesBackAndIsAbsentFromTheFileWhenNone) {
+  AnalysisParameters p = DensityRun();
+  EXPECT_EQ(ParamFileText(p).find("IMPERVIOUS"), std::string::npos);
+  EXPECT_EQ(RoundTrip(p).impervious, "");
+  p.impervious = "imperv #2012";
+  p.isRange = true;
+  const std::string text = ParamFileText(p);
+  EXPECT_NE(text.find("ISRANGE#1\r\nIMPERVIOUS#imperv %232012\r\n"), std::string::npos) << text;
+  const RunRequest on = RoundTrip(p);
+  EXPECT_EQ(on.impervious, "imperv #2012");
+  EXPECT_TRUE(on.isRange);
+  EXPECT_EQ(on.classes.size(), 4u);
+}
+
 TEST_F(RunRequestTest, NoFileReadGivesTheEmptyRequest) {
   RoundTrip(DensityRun());
   reader_.FlushParameters();

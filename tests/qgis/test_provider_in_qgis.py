@@ -278,6 +278,10 @@ class ProviderInQgisTest(unittest.TestCase):
         # The real binary's --cells, an enum as every option with choices.
         cells = algorithm.parameterDefinition("CELLS")
         self.assertEqual((cells.type(), cells.options()), ("enum", ["centre", "fraction"]))
+        # --impervious takes a grid of the map, and may be left empty.
+        impervious = algorithm.parameterDefinition("IMPERVIOUS")
+        self.assertEqual(impervious.type(), "raster")
+        self.assertTrue(impervious.flags() & impervious.FlagOptional)
 
     def test_a_binary_that_does_not_run_is_named_in_the_error(self):
         not_a_program = os.path.join(self.work, "quaro.txt")

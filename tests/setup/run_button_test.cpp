@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 
 #include "dialog_test_support.h"
@@ -95,6 +96,23 @@ TEST_F(RunButtonTest, AddedFieldBoxesWriteTheirLinesOnlyWhenChecked) {
     const std::string& file = runs[0].paramFile;
     EXPECT_NE(file.find("OUTTHEMENAME#added\r\n" + c.lines + "CLASS#2#"), std::string::npos) << file;
   }
+}
+
+// The impervious grid: any raster layer of the map, after an empty item
+// that measures nothing (the first run above writes no IMPERVIOUS line).
+TEST_F(RunButtonTest, ChosenImperviousGridWritesItsLine) {
+  auto& grids = Child<QComboBox>(*dialog, "cboImpervious");
+  ASSERT_EQ(grids.count(), 2);
+  EXPECT_EQ(grids.itemText(0), "");
+  EXPECT_EQ(grids.itemText(1), "landcover");
+  EXPECT_EQ(grids.currentIndex(), 0);
+  Choose(0);
+  grids.setCurrentIndex(1);
+  AcceptOutput((outputs / "measured.shp").string());
+  Run();
+  ASSERT_EQ(runs.size(), 1u) << prompts.Describe();
+  const std::string& file = runs[0].paramFile;
+  EXPECT_NE(file.find("OUTTHEMENAME#measured\r\nIMPERVIOUS#landcover\r\nCLASS#2#"), std::string::npos) << file;
 }
 
 TEST_F(RunButtonTest, EverySetOfTheChosenNameContributesItsClasses) {

@@ -72,7 +72,8 @@ std::vector<std::string> GdalExtensionManager::LoadedProgIds() const {
 GdalApplication::GdalApplication(const GdalHostOptions& options)
     : threads_(options.threads), notices_(std::make_shared<NoticeLog>()), geoprocessor_(notices_, options.threads),
       rasterAnalysis_(
-          MakeGdalRasterAnalysis(workspaces_, RasterAnalysisOptions{options.threads, 0, 0}, ReadShapefileSlices)),
+          MakeGdalRasterAnalysis(workspaces_, RasterAnalysisOptions{options.threads, 0, 0, SameSpatialReference},
+                                 ReadShapefileSlices)),
       rasterExtension_(std::make_shared<RasterAnalysisExtension>()),
       extensions_(std::make_unique<GdalExtensionManager>(*this)) {
   EnsureGdalRegistered();

@@ -3,6 +3,7 @@
 // Rasters read through GDAL (GeoTIFF, ERDAS IMAGINE, ESRI GRID, and any
 // other format GDAL reads), and the raster-analysis operations on them.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,9 @@ struct RasterAnalysisOptions {
   int threads = 0;  // 0: one per CPU the process may run on; at most kMaxThreads
   int windowRows = 0;
   int windowColumns = 0;
+  // Whether two coordinate systems are one, for an impervious grid against
+  // the land cover; empty: their WKT texts must be equal.
+  std::function<bool(const SpatialReference&, const SpatialReference&)> sameReference{};
 };
 
 // The raster extension's operations. Polygon outputs are written as

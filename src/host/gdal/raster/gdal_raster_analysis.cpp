@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/gdal/raster/class_window_reader.h"
+#include "host/gdal/raster/measured_impervious.h"
 #include "host/gdal/raster/gdal_raster.h"
 #include "host/gdal/raster/gdal_raster_dataset.h"
 #include "host/gdal/raster/is_null_raster.h"
@@ -52,6 +53,10 @@ class GdalRasterAnalysis final : public IRasterAnalysis {
   GdalRasterAnalysis(IWorkspaceFactory& workspaces, const RasterAnalysisOptions& options, SliceReader readSlices)
       : workspaces_(workspaces),
         options_{options.threads, {options.windowRows, options.windowColumns}},
+        sameReference_(options.sameReference ? options.sameReference
+                                             : [](const SpatialReference& a, const SpatialReference& b) {
+                                                 return a.wkt == b.wkt;
+                                               }),
         readSlices_(std::move(readSlices)) {}
 
   void SetEnvironment(const AnalysisEnvironment& environment) override { environment_ = environment; }
@@ -86,7 +91,16 @@ class GdalRasterAnalysis final : public IRasterAnalysis {
     auto dataset = ClassDataset(classes);
     tabulation::ClassRasterInfo info{ClassWindowReader::Opener(dataset->Path()), dataset->GetGrid(),
                                      dataset->BlockWidth(), dataset->BlockHeight(), dataset->NoDataValue()};
-    return zoneRaster.Tabulate(info, zoneField, ask, progress);
+    if (ask.imperviousPath.empty()) return zoneRaster.Tabulate(info, zoneField, ask, progress);
+    // The measure reads as much again: each pass half of the progress.
+    TabulationResult result = zoneRaster.Tabulate(info, zoneField, ask, ScaledProgress(0, 0.5, progress));
+    result.measured =
+        MeasureImpervious(zoneRaster, zoneField, *dataset, ask, sameReference_, ScaledProgress(0.5, 1, progress));
+    return result;
+  }
+
+  void CheckImperviousGrid(IRaster& classes, const std::string& imperviousPath) override {
+    gdal::CheckImperviousGrid(ClassDataset(classes)->Path(), imperviousPath, sameReference_);
   }
 
   std::vector<std::int64_t> FeaturesTouchingNoData(IFeatureClass& features, IRaster& classes,
@@ -110,6 +124,7 @@ class GdalRasterAnalysis final : public IRasterAnalysis {
  private:
   IWorkspaceFactory& workspaces_;
   tabulation::TabulationOptions options_;
+  SameReference sameReference_;
   SliceReader readSlices_;
   AnalysisEnvironment environment_;
 };
