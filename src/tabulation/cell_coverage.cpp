@@ -21,14 +21,19 @@ double CeilOf(double v) {
 }
 
 // Twice the ring's signed area by the boundary integral of x dy, taken
-// from its first point to keep the terms small.
-double RingArea(const PixelPoint* points, std::size_t count) {
+// from its first point to keep the terms small, and the ring's envelope
+// grown by its points on the way.
+double RingArea(const PixelPoint* points, std::size_t count, double envelope[4]) {
   double sum = 0;
   const double x0 = points[0].x;
   for (std::size_t i = 0; i < count; ++i) {
     const PixelPoint& a = points[i];
     const PixelPoint& b = points[i + 1 == count ? 0 : i + 1];
     sum += ((a.x - x0) + (b.x - x0)) * (b.y - a.y);
+    envelope[0] = std::min(envelope[0], a.x);
+    envelope[1] = std::min(envelope[1], a.y);
+    envelope[2] = std::max(envelope[2], a.x);
+    envelope[3] = std::max(envelope[3], a.y);
   }
   return sum;
 }
@@ -53,24 +58,21 @@ double FloorNear(double v) {
 
 bool CellCoverage::Prepare(const PixelPolygon& polygon, const Window& window) {
   senses_.clear();
-  double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
+  const double none = std::numeric_limits<double>::infinity();
+  double envelope[4] = {none, none, -none, -none}, ringEnvelope[4];
   std::uint32_t start = 0;
   for (std::size_t ring = 0; ring < polygon.ringEnds.size(); ++ring) {
     const std::uint32_t end = polygon.ringEnds[ring];
-    const PixelPoint* points = polygon.points.data() + start;
     const std::size_t count = end - start;
+    std::copy_n(envelope, 4, ringEnvelope);
+    const double area = count >= 3 ? RingArea(polygon.points.data() + start, count, ringEnvelope) : 0;
     start = end;
-    const double area = count >= 3 ? RingArea(points, count) : 0;
-    // The outer ring adds its area, a hole takes its own away.
+    // The outer ring adds its area, a hole takes its own away; a ring
+    // without area adds nothing, not even to the envelope.
     senses_.push_back(area == 0 ? 0.0 : (ring == 0) == (area > 0) ? 1.0 : -1.0);
-    if (area == 0) continue;
-    for (std::size_t i = 0; i < count; ++i) {
-      minX = std::min(minX, points[i].x);
-      maxX = std::max(maxX, points[i].x);
-      minY = std::min(minY, points[i].y);
-      maxY = std::max(maxY, points[i].y);
-    }
+    if (area != 0) std::copy_n(ringEnvelope, 4, envelope);
   }
+  const double minX = envelope[0], minY = envelope[1], maxX = envelope[2], maxY = envelope[3];
   if (!(minX <= maxX)) return false;
   // Every piece lies in a column from floor(minX) to floor(maxX), give or
   // take a rounding: the scratch spans those within the window, a place
