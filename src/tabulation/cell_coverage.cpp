@@ -46,8 +46,9 @@ int ClampToInt(double v, int low, int high) { return static_cast<int>(std::clamp
 double Min(double a, double b) { return a < b ? a : b; }
 double Max(double a, double b) { return a > b ? a : b; }
 
-// floor without a branch, for the cutting: exact within +-4e15, and far
-// beyond any window outside it (NaN goes far west).
+// floor for the cutting, held within +-4e15 first so that any value
+// converts: exact there, and far beyond any window outside it (NaN goes
+// far east).
 double FloorNear(double v) {
   const double held = v < 4.0e15 ? (v > -4.0e15 ? v : -4.0e15) : 4.0e15;
   const double t = static_cast<double>(static_cast<std::int64_t>(held));

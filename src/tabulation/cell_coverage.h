@@ -65,7 +65,7 @@ class CellCoverage {
   };
 
   // A band of the scratch as the cutting writes it: row r's place p is
-  // cells[r * stride + p], its mark bit p of marks[r * words...]. Window
+  // cells[r * stride + p], its mark bit p % 64 of marks[r * words + p / 64]. Window
   // column c has place c - west + 1 for c in [west, east); place 0 gathers
   // the heights of pieces west of column west (those west of the window).
   // Copied out of the members so that the cutting's stores leave them in
