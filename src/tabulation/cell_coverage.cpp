@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace quaro::tabulation {
 namespace {
@@ -20,124 +21,190 @@ double CeilOf(double v) {
 }
 
 // Twice the ring's signed area by the boundary integral of x dy, taken
-// from its first point to keep the terms small.
-double RingArea(const PixelPoint* points, std::size_t count) {
+// from its first point to keep the terms small, and the ring's envelope
+// grown by its points on the way.
+double RingArea(const PixelPoint* points, std::size_t count, double envelope[4]) {
   double sum = 0;
   const double x0 = points[0].x;
   for (std::size_t i = 0; i < count; ++i) {
     const PixelPoint& a = points[i];
     const PixelPoint& b = points[i + 1 == count ? 0 : i + 1];
     sum += ((a.x - x0) + (b.x - x0)) * (b.y - a.y);
+    envelope[0] = std::min(envelope[0], a.x);
+    envelope[1] = std::min(envelope[1], a.y);
+    envelope[2] = std::max(envelope[2], a.x);
+    envelope[3] = std::max(envelope[3], a.y);
   }
   return sum;
 }
 
+int ClampToInt(double v, int low, int high) { return static_cast<int>(std::clamp(v, double(low), double(high))); }
+
+// Selects that compile to minsd and maxsd, not to branches: the
+// cutting's comparisons follow the polygon's shape, which no branch
+// predictor guesses.
+double Min(double a, double b) { return a < b ? a : b; }
+double Max(double a, double b) { return a > b ? a : b; }
+
+// floor for the cutting, held within +-4e15 first so that any value
+// converts: exact there, and far beyond any window outside it (NaN goes
+// far east).
+double FloorNear(double v) {
+  const double held = v < 4.0e15 ? (v > -4.0e15 ? v : -4.0e15) : 4.0e15;
+  const double t = static_cast<double>(static_cast<std::int64_t>(held));
+  return t > held ? t - 1 : t;
+}
+
 }  // namespace
 
-void CellCoverage::AddHeight(int row, double height, const Window& window) {
-  if (height == 0) return;
-  Push(row, {window.columns, 0, height});
+bool CellCoverage::Prepare(const PixelPolygon& polygon, const Window& window) {
+  senses_.clear();
+  const double none = std::numeric_limits<double>::infinity();
+  double envelope[4] = {none, none, -none, -none}, ringEnvelope[4];
+  std::uint32_t start = 0;
+  for (std::size_t ring = 0; ring < polygon.ringEnds.size(); ++ring) {
+    const std::uint32_t end = polygon.ringEnds[ring];
+    const std::size_t count = end - start;
+    std::copy_n(envelope, 4, ringEnvelope);
+    const double area = count >= 3 ? RingArea(polygon.points.data() + start, count, ringEnvelope) : 0;
+    start = end;
+    // The outer ring adds its area, a hole takes its own away; a ring
+    // without area adds nothing, not even to the envelope.
+    senses_.push_back(area == 0 ? 0.0 : (ring == 0) == (area > 0) ? 1.0 : -1.0);
+    if (area != 0) std::copy_n(ringEnvelope, 4, envelope);
+  }
+  const double minX = envelope[0], minY = envelope[1], maxX = envelope[2], maxY = envelope[3];
+  if (!(minX <= maxX)) return false;
+  // Every piece lies in a column from floor(minX) to floor(maxX), give or
+  // take a rounding: the scratch spans those within the window, a place
+  // for all west of them and a spare one east, so that a piece may write
+  // its eastern neighbour.
+  west_ = ClampToInt(FloorOf(minX - window.column0), 0, window.columns);
+  east_ = ClampToInt(FloorOf(maxX - window.column0) + 1, 0, window.columns);
+  top_ = ClampToInt(FloorOf(minY - window.row0), 0, window.rows);
+  bottom_ = ClampToInt(CeilOf(maxY - window.row0), 0, window.rows);
+  if (west_ >= east_ || top_ >= bottom_) return false;
+  stride_ = static_cast<std::size_t>(east_ - west_) + 2;
+  words_ = (stride_ + 63) / 64;
+  bandRows_ = static_cast<int>(std::clamp<std::size_t>(bandCells_ / stride_, 1, static_cast<std::size_t>(bottom_ - top_)));
+  const auto rows = static_cast<std::size_t>(bandRows_);
+  if (gathered_.size() < rows * stride_) gathered_.resize(rows * stride_, Gathered{0, 0});
+  if (marks_.size() < rows * words_) marks_.resize(rows * words_, 0);
+  return true;
 }
 
-void CellCoverage::Grow() {
-  const std::size_t capacity = capacity_ * 2;
-  std::vector<Piece> grown(counts_.size() * capacity);
-  for (int row : touched_)
-    std::copy_n(flat_.begin() + static_cast<std::ptrdiff_t>(row * capacity_), counts_[static_cast<std::size_t>(row)],
-                grown.begin() + static_cast<std::ptrdiff_t>(row * capacity));
-  flat_ = std::move(grown);
-  capacity_ = capacity;
-}
+namespace {
 
-void CellCoverage::AddBandPart(int row, double xs, double ys, double xe, double ye, double sign,
-                               const Window& window) {
-  const int width = window.columns;
-  auto add = [&](int column, double x0, double y0, double x1, double y1) {
-    if (column < 0) return;  // west of the window: no cell of it lies west of the piece
-    const double height = sign * (y1 - y0);
-    if (height == 0) return;
-    if (column >= width) {
-      Push(row, {width, 0, height});
+// One edge's part in a row band, from left to right, of signed height and
+// height per unit of width (a straight piece's height is its width's share
+// of the part's): its pieces, each into its own cell.
+template <class Band>
+inline void AddBandPart(const Band& band, std::size_t bandRow, double left, double right, double height,
+                        double perWidth) {
+  auto* cells = band.cells + bandRow * band.stride;
+  std::uint64_t* marks = band.marks + bandRow * band.words;
+  auto add = [&](std::size_t place, double area, double pieceHeight) {
+    cells[place].area += area;
+    cells[place].height += pieceHeight;
+    marks[place >> 6] |= std::uint64_t{1} << (place & 63);
+  };
+  // Within the window, and no further west than the column west of the
+  // envelope (whose sliver of rounding place 0 takes).
+  if (left >= band.near && right < band.east) {
+    const int column = static_cast<int>(left);  // the floor: left is no less than 0
+    const double first = column;
+    if (right <= first + 2) {
+      // The common part: one or two columns, without branches; a part
+      // within one column adds nothing to its neighbour.
+      const double split = Min(right, first + 1), eastWidth = right - split;
+      const double eastHeight = perWidth * eastWidth;  // 0 for a part within one column
+      const double westHeight = height - eastHeight;
+      const auto place = static_cast<std::size_t>(column - band.west + 1);
+      cells[place].area += westHeight * (first + 1 - 0.5 * (left + split));
+      cells[place].height += westHeight;
+      cells[place + 1].area += eastHeight * (first + 2 - 0.5 * (split + right));
+      cells[place + 1].height += eastHeight;
+      marks[place >> 6] |= std::uint64_t{1} << (place & 63);
+      marks[(place + 1) >> 6] |= static_cast<std::uint64_t>(eastWidth > 0) << ((place + 1) & 63);
       return;
     }
-    Push(row, {column, height * (0.5 * (x0 + x1) - column), height});
-  };
-  const double cs = FloorOf(xs), ce = FloorOf(xe);
-  if (cs == ce) {
-    add(static_cast<int>(std::clamp(cs, -1.0, static_cast<double>(width))), xs, ys, xe, ye);
-    return;
   }
-  const double slope = (ye - ys) / (xe - xs);
-  double px = xs, py = ys;
-  if (xe > xs) {
-    // Lines cs + 1 .. ce, each ending the piece of the column west of it;
-    // only those that bound a window column matter, the rest fold into one piece.
-    const double first = std::max(cs + 1, -1.0), last = std::min(ce, static_cast<double>(width));
-    for (double k = first; k <= last; ++k) {
-      const double y = k == xe ? ye : ys + (k - xs) * slope;
-      add(static_cast<int>(k) - 1, px, py, k, y);
-      px = k;
-      py = y;
-    }
-    add(static_cast<int>(std::clamp(ce, -1.0, static_cast<double>(width))), px, py, xe, ye);
-  } else {
-    const double first = std::min(cs, static_cast<double>(width)), last = std::max(ce + 1, 0.0);
-    for (double k = first; k >= last; --k) {
-      const double y = k == xe ? ye : ys + (k - xs) * slope;
-      add(static_cast<int>(std::clamp(k, -1.0, static_cast<double>(width))), px, py, k, y);
-      px = k;
-      py = y;
-    }
-    add(static_cast<int>(std::clamp(ce, -1.0, static_cast<double>(width))), px, py, xe, ye);
+  // Any part: what lies west of the envelope adds its height to every
+  // cell, what lies east of the window nothing, the rest column by column.
+  if (left < band.westLine) {
+    const bool wholly = right <= band.westLine;
+    add(0, 0, wholly ? height : perWidth * (band.westLine - left));
+    if (wholly) return;
+  }
+  const double first = FloorNear(left), last = Min(Max(-FloorNear(-right) - 1, first), band.east - 1);
+  for (double column = Max(first, band.westLine); column <= last; ++column) {
+    const double low = Max(left, column), high = Min(right, column + 1);
+    const double piece = perWidth * (high - low);
+    add(static_cast<std::size_t>(static_cast<int>(column) - band.west + 1), piece * (column + 1 - 0.5 * (low + high)), piece);
   }
 }
 
-void CellCoverage::CutEdges(const PixelPolygon& polygon, const Window& window) {
-  const std::size_t rows = static_cast<std::size_t>(window.rows);
-  if (counts_.size() < rows) {
-    counts_.assign(rows, 0);
-    flat_.assign(rows * capacity_, Piece{});
-  }
-  const double rowEnd = window.row0 + window.rows;
+}  // namespace
 
-  std::uint32_t ringStart = 0;
+void CellCoverage::Cut(const PixelPolygon& polygon, const Window& window, int top, int bottom) {
+  const Band band{gathered_.data(), marks_.data(), stride_, words_, west_, double(west_), double(east_), double(std::max(west_ - 1, 0))};
+  const double width = window.columns, row0 = window.row0, column0 = window.column0;
+  const double bandTop = top, bandBottom = bottom;
+  std::uint32_t start = 0;
   for (std::size_t ring = 0; ring < polygon.ringEnds.size(); ++ring) {
-    const std::uint32_t ringEnd = polygon.ringEnds[ring];
-    const PixelPoint* points = polygon.points.data() + ringStart;
-    const std::size_t count = ringEnd - ringStart;
-    ringStart = ringEnd;
-    const double area = count >= 3 ? RingArea(points, count) : 0;
-    if (area == 0) continue;
-    // The outer ring adds its area, a hole takes its own away.
-    const double sign = (ring == 0) == (area > 0) ? 1.0 : -1.0;
-    for (std::size_t i = 0; i < count; ++i) {
-      const PixelPoint& a = points[i == 0 ? count - 1 : i - 1];
-      const PixelPoint& b = points[i];
+    const std::uint32_t end = polygon.ringEnds[ring];
+    const PixelPoint* points = polygon.points.data() + start;
+    const std::size_t count = end - start;
+    start = end;
+    const double sense = senses_[ring];
+    if (sense == 0) continue;
+    PixelPoint a = points[count - 1];
+    for (std::size_t i = 0; i < count; a = points[i++]) {
+      const PixelPoint b = points[i];
       if (a.y == b.y) continue;  // a horizontal edge adds nothing to any cell
-      const double low = std::min(a.y, b.y), high = std::max(a.y, b.y);
-      if (high <= window.row0 || low >= rowEnd) continue;
-      const double ax = a.x - window.column0, bx = b.x - window.column0;
-      if (ax <= 0 && bx <= 0) continue;  // west of the window: no window cell lies west of it
-      const double top = std::max(FloorOf(low), static_cast<double>(window.row0));
-      const double bottom = std::min(CeilOf(high), rowEnd);
-      if (ax >= window.columns && bx >= window.columns) {  // east of it: its height for every cell
-        for (double r = top; r < bottom; ++r) {
-          const double ys = std::clamp(a.y, r, r + 1), ye = std::clamp(b.y, r, r + 1);
-          AddHeight(static_cast<int>(r) - window.row0, sign * (ye - ys), window);
+      const double ay = a.y - row0, by = b.y - row0;
+      const bool south = by > ay;
+      const double low = south ? ay : by, high = south ? by : ay;
+      if (!(high > bandTop) || !(low < bandBottom)) continue;
+      const double ax = a.x - column0, bx = b.x - column0;
+      if (ax >= width && bx >= width) continue;  // east of the window: no window cell lies east of it
+      // Heights run against the edge: northwards adds for an outer ring.
+      const double sign = south ? -sense : sense;
+      // Rows by truncation: both ends lie in the band, which is no less than 0.
+      const double firstRow = static_cast<int>(Max(low, bandTop));
+      const double lastY = Min(high, bandBottom);
+      const double rowEnd = static_cast<int>(lastY) + (static_cast<int>(lastY) < lastY ? 1 : 0);
+      if (ax <= 0 && bx <= 0) {  // west of it: its height for every cell
+        for (double row = firstRow; row < rowEnd; ++row) {
+          const auto bandRow = static_cast<std::size_t>(row - bandTop);
+          band.cells[bandRow * band.stride].height += sign * (Min(high, row + 1) - Max(low, row));
+          band.marks[bandRow * band.words] |= 1;
         }
         continue;
       }
-      const double slope = (b.x - a.x) / (b.y - a.y);
-      for (double r = top; r < bottom; ++r) {
-        const double ys = std::clamp(a.y, r, r + 1), ye = std::clamp(b.y, r, r + 1);
-        if (ys == ye) continue;
-        const double xs = ys == a.y ? ax : ax + (ys - a.y) * slope;
-        const double xe = ye == b.y ? bx : ax + (ye - a.y) * slope;
-        AddBandPart(static_cast<int>(r) - window.row0, xs, ys, xe, ye, sign, window);
+      const double xLow = south ? ax : bx, xHigh = south ? bx : ax;
+      const double slope = (xHigh - xLow) / (high - low);
+      // Finite even for a vertical edge, which never needs it.
+      const double perWidth = sign * Min(1 / std::fabs(slope), 1e300);
+      // Rounding may take this a unit in the last place beyond the edge's
+      // ends, so a piece may fall a column outside the envelope: the
+      // scratch has a place on either side for it.
+      auto xAt = [&](double y) { return xLow + (y - low) * slope; };
+      // The ends' own x where the edge ends in the band, else the line's.
+      double ys = Max(low, firstRow);
+      double xs = ys == low ? xLow : xAt(ys);
+      const double lastX = lastY == high ? xHigh : xAt(lastY);
+      double row = firstRow;
+      for (; row + 1 < rowEnd; ++row) {
+        const double xe = xAt(row + 1);
+        AddBandPart(band, static_cast<std::size_t>(row - bandTop), Min(xs, xe), Max(xs, xe), sign * (row + 1 - ys), perWidth);
+        ys = row + 1;
+        xs = xe;
       }
+      AddBandPart(band, static_cast<std::size_t>(row - bandTop), Min(xs, lastX), Max(xs, lastX), sign * (lastY - ys),
+                  perWidth);
     }
   }
-
 }
 
 void CellCoverage::Collect(const PixelPolygon& polygon, const Window& window, Slot slot,
@@ -152,29 +219,19 @@ void CellCoverage::Collect(const PixelPolygon& polygon, const Window& window, Sl
       });
 }
 
-void CellCoverage::SortEastFirst(Piece* pieces, std::size_t count) {
-  auto eastFirst = [](const Piece& a, const Piece& b) { return a.column > b.column; };
-  if (count > 16) {
-    std::sort(pieces, pieces + count, eastFirst);
-    return;
-  }
-  // A row mostly holds a few pieces: sorted in place.
-  for (std::size_t i = 1; i < count; ++i)
-    for (std::size_t j = i; j > 0 && eastFirst(pieces[j], pieces[j - 1]); --j) std::swap(pieces[j - 1], pieces[j]);
-}
-
 std::vector<double> CoverageFractions(const PixelPolygon& polygon, const Window& window) {
-  std::vector<std::vector<Span>> full;
-  std::vector<std::vector<PartialCell>> partial;
-  CellCoverage coverage;
-  coverage.Collect(polygon, window, 1, full, partial);
   std::vector<double> fractions(static_cast<std::size_t>(window.CellCount()), 0.0);
-  for (std::size_t row = 0; row < full.size(); ++row) {
-    double* line = fractions.data() + row * static_cast<std::size_t>(window.columns);
-    for (const Span& span : full[row])
-      for (int c = span.from; c < span.to; ++c) line[c] += 1;
-    for (const PartialCell& cell : partial[row]) line[cell.column] += cell.fraction;
-  }
+  CellCoverage coverage;
+  auto at = [&](int row, int column) -> double& {
+    return fractions[static_cast<std::size_t>(row) * static_cast<std::size_t>(window.columns) +
+                     static_cast<std::size_t>(column)];
+  };
+  coverage.Cover(
+      polygon, window,
+      [&](int row, int from, int to) {
+        for (int c = from; c < to; ++c) at(row, c) += 1;
+      },
+      [&](int row, int column, double fraction) { at(row, column) += fraction; });
   return fractions;
 }
 

@@ -1,18 +1,21 @@
 // Exact coverage: the fraction of each cell's area that a polygon covers, from its edges crossing the grid.
 //
-// Per row band the edges are cut at the band's lines and at the cells'
-// vertical lines; each piece adds its signed trapezoid to its own cell and
-// its height to every cell west of it (the area of polygon and cell is the
-// boundary integral of the part of the cell west of the boundary). Sweeping
-// a row's pieces from east to west gives each boundary cell its exact area;
-// the cells between boundary cells are wholly in or out and come as spans.
-// Holes and parts follow the polygon's rings: the first ring is the outer
-// one, the others holes, whatever way each runs.
+// Per row band each edge's part in the band is cut at the cells' vertical
+// lines; each piece adds the part of its own cell east of it and its
+// height to every cell east of it (the area of polygon and cell is the
+// boundary integral of the part of the cell east of the boundary). The
+// pieces go straight into a scratch grid over the polygon's envelope, one
+// bit a cell marking those met, so that the pieces of a cell add up where
+// they fall and no list is sorted; sweeping a row's marked cells from west
+// to east gives each boundary cell its exact area, and the cells between
+// boundary cells are wholly in or out and come as spans. Holes and parts
+// follow the polygon's rings: the first ring is the outer one, the others
+// holes, whatever way each runs.
 
 #pragma once
 
+#include <bit>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "tabulation/scanline_burner.h"
@@ -29,14 +32,21 @@ struct PartialCell {
 
 class CellCoverage {
  public:
+  // The scratch grid holds at most about bandCells cells (16 bytes each);
+  // a polygon whose envelope is larger is taken in bands of rows.
+  explicit CellCoverage(std::size_t bandCells = std::size_t{1} << 16) : bandCells_(bandCells) {}
+
   // The polygon's cells in the window, row by row (rows and columns from
   // the window's corner): whole(row, from, to) for runs of whole cells,
   // part(row, column, fraction) for the cells its boundary crosses.
   template <class Whole, class Part>
   void Cover(const PixelPolygon& polygon, const Window& window, Whole&& whole, Part&& part) {
-    CutEdges(polygon, window);
-    for (int row : touched_) Sweep(row, window.columns, whole, part);
-    touched_.clear();
+    if (!Prepare(polygon, window)) return;
+    for (int top = top_; top < bottom_; top += bandRows_) {
+      const int bottom = top + bandRows_ < bottom_ ? top + bandRows_ : bottom_;
+      Cut(polygon, window, top, bottom);
+      for (int row = top; row < bottom; ++row) Sweep(row, row - top, whole, part);
+    }
   }
   // The same appended, per window row, to full (as spans) and partial.
   void Collect(const PixelPolygon& polygon, const Window& window, Slot slot, std::vector<std::vector<Span>>& full,
@@ -47,36 +57,42 @@ class CellCoverage {
   // (their terms are cell-sized, window-local numbers), not area.
   static constexpr double kNoArea = 1e-12;
 
-  struct Piece {
-    int column;     // window-local; the window's width stands for every column east of it
-    double area;    // signed area of the piece's trapezoid inside its cell
-    double height;  // signed height of the piece
+  // What a boundary cell gathers from its pieces: their parts of the cell
+  // east of them and their heights, each signed so that it adds inside.
+  struct Gathered {
+    double area;
+    double height;
   };
-  void CutEdges(const PixelPolygon& polygon, const Window& window);
-  void AddHeight(int row, double height, const Window& window);
-  void AddBandPart(int row, double x0, double y0, double x1, double y1, double sign, const Window& window);
-  static void SortEastFirst(Piece* pieces, std::size_t count);
-  void Push(int row, const Piece& piece) {
-    std::uint32_t& count = counts_[static_cast<std::size_t>(row)];
-    if (count == 0) touched_.push_back(row);
-    if (count == capacity_) Grow();
-    flat_[static_cast<std::size_t>(row) * capacity_ + count++] = piece;
-  }
-  void Grow();
 
-  // East to west along the row: a cell holds its own pieces' areas and the
-  // heights of every piece east of it; the cells between boundary cells
-  // hold those heights alone: whole or empty, or (a horizontal edge
-  // crossing them) each the same part of a cell.
+  // A band of the scratch as the cutting writes it: row r's place p is
+  // cells[r * stride + p], its mark bit p % 64 of marks[r * words + p / 64]. Window
+  // column c has place c - west + 1 for c in [west, east); place 0 gathers
+  // the heights of pieces west of column west (those west of the window).
+  // Copied out of the members so that the cutting's stores leave them in
+  // registers.
+  struct Band {
+    Gathered* cells;
+    std::uint64_t* marks;
+    std::size_t stride;
+    std::size_t words;
+    int west;
+    double westLine, east;  // west and east as numbers
+    double near;            // the fast path's west bound: the column west of west, or 0
+  };
+
+  // The envelope's rows and columns in the window, the rings' senses and
+  // the scratch; false when the polygon has no cell in the window.
+  bool Prepare(const PixelPolygon& polygon, const Window& window);
+  // Puts the pieces of window rows [top, bottom) into the scratch.
+  void Cut(const PixelPolygon& polygon, const Window& window, int top, int bottom);
+
+  // West to east along the row's marked cells: a cell holds its own
+  // pieces' parts and the heights of every piece west of it; the cells
+  // between marked cells hold those heights alone: whole or empty, or (a
+  // horizontal edge crossing them) each the same part of a cell. The
+  // scratch row is left zero.
   template <class Whole, class Part>
-  void Sweep(int row, int columns, Whole& whole, Part& part) {
-    Piece* pieces = flat_.data() + static_cast<std::size_t>(row) * capacity_;
-    std::uint32_t& count = counts_[static_cast<std::size_t>(row)];
-    if (count == 2) {
-      if (pieces[0].column < pieces[1].column) std::swap(pieces[0], pieces[1]);
-    } else if (count > 2) {
-      SortEastFirst(pieces, count);
-    }
+  void Sweep(int row, int bandRow, Whole& whole, Part& part) {
     auto between = [&](int from, int to, double fraction) {
       if (from >= to || fraction <= kNoArea) return;
       if (fraction >= 1 - kNoArea) {
@@ -85,36 +101,44 @@ class CellCoverage {
       }
       for (int column = from; column < to; ++column) part(row, column, fraction);
     };
-    double east = 0;
-    int previous = columns;
-    for (std::size_t i = 0; i < count;) {
-      const int column = pieces[i].column;
-      double area = 0, height = 0;
-      for (; i < count && pieces[i].column == column; ++i) {
-        area += pieces[i].area;
-        height += pieces[i].height;
-      }
-      if (column < columns) {
-        between(column + 1, previous, east);
-        const double fraction = area + east;
-        if (fraction > kNoArea) part(row, column, fraction < 1 ? fraction : 1.0);
-        previous = column;
-      }
-      east += height;
+    std::uint64_t* marks = marks_.data() + static_cast<std::size_t>(bandRow) * words_;
+    Gathered* cells = gathered_.data() + static_cast<std::size_t>(bandRow) * stride_;
+    double west = 0;
+    int next = west_;  // the first column not yet handed over
+    for (std::size_t word = 0; word < words_; ++word) {
+      std::uint64_t bits = marks[word];
+      if (bits == 0) continue;
+      marks[word] = 0;
+      do {
+        const std::size_t place = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+        bits &= bits - 1;
+        const Gathered cell = cells[place];
+        cells[place] = {0, 0};
+        if (place != 0) {
+          const int column = west_ - 1 + static_cast<int>(place);
+          between(next, column, west);
+          const double fraction = cell.area + west;
+          if (fraction > kNoArea) part(row, column, fraction < 1 ? fraction : 1.0);
+          next = column + 1;
+        }
+        west += cell.height;
+      } while (bits != 0);
     }
-    between(0, previous, east);
-    count = 0;
+    between(next, east_, west);
   }
 
-  // Per window row, its pieces so far: capacity_ places a row.
-  std::size_t capacity_ = 16;
-  std::vector<Piece> flat_;
-  std::vector<std::uint32_t> counts_;
-  std::vector<int> touched_;  // window rows with pieces
+  std::size_t bandCells_;
+  // The polygon being covered: window columns [west_, east_) and rows
+  // [top_, bottom_) of its envelope, taken bandRows_ rows at a time.
+  int west_ = 0, east_ = 0, top_ = 0, bottom_ = 0, bandRows_ = 0;
+  std::size_t stride_ = 0, words_ = 0;
+  std::vector<double> senses_;      // per ring: +1 adds its area, -1 takes it away
+  std::vector<Gathered> gathered_;  // [band row * stride_ + place], zero between polygons
+  std::vector<std::uint64_t> marks_;  // [band row * words_ + place / 64]: the places with pieces
 };
 
 // The polygon's fractions over the window, row-major (window.columns per
-// row), for checks and small tools; the pass uses Collect.
+// row), for checks and small tools; the pass uses Cover.
 std::vector<double> CoverageFractions(const PixelPolygon& polygon, const Window& window);
 
 }  // namespace quaro::tabulation

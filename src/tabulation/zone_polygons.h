@@ -166,13 +166,15 @@ struct PixelPolygon {
     ringTops.push_back(top);
     ringEnds.push_back(static_cast<std::uint32_t>(points.size()));
   }
-  // Becomes polygon index of the zones, in their grid's pixels.
+  // Becomes polygon index of the zones, in their grid's pixels; the rows
+  // and ring tops only withRows (the exact coverage needs the points alone).
+  template <bool withRows = true>
   void Assign(const ZonePolygons& zones, std::size_t index, const PixelTransform& toPixels) {
     const std::uint32_t first = zones.FirstPoint(index);
     const std::uint32_t firstRing = zones.polygons[index].firstRing, ringEnd = zones.RingEnd(index);
     const std::size_t count = (ringEnd == firstRing ? first : zones.ringEnds[ringEnd - 1]) - first;
     points.resize(count);
-    pointRows.resize(count);
+    if constexpr (withRows) pointRows.resize(count);
     ringEnds.clear();
     ringTops.clear();
     const PixelPoint* world = zones.points.data() + first;
@@ -180,15 +182,17 @@ struct PixelPolygon {
     std::int32_t* rows = pointRows.data();
     for (std::size_t i = 0; i < count; ++i) {
       pixel[i] = toPixels(world[i]);
-      rows[i] = FirstRowAtOrSouthOf(pixel[i].y);
+      if constexpr (withRows) rows[i] = FirstRowAtOrSouthOf(pixel[i].y);
     }
     std::uint32_t start = 0;
     for (std::uint32_t ring = firstRing; ring < ringEnd; ++ring) {
       const std::uint32_t end = zones.ringEnds[ring] - first;
       if (end == start) continue;
-      double top = pixel[start].y;
-      for (std::uint32_t i = start + 1; i < end; ++i) top = std::min(top, pixel[i].y);
-      ringTops.push_back(top);
+      if constexpr (withRows) {
+        double top = pixel[start].y;
+        for (std::uint32_t i = start + 1; i < end; ++i) top = std::min(top, pixel[i].y);
+        ringTops.push_back(top);
+      }
       ringEnds.push_back(end);
       start = end;
     }

@@ -40,7 +40,7 @@ class ZoneWindow {
   template <class Whole, class Part>
   void Cover(const ZonePolygons& zones, std::uint32_t polygon, std::size_t k, const Window& window, Whole&& whole,
              Part&& part) {
-    pixels_.Assign(zones, polygon, toPixels_);
+    pixels_.Assign<false>(zones, polygon, toPixels_);
     const Slot slot = slotOfPolygon_[k];
     coverage_.Cover(
         pixels_, window, [&](int row, int from, int to) { whole(row, from, to, slot); },

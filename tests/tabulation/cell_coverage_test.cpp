@@ -108,6 +108,34 @@ TEST(CellCoverage, JaggedStarsAgreeWithClippingCellByCell) {
     }
 }
 
+// A scratch of a few cells takes a polygon in bands of a row or two (the
+// rare path of large polygons): each band's cells as the oracle has them.
+TEST(CellCoverage, PolygonsTakenInBandsOfRowsAgreeWithClipping) {
+  std::vector<Shape> shapes = Shapes();
+  shapes.push_back({"JaggedStar", {Star(10.37, 9.81, 2.3, 9.1, 13, false), Star(10.37, 9.81, 0.4, 1.9, 7, true)}, 0});
+  for (std::size_t bandCells : {1, 17, 40})
+    for (const Shape& shape : shapes)
+      for (const Window& window : {Window{0, 0, 21, 21}, Window{3, 2, 4, 5}}) {
+        CellCoverage coverage(bandCells);
+        std::vector<std::vector<Span>> full;
+        std::vector<std::vector<PartialCell>> partial;
+        coverage.Collect(MakePixelPolygon(shape.rings), window, 1, full, partial);
+        std::vector<double> fractions(static_cast<std::size_t>(window.CellCount()), 0.0);
+        for (std::size_t row = 0; row < full.size(); ++row) {
+          double* line = fractions.data() + row * static_cast<std::size_t>(window.columns);
+          for (const Span& span : full[row])
+            for (int c = span.from; c < span.to; ++c) line[c] += 1;
+          for (const PartialCell& cell : partial[row]) line[cell.column] += cell.fraction;
+        }
+        for (int r = 0; r < window.rows; ++r)
+          for (int c = 0; c < window.columns; ++c)
+            ASSERT_NEAR(fractions[static_cast<std::size_t>(r * window.columns + c)],
+                        ClippedCellArea(shape.rings, window.column0 + c, window.row0 + r), 1e-12)
+                << shape.name << ", bands of " << bandCells << " cells, cell " << window.column0 + c << ", "
+                << window.row0 + r;
+      }
+}
+
 // Interior cells come as spans and count 1 exactly; only cells the
 // boundary crosses come one by one.
 TEST(CellCoverage, InteriorCellsComeAsWholeSpans) {
