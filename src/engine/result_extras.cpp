@@ -53,11 +53,11 @@ void FillExtraResultFields(const RunRequest& request, const UnitExtra* extra, co
   row.Set(position++, totals->total == 0 ? 0.0 : high / totals->total * 100);
 }
 
-void WriteClassTable(const RunRequest& request, const UnitExtras& extras, const std::vector<std::string>& unitKeys,
+void WriteClassTable(const RunRequest& request, const UnitExtras& extras, const KeyTexts& unitKeys,
                      const std::string& stagedPath) {
   std::unique_ptr<ClassTableSink> sink = OpenClassTable(request.classTable, stagedPath);
   const std::vector<ClassArea>& classes = extras.Classes();
-  for (const std::string& key : unitKeys) {
+  for (std::string_view key : unitKeys) {
     const UnitExtra* unit = extras.Find(key);
     if (!unit) continue;
     for (std::uint32_t i = unit->classStart; i < unit->classStart + unit->classCount; ++i) {

@@ -25,7 +25,7 @@ void FillExtraResultFields(const RunRequest& request, const UnitExtra* extra, co
                            host::Row& row);
 
 // The class table's rows, units in the order given; written to stagedPath.
-void WriteClassTable(const RunRequest& request, const UnitExtras& extras, const std::vector<std::string>& unitKeys,
+void WriteClassTable(const RunRequest& request, const UnitExtras& extras, const KeyTexts& unitKeys,
                      const std::string& stagedPath);
 
 }  // namespace quaro::engine
