@@ -13,6 +13,7 @@
 #include "host/gdal/memory_output.h"
 #include "host/gdal/overlay_support.h"
 #include "host/gdal/parallel_read.h"
+#include "host/gdal/shared_read.h"
 #include "host/gdal/raster/tabulation_bridge.h"
 #include "tabulation/parallel_windows.h"
 #include "util/error.h"
@@ -143,7 +144,8 @@ bool KeyLess::operator()(const Value& a, const Value& b) const {
 
 FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, bool selectedOnly, IWorkspace& output,
                                 const std::string& name, const DissolveFields& extra, int threads,
-                                const Progress& progress, const std::shared_ptr<NoticeLog>& notices) {
+                                const Progress& progress, const std::shared_ptr<NoticeLog>& notices,
+                                SharedRead* shared) {
   FeatureClassPtr source = RequireFeatureClass(layer);
   int keyPosition = source->FindField(field);
   if (keyPosition < 0) throw Error(errc::kHost, kErrorSource, "No field " + field + " in layer " + layer.Name());
@@ -157,8 +159,11 @@ FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, 
     std::sort(selection.begin(), selection.end());
   }
   const Progress reading = ScaledProgress(0, kReadShare, progress);
-  std::optional<Members> parallel =
-      ReadShapefileInParallel(*source, keyPosition, selectedOnly ? &selection : nullptr, threads, reading);
+  // The units the zone conversion read are taken as it read them.
+  std::optional<Members> parallel = shared ? shared->Take(*source, keyPosition, selectedOnly ? &selection : nullptr)
+                                           : std::nullopt;
+  if (!parallel)
+    parallel = ReadShapefileInParallel(*source, keyPosition, selectedOnly ? &selection : nullptr, threads, reading);
   Members members = parallel ? std::move(*parallel) : ReadMembers(layer, selectedOnly, keyPosition, reading, total);
   parallel.reset();
 
