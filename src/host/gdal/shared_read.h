@@ -24,7 +24,7 @@ class SharedRead {
   // Layers of more features than this are not kept.
   static constexpr std::int64_t kMostFeatures = 65536;
   // Nor a read of more bytes than this (binary and values).
-  static constexpr std::size_t kMostBytes = std::size_t{256} << 20;
+  static constexpr std::size_t kMostBytes = std::size_t{128} << 20;
 
   // Reads as ReadShapefileSlices does, and keeps what it read when it is
   // small enough; a read that failed keeps nothing.
