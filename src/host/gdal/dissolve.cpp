@@ -13,8 +13,8 @@
 #include "host/gdal/memory_output.h"
 #include "host/gdal/overlay_support.h"
 #include "host/gdal/parallel_read.h"
-#include "host/gdal/shared_read.h"
 #include "host/gdal/raster/tabulation_bridge.h"
+#include "host/gdal/shared_read.h"
 #include "tabulation/parallel_windows.h"
 #include "util/error.h"
 
