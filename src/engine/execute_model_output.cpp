@@ -105,9 +105,10 @@ host::FeatureLayerPtr clsISExecuteModel::DissolveAnalysisLayer(const host::Featu
     extra.written = [&run](const host::Value& key, std::int64_t oid) {
       std::string text = host::ValueToText(key);
       if (run.incompleteKeys.count(text)) run.incompleteOids.push_back(oid);
-      run.outputKeys.push_back(std::move(text));
+      run.outputKeys.push_back(text);
     };
     run.outputKeys.clear();
+    run.outputKeys.reserve(run.unitResults.Size(), run.unitResults.Characters());
     run.incompleteOids.clear();
     // A GeoPackage takes the result as a layer named as the layer.
     std::unique_ptr<host::IWorkspace> folder;
@@ -185,7 +186,7 @@ void clsISExecuteModel::isCalPctIS(const host::TablePtr& areaTable) {
         UnitResult unit;
         for (int f : land) unit.total += std::isnan(values[f]) ? 0 : values[f];
         for (int f : impervious) unit.impervious += std::isnan(values[f]) ? 0 : values[f];
-        results.Add(std::string(key), unit);
+        results.Add(key, unit);
       });
     } else {
       for (auto cursor = areaTable->Search(); const host::Row* row = cursor->Next();) {

@@ -12,6 +12,7 @@
 
 #include "engine/cls_is_execute_model.h"
 #include "engine/kept_tables.h"
+#include "engine/key_texts.h"
 #include "engine/output_staging.h"
 #include "engine/run_record.h"
 #include "engine/unit_extras.h"
@@ -71,7 +72,7 @@ struct clsISExecuteModel::RunState {
   std::optional<std::unordered_set<std::string>> tabulatedTouches;
   // What writing the output told: the units' keys in the output's order
   // (the metadata report lists them) and the object ids of the "N" units.
-  std::vector<std::string> outputKeys;
+  KeyTexts outputKeys;
   std::vector<std::int64_t> incompleteOids;
 
   // What the run record counts.

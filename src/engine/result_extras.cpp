@@ -68,7 +68,7 @@ void FillExtraResultFields(const RunRequest& request, const UnitExtra* extra, co
   }
 }
 
-void WriteClassTable(const RunRequest& request, const UnitExtras& extras, const std::vector<std::string>& unitKeys,
+void WriteClassTable(const RunRequest& request, const UnitExtras& extras, const KeyTexts& unitKeys,
                      ClassTablePlace place) {
   for (const LandClass& landClass : request.classes) {
     place.classNameLength = std::max(place.classNameLength, static_cast<int>(landClass.name.size()));
@@ -76,7 +76,7 @@ void WriteClassTable(const RunRequest& request, const UnitExtras& extras, const 
   place.measured = !request.impervious.empty();
   std::unique_ptr<ClassTableSink> sink = OpenClassTable(request.classTable, place);
   const std::vector<ClassArea>& classes = extras.Classes();
-  for (const std::string& key : unitKeys) {
+  for (std::string_view key : unitKeys) {
     const UnitExtra* unit = extras.Find(key);
     if (!unit) continue;
     for (std::uint32_t i = unit->classStart; i < unit->classStart + unit->classCount; ++i) {

@@ -27,7 +27,7 @@ void FillExtraResultFields(const RunRequest& request, const UnitExtra* extra, co
 
 // The class table's rows, units in the order given; written where place
 // says (its class name length is worked out here).
-void WriteClassTable(const RunRequest& request, const UnitExtras& extras, const std::vector<std::string>& unitKeys,
+void WriteClassTable(const RunRequest& request, const UnitExtras& extras, const KeyTexts& unitKeys,
                      ClassTablePlace place);
 
 }  // namespace quaro::engine

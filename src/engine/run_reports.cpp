@@ -103,9 +103,9 @@ void AddAttributeBlock(const LineSink& add, const ReportField& field, const RunR
       add("      Attribute_Definition: Analysis field");
       add("      Atrribute_Definition_Source: Quarolin Tool");
       add("      Attribute_Domain_Values:");
-      for (const std::string& key : run.keyValues) {
+      for (std::string_view key : run.keyValues) {
         add("        Enumerated_Domain:");
-        add("          Enumerated_Domain_Value: " + key);
+        add("          Enumerated_Domain_Value: " + std::string(key));
         add("          Enumerated_Domain_Definition: number");
         add("          Enumerated_Domain_Definition_Source: Unknown");
       }

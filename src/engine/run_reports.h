@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/key_texts.h"
 #include "engine/report_settings.h"
 #include "host/types.h"
 #include "params/run_request.h"
@@ -38,7 +39,7 @@ struct RunReportData {
   host::Envelope extent;
   bool geographic = false;
   std::vector<ReportField> fields;
-  std::vector<std::string> keyValues;  // the output's unit keys, in table order
+  KeyTexts keyValues;  // the output's unit keys, in table order
 };
 
 // Takes the lines of a report one after another.

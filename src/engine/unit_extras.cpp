@@ -110,8 +110,8 @@ void UnitExtras::AddMeasured(const std::string& key, double area,
   unit.classStart = UINT32_MAX;
 }
 
-double UnitExtras::MeasuredIn(const std::string& key, std::int64_t classValue) const {
-  auto found = classMeasured_.find({key, classValue});
+double UnitExtras::MeasuredIn(std::string_view key, std::int64_t classValue) const {
+  auto found = classMeasured_.find({std::string(key), classValue});
   return found == classMeasured_.end() ? 0.0 : found->second;
 }
 

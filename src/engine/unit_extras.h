@@ -49,7 +49,7 @@ class UnitExtras {
   // Ready for Find.
   void Seal();
   // A unit's measured impervious area in one class (after Seal).
-  double MeasuredIn(const std::string& key, std::int64_t classValue) const;
+  double MeasuredIn(std::string_view key, std::int64_t classValue) const;
 
   const UnitExtra* Find(std::string_view key) const;
   const std::vector<ClassArea>& Classes() const { return classes_; }

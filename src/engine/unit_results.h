@@ -2,12 +2,16 @@
 
 // Each unit's land and impervious totals by key text, made from the area
 // table before the output is written and looked up as each unit is
-// written: a sorted array, a few dozen bytes a unit.
+// written: sorted, the keys in one buffer, under 30 bytes a unit of
+// numbered keys.
 
 #include <algorithm>
-#include <string>
-#include <utility>
+#include <cstdint>
+#include <numeric>
+#include <string_view>
 #include <vector>
+
+#include "engine/key_texts.h"
 
 namespace quaro::engine {
 
@@ -18,31 +22,48 @@ struct UnitResult {
 
 class UnitResults {
  public:
-  void Add(std::string key, UnitResult result) { entries_.emplace_back(std::move(key), result); }
+  void Add(std::string_view key, UnitResult result) {
+    keys_.push_back(key);
+    results_.push_back(result);
+  }
   // Ready for Find; of rows with the same key the last one counts.
   void Seal() {
-    std::stable_sort(entries_.begin(), entries_.end(),
-                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
-    std::vector<Entry> kept;
-    kept.reserve(entries_.size());
-    for (Entry& entry : entries_) {
-      if (!kept.empty() && kept.back().first == entry.first) {
-        kept.back() = std::move(entry);
+    std::vector<std::uint32_t> order(keys_.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys_[a] < keys_[b]; });
+    KeyTexts keys;
+    std::vector<UnitResult> results;
+    keys.reserve(keys_.size(), keys_.Characters());
+    results.reserve(results_.size());
+    for (std::uint32_t i : order) {
+      if (!keys.empty() && keys.back() == keys_[i]) {
+        results.back() = results_[i];
       } else {
-        kept.push_back(std::move(entry));
+        keys.push_back(keys_[i]);
+        results.push_back(results_[i]);
       }
     }
-    entries_ = std::move(kept);
+    keys_ = std::move(keys);
+    results_ = std::move(results);
   }
-  const UnitResult* Find(const std::string& key) const {
-    auto found = std::lower_bound(entries_.begin(), entries_.end(), key,
-                                  [](const Entry& entry, const std::string& text) { return entry.first < text; });
-    return found != entries_.end() && found->first == key ? &found->second : nullptr;
+  std::size_t Size() const { return keys_.size(); }
+  std::size_t Characters() const { return keys_.Characters(); }
+  const UnitResult* Find(std::string_view key) const {
+    std::size_t low = 0, high = keys_.size();
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      if (keys_[middle] < key) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    return low < keys_.size() && keys_[low] == key ? &results_[low] : nullptr;
   }
 
  private:
-  using Entry = std::pair<std::string, UnitResult>;
-  std::vector<Entry> entries_;
+  KeyTexts keys_;
+  std::vector<UnitResult> results_;
 };
 
 }  // namespace quaro::engine

@@ -14,6 +14,7 @@
 #include "host/gdal/overlay_support.h"
 #include "host/gdal/parallel_read.h"
 #include "host/gdal/raster/tabulation_bridge.h"
+#include "host/gdal/shared_read.h"
 #include "tabulation/parallel_windows.h"
 #include "util/error.h"
 
@@ -105,6 +106,11 @@ struct Outcome {
   std::unique_ptr<Geometry> made;
 };
 
+// The same per key in a byte; the polygons made are kept per item of
+// keys, in key order, so that a million keys of one feature each cost
+// little beyond their members.
+enum class Written : std::uint8_t { Nothing, AsRead, Made };
+
 // A key with one member keeps its shape as it was read when GEOS reads it
 // without repair as a valid, plain 2D (multi)polygon; otherwise it is
 // repaired (and rewritten), as every member of a merged key is.
@@ -138,7 +144,8 @@ bool KeyLess::operator()(const Value& a, const Value& b) const {
 
 FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, bool selectedOnly, IWorkspace& output,
                                 const std::string& name, const DissolveFields& extra, int threads,
-                                const Progress& progress, const std::shared_ptr<NoticeLog>& notices) {
+                                const Progress& progress, const std::shared_ptr<NoticeLog>& notices,
+                                SharedRead* shared) {
   FeatureClassPtr source = RequireFeatureClass(layer);
   int keyPosition = source->FindField(field);
   if (keyPosition < 0) throw Error(errc::kHost, kErrorSource, "No field " + field + " in layer " + layer.Name());
@@ -152,30 +159,35 @@ FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, 
     std::sort(selection.begin(), selection.end());
   }
   const Progress reading = ScaledProgress(0, kReadShare, progress);
-  std::optional<Members> parallel =
-      ReadShapefileInParallel(*source, keyPosition, selectedOnly ? &selection : nullptr, threads, reading);
+  // The units the zone conversion read are taken as it read them.
+  std::optional<Members> parallel = shared ? shared->Take(*source, keyPosition, selectedOnly ? &selection : nullptr)
+                                           : std::nullopt;
+  if (!parallel)
+    parallel = ReadShapefileInParallel(*source, keyPosition, selectedOnly ? &selection : nullptr, threads, reading);
   Members members = parallel ? std::move(*parallel) : ReadMembers(layer, selectedOnly, keyPosition, reading, total);
   parallel.reset();
 
   // Keys in ascending order, each a run of members.
   const std::vector<std::uint32_t> order = KeyOrder(members);
-  std::vector<std::size_t> starts;
+  std::vector<std::uint32_t> starts;
   for (std::size_t i = 0; i < order.size(); ++i)
-    if (i == 0 || KeyChanges(members, order[i - 1], order[i])) starts.push_back(i);
-  starts.push_back(order.size());
+    if (i == 0 || KeyChanges(members, order[i - 1], order[i])) starts.push_back(static_cast<std::uint32_t>(i));
+  starts.push_back(static_cast<std::uint32_t>(order.size()));
   const std::size_t groups = starts.size() - 1;
 
   // Each key's polygon, merged on every thread; a key of one valid
   // feature keeps its shape as it was read, written from where it is held.
-  std::vector<Outcome> merged(groups);
+  std::vector<Written> written(groups, Written::Nothing);
+  const int items = static_cast<int>((groups + kGroupsPerItem - 1) / kGroupsPerItem);
+  std::vector<std::vector<Geometry>> made(static_cast<std::size_t>(items));
   std::vector<Repair> repairs;
   std::mutex repairsMutex;
-  const int items = static_cast<int>((groups + kGroupsPerItem - 1) / kGroupsPerItem);
   WorkerFactory factory = [&]() -> ItemWorker {
     auto context = std::make_shared<GeosContext>();
     return [&, context](int item) {
       const std::size_t first = static_cast<std::size_t>(item) * kGroupsPerItem;
       const std::size_t last = std::min(groups, first + kGroupsPerItem);
+      std::vector<Geometry>& madeHere = made[static_cast<std::size_t>(item)];
       std::vector<Repair> local;
       for (std::size_t g = first; g < last; ++g) {
         const std::size_t begin = starts[g], end = starts[g + 1];
@@ -183,7 +195,13 @@ FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, 
         const RepairNotice notice = [&](const std::string& what) { local.push_back({member, what}); };
         if (end - begin == 1) {
           member = order[begin];
-          merged[g] = SingleShape(*context, members.Shape(member), notice);
+          Outcome single = SingleShape(*context, members.Shape(member), notice);
+          if (single.asRead) {
+            written[g] = Written::AsRead;
+          } else if (single.made) {
+            written[g] = Written::Made;
+            madeHere.push_back(std::move(*single.made));
+          }
           continue;
         }
         std::vector<GeomPtr> parts;
@@ -192,8 +210,10 @@ FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, 
           if (GeomPtr polygon = ReadPolygon(*context, members.Shape(member), notice)) parts.push_back(std::move(polygon));
         }
         if (parts.empty()) continue;
-        if (GeomPtr unioned = UnionOf(*context, parts))
-          merged[g].made = std::make_unique<Geometry>(WriteWkb(*context, *unioned));
+        if (GeomPtr unioned = UnionOf(*context, parts)) {
+          written[g] = Written::Made;
+          madeHere.push_back(WriteWkb(*context, *unioned));
+        }
       }
       if (!local.empty()) {
         std::lock_guard<std::mutex> lock(repairsMutex);
@@ -216,23 +236,28 @@ FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, 
   fields.insert(fields.end(), extra.fields.begin(), extra.fields.end());
   return WriteOutputThroughMemory(output, name, fields, [&](IFeatureClass& result) {
     auto insert = result.Insert(true);
+    std::size_t nextMade = 0;
     for (std::size_t g = 0; g < groups; ++g) {
       if (g % 4096 == 0)
         CheckProgress(progress, kMergeShare + (1 - kMergeShare) * static_cast<double>(g) / static_cast<double>(groups),
                       "Writing the units");
+      if (g % kGroupsPerItem == 0) {
+        if (g > 0) std::vector<Geometry>().swap(made[g / kGroupsPerItem - 1]);
+        nextMade = 0;
+      }
       // The members' shapes go as their keys are written (in the layer's
       // order when the keys ascend in it, as they commonly do).
       auto release = [&] {
         for (std::size_t i = starts[g]; i < starts[g + 1]; ++i) members.Release(order[i]);
       };
-      if (!merged[g].asRead && !merged[g].made) {
+      if (written[g] == Written::Nothing) {
         release();
         continue;
       }
       const Value key = members.Key(order[starts[g]]);
       Row out = result.CreateRowBuffer();
-      out.SetShape(merged[g].asRead ? members.Shape(order[starts[g]]) : std::move(*merged[g].made));
-      merged[g].made.reset();
+      out.SetShape(written[g] == Written::AsRead ? members.Shape(order[starts[g]])
+                                                 : std::move(made[g / kGroupsPerItem][nextMade++]));
       release();
       out.Set(2, key);
       if (extra.fill) extra.fill(key, out);

@@ -4,7 +4,8 @@
 // polygons that carry it, written in ascending order of the values with
 // the caller's extra fields. Only keys of several features are merged, on
 // `threads` threads (0: one per CPU); a key of one valid feature keeps
-// its polygon as it is.
+// its polygon as it is. The features are taken from `shared` when it kept
+// this layer's read.
 
 #include <memory>
 #include <string>
@@ -17,9 +18,12 @@
 
 namespace quaro::host::gdal {
 
+class SharedRead;
+
 FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, bool selectedOnly, IWorkspace& output,
                                 const std::string& name, const DissolveFields& extra, int threads,
-                                const Progress& progress, const std::shared_ptr<NoticeLog>& notices);
+                                const Progress& progress, const std::shared_ptr<NoticeLog>& notices,
+                                SharedRead* shared = nullptr);
 
 // Orders keys: null first, then numbers by value, then texts byte-wise.
 struct KeyLess {

@@ -77,6 +77,19 @@ void FeatureColumns::Append(FeatureColumns&& other) {
   other = FeatureColumns();
 }
 
+void FeatureColumns::ReplaceKeys(std::vector<Value> keys) {
+  if (keys.size() != oids_.size()) throw Error(errc::kInternal, kErrorSource, "A key for each feature is needed");
+  mixed_ = !std::all_of(keys.begin(), keys.end(), [](const Value& key) { return std::holds_alternative<std::int64_t>(key); });
+  whole_ = {};
+  values_ = {};
+  if (mixed_) {
+    values_ = std::move(keys);
+    return;
+  }
+  whole_.reserve(keys.size());
+  for (const Value& key : keys) whole_.push_back(std::get<std::int64_t>(key));
+}
+
 Geometry FeatureColumns::Shape(std::size_t i) const {
   const std::uint8_t* first = blocks_[block_[i]].data() + start_[i];
   return Geometry(std::vector<std::uint8_t>(first, first + length_[i]), Envelope{});

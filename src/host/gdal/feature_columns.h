@@ -19,6 +19,8 @@ class FeatureColumns {
   void Reserve(std::size_t features);
   // Appends the other's features after these, emptying it.
   void Append(FeatureColumns&& other);
+  // Feature i's key becomes keys[i]; one key a feature.
+  void ReplaceKeys(std::vector<Value> keys);
 
   std::size_t Size() const { return oids_.size(); }
   bool AllKeysWhole() const { return !mixed_; }

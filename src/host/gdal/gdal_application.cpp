@@ -70,10 +70,18 @@ std::vector<std::string> GdalExtensionManager::LoadedProgIds() const {
 }
 
 GdalApplication::GdalApplication(const GdalHostOptions& options)
-    : threads_(options.threads), notices_(std::make_shared<NoticeLog>()), geoprocessor_(notices_, options.threads),
-      rasterAnalysis_(
-          MakeGdalRasterAnalysis(workspaces_, RasterAnalysisOptions{options.threads, 0, 0, SameSpatialReference},
-                                 ReadShapefileSlices)),
+    : threads_(options.threads),
+      notices_(std::make_shared<NoticeLog>()),
+      sharedRead_(std::make_shared<SharedRead>()),
+      geoprocessor_(notices_, options.threads, sharedRead_),
+      rasterAnalysis_(MakeGdalRasterAnalysis(
+          workspaces_, RasterAnalysisOptions{options.threads, 0, 0, SameSpatialReference},
+          [shared = sharedRead_](IFeatureClass& source, const std::vector<std::int64_t>* selection, int threads,
+                                 const Progress& progress, const char* message,
+                                 const std::function<void(int)>& prepare,
+                                 const std::function<void(int, const Row&)>& take) {
+            return shared->ReadSlices(source, selection, threads, progress, message, prepare, take);
+          })),
       rasterExtension_(std::make_shared<RasterAnalysisExtension>()),
       extensions_(std::make_unique<GdalExtensionManager>(*this)) {
   EnsureGdalRegistered();

@@ -103,6 +103,8 @@ class GdalApplication : public IApplication {
  private:
   int threads_;
   std::shared_ptr<NoticeLog> notices_;
+  // The units' read, from the zone conversion to the dissolve.
+  std::shared_ptr<SharedRead> sharedRead_;
   GdalDocument document_;
   GdalWorkspaceFactory workspaces_;
   GeosGeoprocessor geoprocessor_;

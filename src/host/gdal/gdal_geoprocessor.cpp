@@ -10,18 +10,18 @@
 
 namespace quaro::host::gdal {
 
-GeosGeoprocessor::GeosGeoprocessor(std::shared_ptr<NoticeLog> notices, int threads)
-    : notices_(std::move(notices)), threads_(threads) {}
+GeosGeoprocessor::GeosGeoprocessor(std::shared_ptr<NoticeLog> notices, int threads, std::shared_ptr<SharedRead> shared)
+    : notices_(std::move(notices)), threads_(threads), shared_(std::move(shared)) {}
 
 FeatureClassPtr GeosGeoprocessor::Dissolve(IFeatureLayer& layer, const std::string& field, bool selectedOnly,
                                            IWorkspace& output, const std::string& name, const Progress& progress) {
-  return DissolveByField(layer, field, selectedOnly, output, name, {}, threads_, progress, notices_);
+  return DissolveByField(layer, field, selectedOnly, output, name, {}, threads_, progress, notices_, shared_.get());
 }
 
 FeatureClassPtr GeosGeoprocessor::DissolveWithFields(IFeatureLayer& layer, const std::string& field,
                                                      bool selectedOnly, IWorkspace& output, const std::string& name,
                                                      const DissolveFields& extra, const Progress& progress) {
-  return DissolveByField(layer, field, selectedOnly, output, name, extra, threads_, progress, notices_);
+  return DissolveByField(layer, field, selectedOnly, output, name, extra, threads_, progress, notices_, shared_.get());
 }
 
 FeatureClassPtr GeosGeoprocessor::Intersect(IFeatureLayer& input, IFeatureLayer& overlay, IWorkspace& output,

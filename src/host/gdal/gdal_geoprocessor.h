@@ -9,13 +9,15 @@
 
 #include "host/geoprocessing.h"
 #include "host/gdal/notice_log.h"
+#include "host/gdal/shared_read.h"
 
 namespace quaro::host::gdal {
 
 class GeosGeoprocessor : public IGeoprocessor {
  public:
-  // threads: of the dissolve; 0 is one per CPU.
-  GeosGeoprocessor(std::shared_ptr<NoticeLog> notices, int threads = 0);
+  // threads: of the dissolve; 0 is one per CPU. The dissolve takes the
+  // units from `shared` when the zone conversion kept its read there.
+  GeosGeoprocessor(std::shared_ptr<NoticeLog> notices, int threads = 0, std::shared_ptr<SharedRead> shared = nullptr);
 
   FeatureClassPtr Dissolve(IFeatureLayer& layer, const std::string& field, bool selectedOnly, IWorkspace& output,
                            const std::string& name, const Progress& progress) override;
@@ -36,6 +38,7 @@ class GeosGeoprocessor : public IGeoprocessor {
  private:
   std::shared_ptr<NoticeLog> notices_;
   int threads_;
+  std::shared_ptr<SharedRead> shared_;
 };
 
 }  // namespace quaro::host::gdal
