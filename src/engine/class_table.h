@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/table.h"
 #include "host/workspace.h"
@@ -34,6 +35,11 @@ class ClassTableSink {
  public:
   virtual ~ClassTableSink() = default;
   virtual void Add(const ClassTableRow& row) = 0;
+  // Rows in their order; a sink that can make its lines on several threads
+  // takes them a block at a time.
+  virtual void AddRows(const std::vector<ClassTableRow>& rows) {
+    for (const ClassTableRow& row : rows) Add(row);
+  }
   // Everything written; raises quaro::Error when the target could not take it.
   virtual void Close() = 0;
 };

@@ -1,7 +1,10 @@
 #include "engine/class_table_csv.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "util/error.h"
 
@@ -81,24 +84,57 @@ CsvClassTable::CsvClassTable(const std::string& path, bool measured)
   buffer_ += kLineEnd;
 }
 
-void CsvClassTable::Add(const ClassTableRow& row) {
-  AppendCsvField(buffer_, row.unit);
-  buffer_ += ',';
+void CsvClassTable::AppendRow(std::string& lines, const ClassTableRow& row) const {
+  AppendCsvField(lines, row.unit);
+  lines += ',';
   char value[24];
   const auto [end, failure] = std::to_chars(value, value + sizeof value, row.classValue);
-  buffer_.append(value, failure == std::errc() ? end : value);
-  buffer_ += ',';
-  AppendCsvField(buffer_, row.className);
-  buffer_ += ',';
-  AppendCsvNumber(buffer_, row.landArea);
-  buffer_ += ',';
-  AppendCsvNumber(buffer_, row.imperviousArea);
+  lines.append(value, failure == std::errc() ? end : value);
+  lines += ',';
+  AppendCsvField(lines, row.className);
+  lines += ',';
+  AppendCsvNumber(lines, row.landArea);
+  lines += ',';
+  AppendCsvNumber(lines, row.imperviousArea);
   if (measured_) {
-    buffer_ += ',';
-    AppendCsvNumber(buffer_, row.measuredArea);
+    lines += ',';
+    AppendCsvNumber(lines, row.measuredArea);
   }
-  buffer_ += kLineEnd;
+  lines += kLineEnd;
+}
+
+void CsvClassTable::Add(const ClassTableRow& row) {
+  AppendRow(buffer_, row);
   if (buffer_.size() >= kFlushSize) Flush();
+}
+
+void CsvClassTable::AddRows(const std::vector<ClassTableRow>& rows) {
+  // Turning numbers into text is most of the table's time: pieces of the
+  // block are made on their own threads and joined in order.
+  constexpr std::size_t kRowsAThread = 4096;
+  const std::size_t pieces = std::min<std::size_t>((rows.size() + kRowsAThread - 1) / kRowsAThread,
+                                                   std::max(1u, std::thread::hardware_concurrency()));
+  if (pieces <= 1) {
+    for (const ClassTableRow& row : rows) Add(row);
+    return;
+  }
+  std::vector<std::string> lines(pieces);
+  {
+    std::vector<std::jthread> threads;
+    threads.reserve(pieces);
+    for (std::size_t piece = 0; piece < pieces; ++piece) {
+      threads.emplace_back([&, piece] {
+        const std::size_t begin = rows.size() * piece / pieces;
+        const std::size_t end = rows.size() * (piece + 1) / pieces;
+        lines[piece].reserve((end - begin) * 48);
+        for (std::size_t i = begin; i < end; ++i) AppendRow(lines[piece], rows[i]);
+      });
+    }
+  }
+  for (const std::string& piece : lines) {
+    buffer_ += piece;
+    if (buffer_.size() >= kFlushSize) Flush();
+  }
 }
 
 void CsvClassTable::Flush() {

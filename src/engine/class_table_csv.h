@@ -23,12 +23,14 @@ class CsvClassTable final : public ClassTableSink {
   // measured: with kMeasuredColumn.
   explicit CsvClassTable(const std::string& path, bool measured = false);
   void Add(const ClassTableRow& row) override;
+  void AddRows(const std::vector<ClassTableRow>& rows) override;
   void Close() override;
 
  private:
   bool measured_ = false;
   static constexpr std::size_t kFlushSize = 1 << 20;
   void Flush();
+  void AppendRow(std::string& lines, const ClassTableRow& row) const;
 
   std::string path_;
   std::ofstream file_;

@@ -76,16 +76,25 @@ void WriteClassTable(const RunRequest& request, const UnitExtras& extras, const 
   place.measured = !request.impervious.empty();
   std::unique_ptr<ClassTableSink> sink = OpenClassTable(request.classTable, place);
   const std::vector<ClassArea>& classes = extras.Classes();
+  // Blocks of rows keep the memory small for a million units.
+  constexpr std::size_t kBlockRows = 1 << 16;
+  std::vector<ClassTableRow> block;
+  block.reserve(kBlockRows);
   for (std::string_view key : unitKeys) {
     const UnitExtra* unit = extras.Find(key);
     if (!unit) continue;
     for (std::uint32_t i = unit->classStart; i < unit->classStart + unit->classCount; ++i) {
       const ClassArea& area = classes[i];
       const LandClass* landClass = request.classes.Find(area.classValue);
-      sink->Add({key, area.classValue, landClass ? std::string_view(landClass->name) : std::string_view(), area.land,
-                 area.impervious, place.measured ? extras.MeasuredIn(key, area.classValue) : 0.0});
+      block.push_back({key, area.classValue, landClass ? std::string_view(landClass->name) : std::string_view(),
+                       area.land, area.impervious, place.measured ? extras.MeasuredIn(key, area.classValue) : 0.0});
+    }
+    if (block.size() >= kBlockRows) {
+      sink->AddRows(block);
+      block.clear();
     }
   }
+  sink->AddRows(block);
   sink->Close();
 }
 

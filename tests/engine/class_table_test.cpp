@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,33 @@ TEST(ClassTableCsv, RowsFollowTheHeaderEachClosedByCrLf) {
             "A 1,21,\"Open, Space\",0.25,0.05\r\n"
             "A 1,41,Forest,1.5,0\r\n");
   EXPECT_THROW(engine::CsvClassTable((dir.path() / "missing" / "t.csv").string()), Error);
+}
+
+TEST(ClassTableCsv, ABlockOfRowsIsWrittenInItsOrder) {
+  // Enough rows that the block is made in pieces: every line must still
+  // come where its row stood, the unit numbers counting up line by line.
+  TempDir dir;
+  const fs::path path = dir.path() / "block.csv";
+  constexpr int kRows = 50000;
+  std::vector<std::string> units;
+  for (int i = 0; i < kRows; ++i) units.push_back(std::to_string(i));
+  std::vector<engine::ClassTableRow> rows;
+  for (int i = 0; i < kRows; ++i) rows.push_back({units[i], 21, "Open", 0.5, 0.25});
+  engine::CsvClassTable table(path.string());
+  table.Add({"first", 11, "Water", 1, 0});
+  table.AddRows(rows);
+  table.Close();
+  std::istringstream lines(ReadFile(path));
+  std::string line;
+  std::getline(lines, line);
+  std::getline(lines, line);
+  EXPECT_EQ(line, "first,11,Water,1,0\r");
+  int expected = 0;
+  while (std::getline(lines, line)) {
+    ASSERT_EQ(line, std::to_string(expected) + ",21,Open,0.5,0.25\r");
+    ++expected;
+  }
+  EXPECT_EQ(expected, kRows);
 }
 
 host::FieldDef Number(const std::string& name) {
