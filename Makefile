@@ -38,12 +38,12 @@ fuzz-smoke: build-test
 	@cd $(TEST_DIR) && ctest --output-on-failure -L fuzz
 
 # Data races and lock order in the parallel raster passes: only the
-# tabulation and raster suites and the libraries they link, under
+# tabulation, calibration and raster suites and the libraries they link, under
 # ThreadSanitizer, in a build of their own (it cannot share one with
 # AddressSanitizer).
 tsan-test: bootstrap
 	@cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DQUARO_TSAN=ON -DQUARO_BENCH=OFF >/dev/null
-	@cmake --build $(TSAN_DIR) -j $(JOBS) --target test_tabulation test_host_gdal_raster
+	@cmake --build $(TSAN_DIR) -j $(JOBS) --target test_tabulation test_host_gdal_raster test_calibration
 	@cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS)
 
 test: build-test fuzz-smoke tsan-test
