@@ -28,20 +28,6 @@ std::string IsoUtc(std::time_t seconds, long nanoseconds) {
   return text;
 }
 
-const char* OptionWord(PopDensityOption option) {
-  switch (option) {
-    case PopDensityOption::High:
-      return "High";
-    case PopDensityOption::Medium:
-      return "Medium";
-    case PopDensityOption::Low:
-      return "Low";
-    case PopDensityOption::Calculate:
-      break;
-  }
-  return "Calculate";
-}
-
 Json OptionalNumber(const std::optional<double>& value) { return value ? Json(*value) : Json(nullptr); }
 
 Json OptionsJson(const std::vector<RecordOption>& options) {
@@ -69,7 +55,7 @@ Json RequestJson(const RunRequest& request) {
   json["analysis_field"] = request.analysisUnit;
   json["landcover_layer"] = request.lcTheme;
   json["grid_units"] = request.lcUnits;
-  json["coefficient"] = OptionWord(request.popDensity);
+  json["coefficient"] = CoefficientWord(request.popDensity);
   if (request.popDensity == PopDensityOption::Calculate) {
     json["density"] = {{"layer", request.density.layer},
                        {"field", request.density.field},
@@ -186,7 +172,7 @@ std::string RunRecordText(const RunRecordData& record) {
   }
   json["options"] = OptionsJson(invocation.options);
   json["request"] = RequestJson(record.request);
-  json["coefficients"] = {{"applied", OptionWord(record.request.popDensity)},
+  json["coefficients"] = {{"applied", CoefficientWord(record.request.popDensity)},
                           {"classes", ClassesJson(record.request.classes)}};
   json["inputs"] = InputsJson(record.inputs);
   Json counts = {{"units", record.counts.units},

@@ -6,6 +6,20 @@
 
 namespace quaro {
 
+const char* CoefficientWord(PopDensityOption option) {
+  switch (option) {
+    case PopDensityOption::High:
+      return "High";
+    case PopDensityOption::Medium:
+      return "Medium";
+    case PopDensityOption::Low:
+      return "Low";
+    case PopDensityOption::Calculate:
+      break;
+  }
+  return "Calculate";
+}
+
 GridUnit GridUnitOf(const std::string& text) {
   if (text == "Meters") return GridUnit::Meters;
   if (text == "Feet") return GridUnit::Feet;

@@ -20,6 +20,10 @@ namespace quaro {
 // reads as Other, which turns every area into 0.
 enum class GridUnit { Meters, Feet, Other };
 
+// The word the command line and the reports give a coefficient option:
+// "High", "Medium", "Low" or "Calculate".
+const char* CoefficientWord(PopDensityOption option);
+
 // The unit a grid-units word names: "Meters", "Feet", anything else Other.
 GridUnit GridUnitOf(const std::string& text);
 

@@ -15,20 +15,6 @@ namespace {
 
 using Kind = engine::RecordOption::Kind;
 
-const char* CoefficientWord(PopDensityOption option) {
-  switch (option) {
-    case PopDensityOption::High:
-      return "High";
-    case PopDensityOption::Medium:
-      return "Medium";
-    case PopDensityOption::Low:
-      return "Low";
-    case PopDensityOption::Calculate:
-      break;
-  }
-  return "Calculate";
-}
-
 bool IsShapefile(const std::string& path) {
   std::string extension = std::filesystem::path(path).extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),

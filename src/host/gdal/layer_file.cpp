@@ -10,6 +10,7 @@
 #include "host/gdal/ogr_handles.h"
 #include "host/gdal/ogr_table.h"
 #include "host/gdal/style_sld.h"
+#include "host/gdal/xml_text.h"
 #include "util/error.h"
 #include "util/number_text.h"
 
@@ -39,21 +40,6 @@ std::string JsonText(const std::string& text) {
     }
   }
   return out + "\"";
-}
-
-std::string XmlText(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 std::string Number(double value) { return FormatDouble(value); }

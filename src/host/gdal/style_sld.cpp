@@ -4,25 +4,12 @@
 #include <sstream>
 
 #include "host/gdal/layer_file.h"
+#include "host/gdal/xml_text.h"
 #include "util/number_text.h"
 
 namespace quaro::host::gdal {
 
 namespace {
-
-std::string XmlText(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 std::string HexColor(const Rgb& color) {
   char text[8];
