@@ -19,7 +19,9 @@ namespace quaro::host {
 // the output is written once.
 struct DissolveFields {
   std::vector<FieldDef> fields;
-  // Sets the fields (positions 3 on) of the unit with this key.
+  // Sets the fields (positions 3 on) of the unit with this key. It may be
+  // called again for a key once the units are written, from several
+  // threads at once: it only reads.
   std::function<void(const Value& key, Row& row)> fill;
   // Told the object id under which the unit with this key was written.
   std::function<void(const Value& key, std::int64_t oid)> written;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/gdal/dbf_numbers.h"
 #include "host/gdal/geos_handles.h"
 #include "host/gdal/memory_output.h"
 #include "host/gdal/overlay_support.h"
@@ -30,6 +31,9 @@ namespace {
 constexpr double kReadShare = 0.3;
 constexpr double kMergeShare = 0.8;
 constexpr std::size_t kGroupsPerItem = 256;
+// The output's fields: object id, shape, key, then the extra fields.
+constexpr int kKeyPosition = 2;
+constexpr int kFirstExtraPosition = 3;
 
 int Rank(const Value& value) {
   if (IsNull(value)) return 0;
@@ -234,39 +238,70 @@ FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, 
   std::vector<FieldDef> fields = OutputBaseFields(*source);
   fields.push_back(OutputFieldLike(source->Field(keyPosition)));
   fields.insert(fields.end(), extra.fields.begin(), extra.fields.end());
-  return WriteOutputThroughMemory(output, name, fields, [&](IFeatureClass& result) {
-    auto insert = result.Insert(true);
-    std::size_t nextMade = 0;
-    for (std::size_t g = 0; g < groups; ++g) {
-      if (g % 4096 == 0)
-        CheckProgress(progress, kMergeShare + (1 - kMergeShare) * static_cast<double>(g) / static_cast<double>(groups),
-                      "Writing the units");
-      if (g % kGroupsPerItem == 0) {
-        if (g > 0) std::vector<Geometry>().swap(made[g / kGroupsPerItem - 1]);
-        nextMade = 0;
-      }
-      // The members' shapes go as their keys are written (in the layer's
-      // order when the keys ascend in it, as they commonly do).
-      auto release = [&] {
-        for (std::size_t i = starts[g]; i < starts[g + 1]; ++i) members.Release(order[i]);
-      };
-      if (written[g] == Written::Nothing) {
-        release();
-        continue;
-      }
-      const Value key = members.Key(order[starts[g]]);
-      Row out = result.CreateRowBuffer();
-      out.SetShape(written[g] == Written::AsRead ? members.Shape(order[starts[g]])
-                                                 : std::move(made[g / kGroupsPerItem][nextMade++]));
-      release();
-      out.Set(2, key);
-      if (extra.fill) extra.fill(key, out);
-      const std::int64_t oid = insert->Insert(out);
-      if (extra.written) extra.written(key, oid);
-    }
-    insert->Flush();
-    CheckProgress(progress, 1.0, "Dissolved");
-  });
+  // A shapefile's extra number fields (with decimals) are written after its
+  // records, in bulk (dbf_numbers.h): the records leave them null.
+  std::vector<int> laterNumbers;
+  if (extra.fill && WritesThroughMemory(output, name)) {
+    for (std::size_t f = 0; f < extra.fields.size(); ++f)
+      if (extra.fields[f].type == FieldType::Double && extra.fields[f].scale > 0)
+        laterNumbers.push_back(kFirstExtraPosition + static_cast<int>(f));
+  }
+  std::vector<std::uint32_t> recordGroups;  // the key of each record written, by its group
+  auto fillNumbers = [&](const std::string& dbfPath) {
+    std::vector<int> attributes;
+    for (int position : laterNumbers) attributes.push_back(position - kKeyPosition);
+    const int fieldCount = static_cast<int>(fields.size());
+    FillDbfNumbers(
+        dbfPath, attributes, recordGroups.size(),
+        [&](std::size_t record, std::vector<std::optional<double>>& values) {
+          Row row(fieldCount);
+          extra.fill(members.Key(order[starts[recordGroups[record]]]), row);
+          for (std::size_t f = 0; f < laterNumbers.size(); ++f) {
+            const Value& value = row.Get(laterNumbers[f]);
+            if (!IsNull(value)) values[f] = ValueToDouble(value);
+          }
+        },
+        threads);
+  };
+  return WriteOutputThroughMemory(
+      output, name, fields,
+      [&](IFeatureClass& result) {
+        auto insert = result.Insert(true);
+        std::size_t nextMade = 0;
+        for (std::size_t g = 0; g < groups; ++g) {
+          if (g % 4096 == 0)
+            CheckProgress(progress,
+                          kMergeShare + (1 - kMergeShare) * static_cast<double>(g) / static_cast<double>(groups),
+                          "Writing the units");
+          if (g % kGroupsPerItem == 0) {
+            if (g > 0) std::vector<Geometry>().swap(made[g / kGroupsPerItem - 1]);
+            nextMade = 0;
+          }
+          // The members' shapes go as their keys are written (in the layer's
+          // order when the keys ascend in it, as they commonly do).
+          auto release = [&] {
+            for (std::size_t i = starts[g]; i < starts[g + 1]; ++i) members.Release(order[i]);
+          };
+          if (written[g] == Written::Nothing) {
+            release();
+            continue;
+          }
+          const Value key = members.Key(order[starts[g]]);
+          Row out = result.CreateRowBuffer();
+          out.SetShape(written[g] == Written::AsRead ? members.Shape(order[starts[g]])
+                                                     : std::move(made[g / kGroupsPerItem][nextMade++]));
+          release();
+          out.Set(kKeyPosition, key);
+          if (extra.fill) extra.fill(key, out);
+          for (int position : laterNumbers) out.Set(position, Value());
+          const std::int64_t oid = insert->Insert(out);
+          if (!laterNumbers.empty()) recordGroups.push_back(static_cast<std::uint32_t>(g));
+          if (extra.written) extra.written(key, oid);
+        }
+        insert->Flush();
+        CheckProgress(progress, 1.0, "Dissolved");
+      },
+      laterNumbers.empty() ? std::function<void(const std::string&)>() : fillNumbers);
 }
 
 }  // namespace quaro::host::gdal
