@@ -281,11 +281,22 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   isSetCompleteArea(run.analysisLayer);
   host::CheckProgress(progress_, kScenariosEnd, "");
   span.emplace(times_, "dissolve and writing the output");
+  if (!run.classTableStaged.empty()) {
+    Reporting({"WriteClassTable", kExecuteModelModule}, [&] {
+      ClassTablePlace place;
+      place.stagedPath = run.classTableStaged;
+      run.classTableStream = std::make_unique<ClassTableStream>(request, run.extras, place, true);
+    });
+  }
   const std::string& staged = run.staging->Folder();
   run.outputLayer = DissolveAnalysisLayer(run.analysisLayer, staged, shpName, LayerName);
   run.counts.units = static_cast<std::int64_t>(run.outputKeys.size());
   run.counts.unitsNotComplete = static_cast<std::int64_t>(run.incompleteOids.size());
-  if (!request.classTable.empty()) {
+  if (run.classTableStream) {
+    span.emplace(times_, "class table");
+    Reporting({"WriteClassTable", kExecuteModelModule}, [&] { run.classTableStream->Finish(); });
+    run.classTableStream.reset();
+  } else if (!request.classTable.empty() && run.classTableStaged.empty()) {
     span.emplace(times_, "class table");
     Reporting({"WriteClassTable", kExecuteModelModule}, [&] {
       ClassTablePlace place;

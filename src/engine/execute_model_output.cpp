@@ -106,6 +106,7 @@ host::FeatureLayerPtr clsISExecuteModel::DissolveAnalysisLayer(const host::Featu
       std::string text = host::ValueToText(key);
       if (run.incompleteKeys.count(text)) run.incompleteOids.push_back(oid);
       run.outputKeys.push_back(text);
+      if (run.classTableStream) run.classTableStream->Add(text);
     };
     run.outputKeys.clear();
     run.outputKeys.reserve(run.unitResults.Size(), run.unitResults.Characters());

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/class_table_stream.h"
 #include "engine/cls_is_execute_model.h"
 #include "engine/kept_tables.h"
 #include "engine/key_texts.h"
@@ -66,6 +67,9 @@ struct clsISExecuteModel::RunState {
   // and where a CSV class table is staged.
   UnitExtras extras;
   std::string classTableStaged;
+  // The CSV class table, written while the dissolve writes the output
+  // (after extras, which it reads).
+  std::unique_ptr<ClassTableStream> classTableStream;
   std::unordered_set<std::string> incompleteKeys;
   // The units on no-data cells as the tabulation found them in its read of
   // the grid; nullopt when the host can't tell, and a search of its own runs.

@@ -1,8 +1,9 @@
 #include "engine/result_extras.h"
 
-#include <algorithm>
+#include <string_view>
+#include <utility>
 
-#include "engine/class_table.h"
+#include "engine/class_table_stream.h"
 
 namespace quaro::engine {
 
@@ -70,32 +71,9 @@ void FillExtraResultFields(const RunRequest& request, const UnitExtra* extra, co
 
 void WriteClassTable(const RunRequest& request, const UnitExtras& extras, const KeyTexts& unitKeys,
                      ClassTablePlace place) {
-  for (const LandClass& landClass : request.classes) {
-    place.classNameLength = std::max(place.classNameLength, static_cast<int>(landClass.name.size()));
-  }
-  place.measured = !request.impervious.empty();
-  std::unique_ptr<ClassTableSink> sink = OpenClassTable(request.classTable, place);
-  const std::vector<ClassArea>& classes = extras.Classes();
-  // Blocks of rows keep the memory small for a million units.
-  constexpr std::size_t kBlockRows = 1 << 16;
-  std::vector<ClassTableRow> block;
-  block.reserve(kBlockRows);
-  for (std::string_view key : unitKeys) {
-    const UnitExtra* unit = extras.Find(key);
-    if (!unit) continue;
-    for (std::uint32_t i = unit->classStart; i < unit->classStart + unit->classCount; ++i) {
-      const ClassArea& area = classes[i];
-      const LandClass* landClass = request.classes.Find(area.classValue);
-      block.push_back({key, area.classValue, landClass ? std::string_view(landClass->name) : std::string_view(),
-                       area.land, area.impervious, place.measured ? extras.MeasuredIn(key, area.classValue) : 0.0});
-    }
-    if (block.size() >= kBlockRows) {
-      sink->AddRows(block);
-      block.clear();
-    }
-  }
-  sink->AddRows(block);
-  sink->Close();
+  ClassTableStream stream(request, extras, std::move(place), false);
+  for (std::string_view key : unitKeys) stream.Add(key);
+  stream.Finish();
 }
 
 }  // namespace quaro::engine
