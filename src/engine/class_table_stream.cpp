@@ -9,7 +9,7 @@ namespace {
 
 // Units a block: tens of thousands of rows, enough for the CSV file to
 // make its lines on several threads.
-constexpr std::size_t kBlockUnits = 4096;
+constexpr std::size_t kBlockUnits = 1024;
 
 }  // namespace
 

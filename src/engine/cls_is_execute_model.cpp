@@ -292,6 +292,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   run.outputLayer = DissolveAnalysisLayer(run.analysisLayer, staged, shpName, LayerName);
   run.counts.units = static_cast<std::int64_t>(run.outputKeys.size());
   run.counts.unitsNotComplete = static_cast<std::int64_t>(run.incompleteOids.size());
+  Reporting({"isCalPctIS", kExecuteModelModule}, [&] { run.ReadyExtras(); });
   if (run.classTableStream) {
     span.emplace(times_, "class table");
     Reporting({"WriteClassTable", kExecuteModelModule}, [&] { run.classTableStream->Finish(); });

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -63,6 +65,13 @@ bool ReadsLayerOf(const host::LayerPtr& layer, const std::string& folder, const 
 
 }  // namespace
 
+const UnitExtras& clsISExecuteModel::RunState::ReadyExtras() {
+  std::call_once(extrasWaited, [this] {
+    if (extrasMade.valid()) extrasMade.get();
+  });
+  return extras;
+}
+
 host::FeatureLayerPtr clsISExecuteModel::DissolveAnalysisLayer(const host::FeatureLayerPtr& layer,
                                                                const std::string& shpPath, const std::string& shpName,
                                                                const std::string& LayerName) {
@@ -89,7 +98,7 @@ host::FeatureLayerPtr clsISExecuteModel::DissolveAnalysisLayer(const host::Featu
     extra.fill = [&run, extras](const host::Value& key, host::Row& row) {
       const std::string text = host::ValueToText(key);
       const UnitResult* unit = run.unitResults.Find(text);
-      if (extras) FillExtraResultFields(run.request, run.extras.Find(text), unit, 7, row);
+      if (extras) FillExtraResultFields(run.request, run.ReadyExtras().Find(text), unit, 7, row);
       if (unit) {
         row.Set(3, unit->total);
         row.Set(4, unit->impervious);
@@ -200,8 +209,11 @@ void clsISExecuteModel::isCalPctIS(const host::TablePtr& areaTable) {
     results.Seal();
     run_->unitResults = std::move(results);
     if (WantsUnitExtras(run_->request)) {
-      run_->extras.AddAreas(*areaTable, run_->request.classes, !run_->request.classTable.empty());
-      run_->extras.Seal();
+      // Only the output's units read them, once the dissolve has merged them.
+      run_->extrasMade = std::async(std::launch::async, [table = areaTable, &run = *run_] {
+        run.extras.AddAreas(*table, run.request.classes, !run.request.classTable.empty());
+        run.extras.Seal();
+      });
     }
   });
 }

@@ -4,7 +4,9 @@
 // that hold the driver's steps.
 
 #include <cstdint>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -70,6 +72,13 @@ struct clsISExecuteModel::RunState {
   // The CSV class table, written while the dissolve writes the output
   // (after extras, which it reads).
   std::unique_ptr<ClassTableStream> classTableStream;
+  // The extras' areas, made on a thread of their own while the dissolve
+  // merges the units; ReadyExtras waits for them (after extras, which
+  // the thread fills).
+  std::future<void> extrasMade;
+  std::once_flag extrasWaited;
+  // The extras once made; safe on several threads at once.
+  const UnitExtras& ReadyExtras();
   std::unordered_set<std::string> incompleteKeys;
   // The units on no-data cells as the tabulation found them in its read of
   // the grid; nullopt when the host can't tell, and a search of its own runs.

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <set>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "util/error.h"
 
@@ -168,7 +170,12 @@ void OutputStaging::Commit() {
   if (!container && std::find(staged.begin(), staged.end(), mainFile) == staged.end()) {
     throw Error(errc::kPathFileAccess, kErrorSource, "The result has no " + mainFile);
   }
-  for (const std::string& name : staged) FlushToDisk(staging_, name);
+  {
+    // Each flush waits on the disk; the waits overlap.
+    std::vector<std::jthread> flushes;
+    flushes.reserve(staged.size());
+    for (const std::string& name : staged) flushes.emplace_back([this, &name] { FlushToDisk(staging_, name); });
+  }
 
   auto remove = [&](const std::string& name) {
     if (::unlinkat(output_, name.c_str(), 0) != 0 && errno != ENOENT) CannotMove(outputFolder_, name);

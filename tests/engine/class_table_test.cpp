@@ -10,7 +10,9 @@
 
 #include "engine/area_table.h"
 #include "engine/class_table_csv.h"
+#include "engine/class_table_stream.h"
 #include "engine/unit_extras.h"
+#include "params/run_request.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "util/error.h"
@@ -159,6 +161,80 @@ TEST(UnitExtras, RangeClassesAndNoDataPiecesAreGatheredPerUnit) {
   EXPECT_EQ(u3->classCount, 0u);
   EXPECT_EQ(extras.Find("u2#1"), nullptr);
   EXPECT_EQ(extras.Find("u4"), nullptr);
+}
+
+// Units "u1".."u5000": k ha of class 21 and k / 10 ha impervious in unit
+// k, and in every third unit 1 ha of class 41 besides, without impervious.
+struct StreamFixture {
+  StreamFixture() {
+    host::FieldDef oid;
+    oid.name = "OID";
+    oid.type = FieldType::ObjectId;
+    host::FieldDef key;
+    key.name = "UNIT";
+    key.type = FieldType::Text;
+    key.length = 18;
+    engine::AreaTable table("areaTab", "", {oid, key, Number("area-21"), Number("ISarea-21"), Number("area-41")});
+    for (int k = 1; k <= kUnits; ++k) {
+      std::vector<std::pair<int, double>> values = {{2, k}, {3, k / 10.0}};
+      if (k % 3 == 0) values.push_back({4, 1.0});
+      table.AppendValues("u" + std::to_string(k), values);
+    }
+    for (auto [value, name] : {std::pair<int, const char*>{21, "Open"}, {41, "Forest"}}) {
+      LandClass landClass;
+      landClass.value = value;
+      landClass.name = name;
+      request.classes.Add(landClass);
+    }
+    request.classTable = "classes.csv";
+    extras.AddAreas(table, request.classes, true);
+    extras.Seal();
+  }
+  // The lines of unit k, worked out by hand.
+  static std::string LinesOf(int k) {
+    const std::string tenth = std::to_string(k / 10) + (k % 10 ? "." + std::to_string(k % 10) : "");
+    std::string lines = "u" + std::to_string(k) + ",21,Open," + std::to_string(k) + "," + tenth + "\r\n";
+    if (k % 3 == 0) lines += "u" + std::to_string(k) + ",41,Forest,1,0\r\n";
+    return lines;
+  }
+  static constexpr int kUnits = 5000;
+  RunRequest request;
+  engine::UnitExtras extras;
+};
+
+TEST(ClassTableStream, RowsComeInTheOrderTheUnitsWereAddedOnEitherThread) {
+  // The output's order, not the extras': here the units go last to first,
+  // with a unit of no areas among them.
+  std::string expected = "unit,class_value,class_name,land_area,impervious_area\r\n";
+  for (int k = StreamFixture::kUnits; k >= 1; --k) expected += StreamFixture::LinesOf(k);
+  for (bool ownThread : {true, false}) {
+    SCOPED_TRACE(ownThread ? "own thread" : "caller's thread");
+    StreamFixture fixture;
+    TempDir dir;
+    engine::ClassTablePlace place;
+    place.stagedPath = (dir.path() / "classes.csv").string();
+    engine::ClassTableStream stream(fixture.request, fixture.extras, place, ownThread);
+    for (int k = StreamFixture::kUnits; k >= 1; --k) {
+      stream.Add("u" + std::to_string(k));
+      if (k == 2500) stream.Add("none");
+    }
+    stream.Finish();
+    EXPECT_TRUE(ReadFile(place.stagedPath) == expected);
+  }
+}
+
+TEST(ClassTableStream, AWriteTheDiskRefusesIsRaisedByFinish) {
+  StreamFixture fixture;
+  TempDir dir;
+  engine::ClassTablePlace place;
+  place.stagedPath = (dir.path() / "classes.csv").string();
+  fs::create_symlink("/dev/full", place.stagedPath);
+  engine::ClassTableStream stream(fixture.request, fixture.extras, place, true);
+  for (int k = 1; k <= StreamFixture::kUnits; ++k) stream.Add("u" + std::to_string(k));
+  EXPECT_THROW(stream.Finish(), Error);
+  // A stream given up half way lets its thread go.
+  engine::ClassTableStream unfinished(fixture.request, fixture.extras, place, true);
+  for (int k = 1; k <= StreamFixture::kUnits; ++k) unfinished.Add("u" + std::to_string(k));
 }
 
 }  // namespace
