@@ -1,8 +1,5 @@
 #include "engine/class_table_csv.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
@@ -143,15 +140,6 @@ void CsvClassTable::AddRows(const std::vector<ClassTableRow>& rows) {
 void CsvClassTable::Flush() {
   file_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
   buffer_.clear();
-  // The disk takes what is written while the run goes on, so that putting
-  // the result in place has little left to wait for.
-  if (file_.flush()) {
-    const int descriptor = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor >= 0) {
-      ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
-      ::close(descriptor);
-    }
-  }
 }
 
 void CsvClassTable::Close() {

@@ -7,9 +7,9 @@ namespace quaro::engine {
 
 namespace {
 
-// Units a block: tens of thousands of rows, enough for the CSV file to
-// make its lines on several threads.
-constexpr std::size_t kBlockUnits = 1024;
+// Units a block: small, so that little is left to write once the last
+// unit is out.
+constexpr std::size_t kBlockUnits = 256;
 
 }  // namespace
 

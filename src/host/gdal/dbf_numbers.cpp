@@ -21,7 +21,7 @@ namespace quaro::host::gdal {
 
 namespace {
 
-constexpr std::size_t kRecordsPerItem = 16384;
+constexpr std::size_t kRecordsPerItem = 1024;
 constexpr std::size_t kDescriptorBytes = 32;
 
 class FileHandle {
