@@ -94,7 +94,8 @@ host::FeatureLayerPtr clsISExecuteModel::DissolveAnalysisLayer(const host::Featu
     // writes the output.
     host::DissolveFields extra;
     extra.fields = AddNewFields();
-    const bool extras = WantsUnitExtras(run.request);
+    // Only the added fields read the extras here (the class table reads them on its own).
+    const bool extras = !ExtraResultFields(run.request).empty();
     extra.fill = [&run, extras](const host::Value& key, host::Row& row) {
       const std::string text = host::ValueToText(key);
       const UnitResult* unit = run.unitResults.Find(text);
