@@ -210,7 +210,7 @@ void clsISExecuteModel::isCalPctIS(const host::TablePtr& areaTable) {
     results.Seal();
     run_->unitResults = std::move(results);
     if (WantsUnitExtras(run_->request)) {
-      // Only the output's units read them, once the dissolve has merged them.
+      // Made on a thread of their own: nothing reads them before the dissolve has merged the units.
       run_->extrasMade = std::async(std::launch::async, [table = areaTable, &run = *run_] {
         run.extras.AddAreas(*table, run.request.classes, !run.request.classTable.empty());
         run.extras.Seal();
