@@ -100,11 +100,8 @@ host::FieldDef Number(const std::string& name) {
   return field;
 }
 
-// Unit "u1": 2 ha of class 21 (Low 10 %, High 30 %) and 1 ha of class 41
-// (Low 0.25 %, High 1 %): Low 0.2 + 0.0025, High 0.6 + 0.01. Unit "u2"
-// holds class 41 only; its two density pieces have 0.3 and 0.2 ha of no
-// data. Unit "u3" has no data and no areas.
-TEST(UnitExtras, RangeClassesAndNoDataPiecesAreGatheredPerUnit) {
+// An area table's fields: the object id, a text key "UNIT", then these areas.
+std::vector<host::FieldDef> AreaFields(const std::vector<std::string>& areas) {
   host::FieldDef oid;
   oid.name = "OID";
   oid.type = FieldType::ObjectId;
@@ -112,8 +109,17 @@ TEST(UnitExtras, RangeClassesAndNoDataPiecesAreGatheredPerUnit) {
   key.name = "UNIT";
   key.type = FieldType::Text;
   key.length = 18;
-  engine::AreaTable table("areaTab", "", {oid, key, Number("area-21"), Number("ISarea-21"), Number("area-41"),
-                                          Number("ISarea-41")});
+  std::vector<host::FieldDef> fields = {oid, key};
+  for (const std::string& area : areas) fields.push_back(Number(area));
+  return fields;
+}
+
+// Unit "u1": 2 ha of class 21 (Low 10 %, High 30 %) and 1 ha of class 41
+// (Low 0.25 %, High 1 %): Low 0.2 + 0.0025, High 0.6 + 0.01. Unit "u2"
+// holds class 41 only; its two density pieces have 0.3 and 0.2 ha of no
+// data. Unit "u3" has no data and no areas.
+TEST(UnitExtras, RangeClassesAndNoDataPiecesAreGatheredPerUnit) {
+  engine::AreaTable table("areaTab", "", AreaFields({"area-21", "ISarea-21", "area-41", "ISarea-41"}));
   table.AppendValues("u1", {{2, 2.0}, {3, 0.4}, {4, 1.0}, {5, 0.005}});
   table.AppendValues("u2", {{2, 0.0}, {3, 0.0}, {4, 4.0}, {5, 0.02}});
   LandClasses classes;
@@ -167,14 +173,7 @@ TEST(UnitExtras, RangeClassesAndNoDataPiecesAreGatheredPerUnit) {
 // k, and in every third unit 1 ha of class 41 besides, without impervious.
 struct StreamFixture {
   StreamFixture() {
-    host::FieldDef oid;
-    oid.name = "OID";
-    oid.type = FieldType::ObjectId;
-    host::FieldDef key;
-    key.name = "UNIT";
-    key.type = FieldType::Text;
-    key.length = 18;
-    engine::AreaTable table("areaTab", "", {oid, key, Number("area-21"), Number("ISarea-21"), Number("area-41")});
+    engine::AreaTable table("areaTab", "", AreaFields({"area-21", "ISarea-21", "area-41"}));
     for (int k = 1; k <= kUnits; ++k) {
       std::vector<std::pair<int, double>> values = {{2, k}, {3, k / 10.0}};
       if (k % 3 == 0) values.push_back({4, 1.0});
