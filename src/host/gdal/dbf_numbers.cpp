@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -71,6 +70,7 @@ struct NumberField {
   std::size_t offset = 0;  // in the record, after its deletion flag
   int width = 0;
   int decimals = 0;
+  bool number = false;  // of type N or F
 };
 
 struct Layout {
@@ -104,16 +104,17 @@ Layout ReadLayout(const FileHandle& file, const std::string& path, const std::ve
     field.decimals = descriptor[17];
     // A text field wider than 255 keeps the high byte of its width there.
     if (type == 'C') field.width += 256 * field.decimals;
-    if (type != 'N' && type != 'F') field.width = -field.width;  // not a number field
-    offset += static_cast<std::size_t>(std::abs(field.width));
+    field.number = type == 'N' || type == 'F';
+    offset += static_cast<std::size_t>(field.width);
     all.push_back(field);
   }
   if (offset != layout.recordBytes) Fail(path, "its fields do not add up to its records");
   for (int index : wanted) {
     if (index < 0 || index >= static_cast<int>(all.size())) Fail(path, "it has no field " + std::to_string(index));
     const NumberField& field = all[static_cast<std::size_t>(index)];
-    if (field.width <= 0) Fail(path, "the field " + field.name + " holds no numbers");
-    // OGR warns of whole numbers beyond 2^53 in its own way; it writes those.
+    if (!field.number) Fail(path, "the field " + field.name + " holds no numbers");
+    // Whole-number fields stay OGR's to write: it warns of numbers beyond
+    // 2^53 in a way of its own.
     if (field.decimals == 0) Fail(path, "the field " + field.name + " holds whole numbers");
     layout.fields.push_back(field);
   }
