@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calibration/calibration_error.h"
+#include "tabulation/pass_setup.h"
 #include "tabulation/zone_window.h"
 
 namespace quaro::calibration {
@@ -18,14 +19,9 @@ using tabulation::Window;
 
 constexpr int kNoByte = 256;  // never a byte's value
 
-int NoDataByte(const std::optional<double>& noData) {
-  if (!noData || *noData < 0 || *noData > 255 || std::floor(*noData) != *noData) return kNoByte;
-  return static_cast<int>(*noData);
-}
+int NoDataByte(const std::optional<double>& noData) { return tabulation::NoDataByte(noData).value_or(kNoByte); }
 
-bool IsNoData(double value, const std::optional<double>& noData) {
-  return noData && (value == *noData || (std::isnan(value) && std::isnan(*noData)));
-}
+using tabulation::IsNoData;
 
 std::string NumberText(double value) {
   if (std::floor(value) == value && std::fabs(value) < 1e15) return std::to_string(static_cast<std::int64_t>(value));
@@ -74,22 +70,6 @@ struct ThreadCounts {
   ClassHistograms histograms;
   OutOfRange outOfRange;
 };
-
-// Windows of whole blocks, fewer rows on small grids so that every thread gets several.
-tabulation::WindowSize ChooseWindow(const PassOptions& options, const LandCoverSource& landCover, bool bytes) {
-  if (options.window.rows > 0 && options.window.columns > 0) return options.window;
-  const tabulation::Grid& grid = landCover.grid;
-  tabulation::WindowSize size = tabulation::WindowSizeForBlocks(landCover.blockWidth, landCover.blockHeight, grid.columns);
-  if (!bytes) size = tabulation::WindowSizeForValues(size, landCover.blockHeight);
-  const int blockHeight = std::max(1, landCover.blockHeight);
-  const std::int64_t wanted = 8 * static_cast<std::int64_t>(tabulation::ThreadCount(options.threads));
-  auto windows = [&] {
-    return static_cast<std::int64_t>((grid.rows + size.rows - 1) / size.rows) *
-           ((grid.columns + size.columns - 1) / size.columns);
-  };
-  while (windows() < wanted && size.rows >= 2 * blockHeight) size.rows = size.rows / blockHeight / 2 * blockHeight;
-  return size;
-}
 
 class PairWorker {
  public:
@@ -248,7 +228,9 @@ ClassHistograms CountImperviousByClass(const LandCoverSource& landCover, const I
   const bool bytes = landCover.open()->HoldsBytes() && impervious.open()->HoldsBytes();
   tabulation::ZonePolygons everywhere;
   everywhere.grid = landCover.grid;
-  const tabulation::WindowPlan plan(within ? *within : everywhere, ChooseWindow(options, landCover, bytes));
+  const tabulation::WindowSize window = tabulation::ChooseWindow(
+      {options.threads, options.window}, landCover.blockWidth, landCover.blockHeight, landCover.grid, bytes);
+  const tabulation::WindowPlan plan(within ? *within : everywhere, window);
 
   std::mutex mutex;
   std::vector<std::unique_ptr<ThreadCounts>> threads;

@@ -1,14 +1,15 @@
 #include "coefficients/calibration_table.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace quaro::coefficients {
 namespace {
 
+// "." whatever the locale, as every number the product writes.
 std::string Tenth(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f", value);
-  return text;
+  const auto [end, failure] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+  return failure == std::errc() ? std::string(text, end) : std::string("-");
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include "coefficients/store_location.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "coefficients/coefficient_store.h"
 #include "coefficients/replace_file.h"
+#include "coefficients/store_stamp.h"
 #include "util/error.h"
 
 namespace quaro::coefficients {
@@ -26,12 +27,11 @@ fs::path UserDataFolder(const EnvironmentValue& environment) {
   return {};
 }
 
+// All of it, or an error: a copy cut short would become the user's store.
 std::string ReadWhole(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw Error(errc::kFileNotFound, kErrorSource, "File not found: " + file.string());
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  std::optional<StampedBytes> read = ReadStampedBytes(file);
+  if (!read) throw Error(errc::kFileNotFound, kErrorSource, "File not found: " + file.string());
+  return std::move(read->bytes);
 }
 
 }  // namespace
