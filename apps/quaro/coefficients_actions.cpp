@@ -25,22 +25,6 @@ bool LoadStore(const std::filesystem::path& store, clsISModelProperties& props, 
   return false;
 }
 
-// The store as this command read it. Another program's change in the
-// meantime is never overwritten: the command refuses and says so.
-std::optional<coefficients::StoreSession> OpenStore(const std::filesystem::path& store, clsISModelProperties& props,
-                                                    ConsoleStreams io) {
-  coefficients::StoreSession session(store, [store, io] {
-    fmt::print(io.err,
-               "quaro: the coefficient store '{}' was changed by another program while this command ran; "
-               "nothing was saved, run the command again\n",
-               store.string());
-    return coefficients::StoreChangedChoice::Cancel;
-  });
-  if (session.Load(props)) return session;
-  fmt::print(io.err, "quaro: cannot read the coefficient store '{}'\n", store.string());
-  return std::nullopt;
-}
-
 const clsISLCDef* FindSet(const clsISModelProperties& props, const std::string& name,
                           const std::filesystem::path& store, ConsoleStreams io) {
   const clsISLCDef* def = props.ISLCDefs().Find(name);
@@ -72,6 +56,20 @@ void PrintClassTable(const clsISLCDef& def, std::ostream& out) {
 }
 
 }  // namespace
+
+std::optional<coefficients::StoreSession> OpenStore(const std::filesystem::path& store, clsISModelProperties& props,
+                                                    ConsoleStreams io) {
+  coefficients::StoreSession session(store, [store, io] {
+    fmt::print(io.err,
+               "quaro: the coefficient store '{}' was changed by another program while this command ran; "
+               "nothing was saved, run the command again\n",
+               store.string());
+    return coefficients::StoreChangedChoice::Cancel;
+  });
+  if (session.Load(props)) return session;
+  fmt::print(io.err, "quaro: cannot read the coefficient store '{}'\n", store.string());
+  return std::nullopt;
+}
 
 int ListSets(const std::filesystem::path& store, ConsoleStreams io) {
   clsISModelProperties props;

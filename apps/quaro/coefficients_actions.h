@@ -4,8 +4,12 @@
 // exit status: 0 done, 1 failed (the reason is on the error stream).
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
+
+#include "coefficients/model_properties.h"
+#include "coefficients/store_session.h"
 
 namespace quaro::cli {
 
@@ -13,6 +17,12 @@ struct ConsoleStreams {
   std::ostream& out;
   std::ostream& err;
 };
+
+// The store as this command read it (nothing, and the reason on the error
+// stream, when it can't be read). Another program's change in the meantime
+// is never overwritten: the command refuses and says so.
+std::optional<coefficients::StoreSession> OpenStore(const std::filesystem::path& store,
+                                                    coefficients::clsISModelProperties& props, ConsoleStreams io);
 
 int ListSets(const std::filesystem::path& store, ConsoleStreams io);
 int ShowSet(const std::filesystem::path& store, const std::string& name, ConsoleStreams io);

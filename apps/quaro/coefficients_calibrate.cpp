@@ -53,17 +53,8 @@ void PrintTable(const calibration::CalibratedSet& set, const std::string& from, 
 int CalibrateSet(const std::filesystem::path& store, const CalibrateOptions& options, ConsoleStreams io,
                  const StopCheck& stop) {
   coefficients::clsISModelProperties props;
-  coefficients::StoreSession session(store, [store, io] {
-    fmt::print(io.err,
-               "quaro: the coefficient store '{}' was changed by another program while this command ran; "
-               "nothing was saved, run the command again\n",
-               store.string());
-    return coefficients::StoreChangedChoice::Cancel;
-  });
-  if (!session.Load(props)) {
-    fmt::print(io.err, "quaro: cannot read the coefficient store '{}'\n", store.string());
-    return 1;
-  }
+  std::optional<coefficients::StoreSession> session = OpenStore(store, props, io);
+  if (!session) return 1;
   // Refused before the grids are read: a long pass for a name that can't be saved helps no one.
   if (props.ISLCDefs().Find(options.name)) {
     fmt::print(io.err, "quaro: a coefficient set named '{}' is already in '{}'; choose another --name\n", options.name,
@@ -130,12 +121,12 @@ int CalibrateSet(const std::filesystem::path& store, const CalibrateOptions& opt
     return 1;
   }
   ui::ConsolePrompts prompts;
-  if (!coefficients::AddNewSet(prompts, props, std::move(*def), session, nullptr, kFailedTitle)) return 1;
+  if (!coefficients::AddNewSet(prompts, props, std::move(*def), *session, nullptr, kFailedTitle)) return 1;
   PrintTable(set, options.from, io.out);
   return 0;
 }
 
-void AddCalibrateCommand(CLI::App& coefficients, std::function<std::filesystem::path()> store, int& status) {
+void AddCalibrateCommand(CLI::App& coefficients, InStore inStore, int& status) {
   auto options = std::make_shared<CalibrateOptions>();
   CLI::App* command = coefficients.add_subcommand(
       "calibrate", "Measure a new set from a land-cover grid and an impervious-surface grid (0-100 %) of its lattice");
@@ -153,10 +144,10 @@ void AddCalibrateCommand(CLI::App& coefficients, std::function<std::filesystem::
       ->type_name("NAME")
       ->check(CLI::Validator(
           [](std::string& name) { return name.empty() ? std::string("must not be empty") : std::string(); }, "NAME"));
+  // FILE or FILE:LAYER (a GeoPackage's layer); the opener names a missing file.
   CLI::Option* within = command->add_option("--within", options->within,
                                             "Count only cells whose centres lie in these units")
-                            ->type_name("UNITS")
-                            ->check(CLI::ExistingPath);
+                            ->type_name("UNITS");
   CLI::Option* field = command->add_option("--field", options->field, "Key field of the --within units")->type_name("KEY");
   within->needs(field);
   field->needs(within);
@@ -179,8 +170,10 @@ void AddCalibrateCommand(CLI::App& coefficients, std::function<std::filesystem::
       "      --name \"NLCD 2019 measured\" --from \"NLCD 2001-2019\"");
   command->callback([=, &status] {
     InterruptWatch interrupt;
-    status = CalibrateSet(store(), *options, {std::cout, std::cerr},
+    status = inStore([&](const std::filesystem::path& store) {
+      return CalibrateSet(store, *options, {std::cout, std::cerr},
                           {[&] { return interrupt.Requested(); }, [&] { return interrupt.ExitStatus(); }});
+    });
   });
 }
 

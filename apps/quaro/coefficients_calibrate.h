@@ -36,7 +36,11 @@ struct StopCheck {
 int CalibrateSet(const std::filesystem::path& store, const CalibrateOptions& options, ConsoleStreams io,
                  const StopCheck& stop = {});
 
-// Adds the subcommand to `coefficients`; store() gives the store to work on.
-void AddCalibrateCommand(CLI::App& coefficients, std::function<std::filesystem::path()> store, int& status);
+// Runs a change on the store it goes to, returning its exit status (or 1,
+// the reason told, when there is no such store).
+using InStore = std::function<int(const std::function<int(const std::filesystem::path&)>& change)>;
+
+// Adds the subcommand to `coefficients`; its change goes through inStore.
+void AddCalibrateCommand(CLI::App& coefficients, InStore inStore, int& status);
 
 }  // namespace quaro::cli

@@ -105,9 +105,8 @@ void AddCoefficientsCommand(CLI::App& app, const GlobalOptions& globals, int& st
   // A calibrated set is a change: an installed store takes it in the user's copy.
   AddCalibrateCommand(
       *command,
-      [=, &globals] {
-        if (!options->store.empty()) return std::filesystem::path(options->store);
-        return coefficients::StoreLocation(FindInstallation(globals)).PathForChange();
+      [=, &globals](const std::function<int(const std::filesystem::path&)>& change) {
+        return ChangeStore(*options, globals, io, change);
       },
       status);
 }

@@ -178,6 +178,17 @@ TEST_F(CalibrateCommand, WithinCountsOnlyCellsWhoseCentresLieInTheUnits) {
   const auto printed = Printed(r.out);
   ASSERT_EQ(printed.size(), expected.size()) << r.out;
   for (const auto& [value, line] : expected) EXPECT_EQ(printed.at(value).figures, line) << r.out;
+
+  // The same units as a GeoPackage's layer, named FILE:LAYER as QGIS passes them.
+  const std::string geopackage = (dir_ / "units.gpkg").string();
+  const std::string copy = "ogr2ogr -f GPKG '" + geopackage + "' '" + Fixture("units.shp") + "' -nln parcels";
+  ASSERT_EQ(std::system(copy.c_str()), 0);
+  ProcessResult layer =
+      Run("lc.tif", "imp.tif", {"--within", geopackage + ":parcels", "--field", "UID", "--min-cells", "5"}, "Layer");
+  ASSERT_EQ(layer.exitCode, 0) << layer.err;
+  const auto fromLayer = Printed(layer.out);
+  ASSERT_EQ(fromLayer.size(), expected.size()) << layer.out;
+  for (const auto& [value, line] : expected) EXPECT_EQ(fromLayer.at(value).figures, line) << layer.out;
 }
 
 TEST_F(CalibrateCommand, AnIntegerGridOffsetByWholeCellsIsReadWhereItReaches) {
@@ -207,6 +218,7 @@ TEST_F(CalibrateCommand, RefusalsNameWhatIsWrongAndLeaveTheStoreAsItWas) {
       {"lc.tif", "imp.tif", {"--within", Fixture("units_utm.shp"), "--field", "UID"},
        {"units", "another coordinate system", "UTM zone 18N"}},
       {"lc.tif", "imp.tif", {"--within", Fixture("units.shp"), "--field", "NO_SUCH"}, {"NO_SUCH"}},
+      {"lc.tif", "imp.tif", {"--within", "no_such_units.shp", "--field", "UID"}, {"no_such_units.shp"}},
       {"lc.tif", "imp.tif", {"--from", "No such set"}, {"no coefficient set named 'No such set'"}},
       {"lc.tif", "imp.tif", {}, {"'C-CAP' is already in"}, "C-CAP"},
   };
