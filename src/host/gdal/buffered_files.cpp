@@ -23,9 +23,12 @@ namespace {
 
 constexpr std::size_t kBufferBytes = 8u << 20;
 
-// A folder as failures are filed under it.
+// A folder as failures are filed under it: absolute, so that a folder named
+// relative to the working folder finds what was filed under its full path.
 std::string FolderKey(const std::filesystem::path& folder) {
-  std::filesystem::path normal = folder.lexically_normal();
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+  std::filesystem::path normal = (error ? folder : absolute).lexically_normal();
   if (!normal.has_filename() && normal.has_parent_path() && normal != normal.root_path()) normal = normal.parent_path();
   return normal.string();
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include <cpl_error.h>
 
@@ -32,6 +33,11 @@ class FileHandle {
     if (fd_ >= 0) ::close(fd_);
   }
   int fd() const { return fd_; }
+  // Some file systems tell a failed write only here.
+  bool Close() {
+    const int fd = std::exchange(fd_, -1);
+    return ::close(fd) == 0;
+  }
 
  private:
   int fd_;
@@ -182,6 +188,7 @@ void FillDbfNumbers(const std::string& dbfPath, const std::vector<int>& fields, 
     };
   };
   tabulation::RunParallel(items, threads, factory, {});
+  if (!file.Close()) Fail(dbfPath, std::strerror(errno));
 
   // Told in the order OGR would have told them, the fields in the table's order.
   std::sort(overflows.begin(), overflows.end(), [&](const Overflow& a, const Overflow& b) {

@@ -248,8 +248,11 @@ FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, 
   }
   std::vector<std::uint32_t> recordGroups;  // the key of each record written, by its group
   auto fillNumbers = [&](const std::string& dbfPath) {
+    // A field's place among the table's attributes: the object id and the shape are none.
     std::vector<int> attributes;
-    for (int position : laterNumbers) attributes.push_back(position - kKeyPosition);
+    auto isAttribute = [](const FieldDef& f) { return f.type != FieldType::ObjectId && f.type != FieldType::Geometry; };
+    for (int position : laterNumbers)
+      attributes.push_back(static_cast<int>(std::count_if(fields.begin(), fields.begin() + position, isAttribute)));
     const int fieldCount = static_cast<int>(fields.size());
     FillDbfNumbers(
         dbfPath, attributes, recordGroups.size(),

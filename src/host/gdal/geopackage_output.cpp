@@ -122,7 +122,10 @@ class GeoPackageOutput final : public IOutputContainer {
   void Commit() override {
     if (committed_) return;
     for (const std::shared_ptr<OgrStore>& store : stores_) {
-      store->Sync();
+      // GDAL writes a new layer's deferred parts (its index, its extent) here.
+      CPLErrorReset();
+      if (store->IsWritable())
+        CheckOgr(OGR_L_SyncToDisk(store->Layer()), "The result could not be written to " + path_);
       store->SetInOuterTransaction(false);
     }
     CPLErrorReset();

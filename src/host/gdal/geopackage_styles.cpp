@@ -86,7 +86,7 @@ void WriteGeoPackageStyle(GDALDatasetH dataset, const GeoPackageStyle& style) {
   SetText(feature.get(), "owner", "");
   SetText(feature.get(), "ui", "");
   CheckOgr(OGR_L_CreateFeature(layer, feature.get()), std::string("Cannot write the style into ") + kStylesTable);
-  OGR_L_SyncToDisk(layer);
+  CheckOgr(OGR_L_SyncToDisk(layer), std::string("Cannot write the style into ") + kStylesTable);
 }
 
 }  // namespace quaro::host::gdal

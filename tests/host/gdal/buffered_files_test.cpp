@@ -110,6 +110,16 @@ TEST(BufferedFiles, AWriteTheDiskRefusesIsReportedForItsFolder) {
   EXPECT_NE(failure->find("/dev/full"), std::string::npos) << *failure;
   EXPECT_NE(failure->find("No space left on device"), std::string::npos) << *failure;
   EXPECT_FALSE(TakeBufferedWriteFailure("/dev")) << "a failure is taken once";
+
+  // The folder named relative to the working folder finds it too.
+  {
+    VsiFile file(VSIFOpenL(name.c_str(), "wb"));
+    ASSERT_TRUE(file);
+    Put(file.get(), "a record");
+  }
+  const std::string relative = fs::relative("/dev").string();
+  ASSERT_NE(relative.front(), '/');
+  EXPECT_TRUE(TakeBufferedWriteFailure(relative)) << relative;
 }
 
 }  // namespace
