@@ -94,7 +94,7 @@ host::FeatureLayerPtr clsISExecuteModel::DissolveAnalysisLayer(const host::Featu
     // writes the output.
     host::DissolveFields extra;
     extra.fields = AddNewFields();
-    // Only the added fields read the extras here (the class table reads them on its own).
+    // Only the added fields read the extras here.
     const bool extras = !ExtraResultFields(run.request).empty();
     extra.fill = [&run, extras](const host::Value& key, host::Row& row) {
       const std::string text = host::ValueToText(key);
@@ -116,7 +116,10 @@ host::FeatureLayerPtr clsISExecuteModel::DissolveAnalysisLayer(const host::Featu
       std::string text = host::ValueToText(key);
       if (run.incompleteKeys.count(text)) run.incompleteOids.push_back(oid);
       run.outputKeys.push_back(text);
-      if (run.classTableStream) run.classTableStream->Add(text);
+      if (run.classTableStream) {
+        run.ReadyExtras();  // the table's thread reads them from here on
+        run.classTableStream->Add(text);
+      }
     };
     run.outputKeys.clear();
     run.outputKeys.reserve(run.unitResults.Size(), run.unitResults.Characters());

@@ -85,12 +85,14 @@ void RemoveStaleStagingFolders(const fs::path& folder) {
 }
 
 // Data on disk before the name points at it, so that a crash right after
-// the move can't leave an empty file under the result's name.
-void FlushToDisk(int folder, const std::string& name) {
+// the move can't leave an empty file under the result's name. 0, or the
+// system's error: a disk may refuse the data only here.
+int FlushToDisk(int folder, const std::string& name) {
   const int descriptor = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return;
-  ::fsync(descriptor);
+  if (descriptor < 0) return errno;
+  const int flushed = ::fsync(descriptor) == 0 ? 0 : errno;
   ::close(descriptor);
+  return flushed;
 }
 
 }  // namespace
@@ -170,11 +172,19 @@ void OutputStaging::Commit() {
   if (!container && std::find(staged.begin(), staged.end(), mainFile) == staged.end()) {
     throw Error(errc::kPathFileAccess, kErrorSource, "The result has no " + mainFile);
   }
+  std::vector<int> flushErrors(staged.size(), 0);
   {
     // Each flush waits on the disk; the waits overlap.
     std::vector<std::jthread> flushes;
     flushes.reserve(staged.size());
-    for (const std::string& name : staged) flushes.emplace_back([this, &name] { FlushToDisk(staging_, name); });
+    for (std::size_t i = 0; i < staged.size(); ++i)
+      flushes.emplace_back([this, &staged, &flushErrors, i] { flushErrors[i] = FlushToDisk(staging_, staged[i]); });
+  }
+  // Nothing moves before every file is known to be on disk.
+  for (std::size_t i = 0; i < staged.size(); ++i) {
+    if (flushErrors[i] == 0) continue;
+    errno = flushErrors[i];
+    CannotMove(outputFolder_, staged[i]);
   }
 
   auto remove = [&](const std::string& name) {

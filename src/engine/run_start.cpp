@@ -38,7 +38,16 @@ std::vector<RunInput> InputsOf(const AnalysisParameters& parameters, const host:
     if (host::FeatureLayerPtr features = host::AsFeatureLayer(layer)) {
       if (host::FeatureClassPtr featureClass = features->FeatureClass()) dataset = featureClass->Name();
     }
-    inputs.push_back({role, name, LayerSourceFiles(layer), dataset});
+    std::vector<std::string> files = LayerSourceFiles(layer);
+    // A shapefile's style beside it is the user's too, though GDAL lists it not.
+    for (std::size_t i = 0, count = files.size(); i < count; ++i) {
+      fs::path style(files[i]);
+      if (style.extension() != ".shp" && style.extension() != ".SHP") continue;
+      style.replace_extension(".qml");
+      std::error_code error;
+      if (fs::is_regular_file(style, error)) files.push_back(style.string());
+    }
+    inputs.push_back({role, name, std::move(files), dataset});
   };
   add("Analysis Layer", parameters.analysisTheme);
   add("Land Cover Layer", parameters.lcTheme);

@@ -174,6 +174,22 @@ TEST_F(GeoPackageOutput, ResultLayerNamedAsAnInputOrAsTheGeoPackagesOwnTablesIsR
   }
 }
 
+TEST_F(GeoPackageOutput, LayerFilesThatWouldReplaceAnInputShapefilesStyleAreRefused) {
+  // The style QGIS reads beside the input is named as the result layer's would be.
+  const fs::path folder = Root() / "styled";
+  fs::create_directories(folder);
+  for (const char* part : {".shp", ".shx", ".dbf", ".prj"})
+    fs::copy_file(Fixture(std::string("units") + part), folder / (std::string("units") + part));
+  const std::string style = "<qgis><renderer-v2 type=\"singleSymbol\"/></qgis>\n";
+  WriteFile(folder / "units.qml", style);
+  ProcessResult r = Run((folder / "units.shp").string(), "UID", folder / "out.gpkg", {"--layer-name", "units"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(Contains(r.out + r.err, "The output would overwrite " + (folder / "units.qml").string()))
+      << r.out << r.err;
+  EXPECT_EQ(ReadFile(folder / "units.qml"), style);
+  EXPECT_FALSE(fs::exists(folder / "out.gpkg"));
+}
+
 TEST_F(GeoPackageOutput, FailedRunLeavesTheOldResultLayerAndItsFilesAsTheyWere) {
   const fs::path folder = Root() / "failing";
   const fs::path geoPackage = folder / "kept.gpkg";

@@ -64,7 +64,10 @@ TEST(DesktopLayerRename, ANameEditedInTheTableOfContentsReachesTheOpenDialogWhos
   QTreeWidgetItem* member = window.Contents().topLevelItem(0)->child(0);
   ASSERT_EQ(member->text(0), "parcels");
   member->setText(0, "Parcels (grouped)");
-  EXPECT_EQ(window.Contents().topLevelItem(0)->child(0)->text(0), "Parcels (grouped)");
+  const host::GroupLayerPtr group = host::AsGroupLayer(host.Application().Map().Layer(0));
+  ASSERT_TRUE(group);
+  ASSERT_EQ(group->Count(), 1);
+  EXPECT_EQ(group->Layer(0)->Name(), "Parcels (grouped)");
   dialog.close();
 }
 

@@ -39,10 +39,10 @@ EngineRun::~EngineRun() {
 bool EngineRun::Run(const std::function<bool(double, std::string_view)>& progress, const std::string& outName) {
   application = host::gdal::MakeGdalApplication();
   application->Map().AddLayer(host::gdal::OpenLayerFromFile(Geo("units.shp")));
-  application->Map().AddLayer(host::gdal::OpenLayerFromFile(Geo("lc.tif")));
+  application->Map().AddLayer(host::gdal::OpenLayerFromFile(Geo(landCover)));
 
   AnalysisParameters parameters;
-  parameters.lcTheme = "lc";
+  parameters.lcTheme = fs::path(landCover).stem().string();
   parameters.lcUnits = "Meters";
   parameters.analysisTheme = "units";
   parameters.analysisUnit = "UID";

@@ -35,6 +35,8 @@ class EngineRun {
 
   // A class table for the runs to write, when not empty.
   std::filesystem::path classTable;
+  // The land-cover grid of the generated geodata the runs read.
+  std::string landCover = "lc.tif";
 
   ui::ScriptedPrompts prompts;
   std::vector<std::string> reports;  // call-stack reports of the runs

@@ -55,8 +55,10 @@ def srs(epsg):
     return ref
 
 
-def grid(path, data_type=gdal.GDT_Byte, nodata=255, epsg=26918, origin=(X0, Y0), cell=CELL, background=None):
-    """background: the value of the two westernmost columns, when given."""
+def grid(path, data_type=gdal.GDT_Byte, nodata=255, epsg=26918, origin=(X0, Y0), cell=CELL, background=None,
+         holes=()):
+    """background: the value of the two westernmost columns, when given;
+    holes: (row, column) cells that hold the no-data value."""
     ds = gdal.GetDriverByName("GTiff").Create(path, SIZE, SIZE, 1, data_type)
     ds.SetGeoTransform((origin[0], cell, 0, origin[1], 0, -cell))
     if epsg is not None:
@@ -69,6 +71,8 @@ def grid(path, data_type=gdal.GDT_Byte, nodata=255, epsg=26918, origin=(X0, Y0),
         rows.append([background if background is not None and c < 2 else
                      CLASSES[(r // 5 + c // 5) % 4] + (0.25 if data_type == gdal.GDT_Float32 else 0)
                      for c in range(SIZE)])
+    for r, c in holes:
+        rows[r][c] = nodata
     import struct
     fmt = {gdal.GDT_Byte: "B", gdal.GDT_UInt16: "H", gdal.GDT_Float32: "f"}[data_type]
     for r, row in enumerate(rows):
@@ -165,6 +169,8 @@ def main(folder):
     a, b = square(X0 + 30, Y0 - 30, side), square(X0 + 300, Y0 - 300, side)
 
     grid(p("lc.tif"))
+    # One cell without data inside the first unit of units.shp (cells 1 to 8).
+    grid(p("lc_hole.tif"), holes=[(3, 3)])
     grid(p("lc_float.tif"), data_type=gdal.GDT_Float32, nodata=-1)
     grid(p("lc_no_nodata.tif"), nodata=None)
     lon, lat, _ = osr.CoordinateTransformation(srs(26918), srs(4326)).TransformPoint(X0, Y0)

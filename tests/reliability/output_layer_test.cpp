@@ -15,6 +15,7 @@ namespace {
 
 TEST(OutputLayer, CarriesTheResultAliasesAndSelectsTheIncompleteUnits) {
   EngineRun run;
+  run.landCover = "lc_hole.tif";  // the first unit on a cell without data
   ASSERT_TRUE(run.Run()) << run.prompts.Describe();
   host::FeatureLayerPtr output;
   for (int i = 0; i < run.application->Map().LayerCount(); ++i)
@@ -36,6 +37,7 @@ TEST(OutputLayer, CarriesTheResultAliasesAndSelectsTheIncompleteUnits) {
   std::int64_t units = 0;
   for (auto cursor = table->Search(); const host::Row* row = cursor->Next(); ++units)
     if (host::ValueToText(row->Get(complete)) == "N") incomplete.insert(row->Oid());
+  EXPECT_EQ(incomplete.size(), 1u);
   const std::vector<std::int64_t> selected = output->SelectedOids();
   EXPECT_EQ(std::set<std::int64_t>(selected.begin(), selected.end()), incomplete);
   EXPECT_LT(static_cast<std::int64_t>(incomplete.size()), units);

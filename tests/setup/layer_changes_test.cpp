@@ -110,7 +110,7 @@ TEST_F(LayerChangesTest, ALayerThatGoesTakesItsChoicesAlongAndTheRunSaysWhatIsMi
   AcceptOutput((outputs / "gone").string());
   Run();
   EXPECT_TRUE(runs.empty());
-  EXPECT_EQ(prompts.MessageTexts(), std::vector<std::string>{texts::kNoDSTheme});
+  EXPECT_EQ(prompts.MessageTexts(), std::vector<std::string>{"No theme selected, please select from dropdown list."});
   EXPECT_EQ(FocusedName(), "cboDSTheme_1");
 
   map->DeleteLayer(*watersheds);

@@ -33,7 +33,14 @@ ChildResult RerunAsNobody() {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  return RunChild({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", self, filter});
+  ChildResult child =
+      RunChild({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", self, filter});
+  // Exit 0 is not enough: a child that skipped the test, or found none, exits 0 too.
+  if (child.exitCode == 0 && child.out.find("[  PASSED  ] 1 test.") == std::string::npos) {
+    child.exitCode = 1;
+    child.err += "\nthe test did not run and pass as nobody";
+  }
+  return child;
 }
 
 }  // namespace quaro::test
