@@ -9,16 +9,11 @@
 
 #include "host/query_match.h"
 #include "util/error.h"
+#include "util/same_text.h"
 
 namespace quaro::engine {
 
 namespace {
-
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
 
 bool IsNumber(host::FieldType type) { return type == host::FieldType::Double || type == host::FieldType::Single; }
 
@@ -138,7 +133,7 @@ int AreaTable::FindField(std::string_view name) const {
   for (std::size_t i = 0; i < fields_.size(); ++i)
     if (fields_[i].name == name) return static_cast<int>(i);
   for (std::size_t i = 0; i < fields_.size(); ++i)
-    if (SameText(fields_[i].name, name)) return static_cast<int>(i);
+    if (SameTextIgnoringCase(fields_[i].name, name)) return static_cast<int>(i);
   return -1;
 }
 

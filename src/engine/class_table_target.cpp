@@ -9,18 +9,13 @@
 #include <fstream>
 
 #include "engine/output_staging.h"
+#include "util/same_text.h"
 
 namespace quaro::engine {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
 
 // A GeoPackage is an SQLite database: its first 16 bytes say so.
 bool IsSqliteFile(const fs::path& file) {
@@ -32,13 +27,7 @@ bool IsSqliteFile(const fs::path& file) {
 
 std::optional<std::string> TableNameProblem(const std::string& table) {
   const std::string named = "The class table name '" + table + "'";
-  for (const char* kept : {"gpkg_", "rtree_", "sqlite_"}) {
-    const std::string prefix(kept);
-    if (table.size() >= prefix.size() && SameNameIgnoringCase(table.substr(0, prefix.size()), prefix)) {
-      return named + " begins with " + prefix + ", which a GeoPackage keeps for its own tables.";
-    }
-  }
-  if (SameNameIgnoringCase(table, "layer_styles")) return named + " is the GeoPackage's table of styles.";
+  if (std::optional<std::string> reserved = GeoPackageReservedName(table)) return named + " " + *reserved + ".";
   if (std::any_of(table.begin(), table.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; })) {
     return named + " holds a control character.";
   }
@@ -99,14 +88,14 @@ std::optional<std::string> ClassTableClash(const std::string& target, const std:
   const ClassTableTarget parsed = ParseClassTableTarget(target);
   if (!parsed.InGeoPackage()) return std::nullopt;
   const std::string path = fs::absolute(parsed.path).string();
-  if (!outputContainer.empty() && SameFile(path, outputContainer) && SameNameIgnoringCase(parsed.table, layerName)) {
+  if (!outputContainer.empty() && SameFile(path, outputContainer) && SameTextIgnoringCase(parsed.table, layerName)) {
     return "The class table " + parsed.table + " would replace the result layer " + layerName + " of " + path +
            ".\rChoose another table name.";
   }
   for (const RunInput& input : inputs) {
     for (const std::string& read : input.files) {
       if (!SameFile(path, read)) continue;
-      if (!input.dataset.empty() && !SameNameIgnoringCase(input.dataset, parsed.table)) continue;
+      if (!input.dataset.empty() && !SameTextIgnoringCase(input.dataset, parsed.table)) continue;
       return "The class table " + parsed.table + " would replace the layer " +
              (input.dataset.empty() ? input.layerName : input.dataset) + " of " + path + ", the " + input.role + " (" +
              input.layerName + ") that this run reads.\rChoose another table name.";

@@ -17,11 +17,13 @@
 #include "engine/cls_is_execute_model.h"
 #include "engine/execute_model_state.h"
 #include "engine/keys_touching_no_data.h"
+#include "engine/output_clash.h"
 #include "engine/result_extras.h"
 #include "engine/result_legend.h"
 #include "errors/trap.h"
 #include "ui/prompts.h"
 #include "util/error.h"
+#include "util/same_text.h"
 
 namespace quaro::engine {
 
@@ -43,22 +45,15 @@ std::string ShapefileBaseName(const std::string& shpName) {
   return std::filesystem::path(shpName).stem().string();
 }
 
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-
 // A map layer over the layer of that name in the output GeoPackage.
 bool ReadsLayerOf(const host::LayerPtr& layer, const std::string& folder, const std::string& fileName,
                   const std::string& layerName) {
   host::FeatureLayerPtr features = host::AsFeatureLayer(layer);
   host::FeatureClassPtr data = features ? features->FeatureClass() : nullptr;
-  if (!data || !SameNameIgnoringCase(data->Name(), layerName)) return false;
-  std::error_code error;
-  const std::filesystem::path output = std::filesystem::path(folder) / fileName;
+  if (!data || !SameTextIgnoringCase(data->Name(), layerName)) return false;
+  const std::string output = (std::filesystem::path(folder) / fileName).string();
   for (const std::string& file : data->SourceFiles()) {
-    if (std::filesystem::equivalent(file, output, error)) return true;
+    if (SameFile(file, output)) return true;
   }
   return false;
 }

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/output_staging.h"
+#include "util/same_text.h"
+
 namespace quaro::engine {
 
 namespace fs = std::filesystem;
@@ -17,16 +20,6 @@ fs::path Resolved(const std::string& path) {
   std::error_code error;
   fs::path resolved = fs::weakly_canonical(fs::absolute(path, error), error);
   return error ? fs::path(path).lexically_normal() : resolved;
-}
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-
-bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() && SameNameIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace
@@ -55,19 +48,12 @@ std::optional<std::string> OutputClash(const std::vector<std::string>& outputFil
 
 std::optional<std::string> ContainerLayerClash(const std::string& container, const std::string& layerName,
                                                const std::vector<RunInput>& inputs) {
-  for (const char* kept : {"gpkg_", "rtree_", "sqlite_"}) {
-    if (StartsWithIgnoringCase(layerName, kept)) {
-      return "The layer name '" + layerName + "' begins with " + kept +
-             ", which a GeoPackage keeps for its own tables.\rChoose another layer name.";
-    }
-  }
-  if (SameNameIgnoringCase(layerName, "layer_styles")) {
-    return "The layer name 'layer_styles' is the GeoPackage's table of styles.\rChoose another layer name.";
-  }
+  if (std::optional<std::string> reserved = GeoPackageReservedName(layerName))
+    return "The layer name '" + layerName + "' " + *reserved + ".\rChoose another layer name.";
   for (const RunInput& input : inputs) {
     for (const std::string& read : input.files) {
       if (!SameFile(container, read)) continue;
-      if (!input.dataset.empty() && !SameNameIgnoringCase(input.dataset, layerName)) continue;
+      if (!input.dataset.empty() && !SameTextIgnoringCase(input.dataset, layerName)) continue;
       return "The output layer " + layerName + " would replace the layer " +
              (input.dataset.empty() ? input.layerName : input.dataset) + " of " + container + ", the " + input.role +
              " (" + input.layerName + ") that this run reads.\rChoose another layer name or output.";

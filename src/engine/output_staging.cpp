@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "util/error.h"
+#include "util/same_text.h"
 
 namespace quaro::engine {
 
@@ -113,6 +114,15 @@ bool IsGeoPackageName(const std::string& fileName) {
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return extension == ".gpkg";
+}
+
+std::optional<std::string> GeoPackageReservedName(const std::string& name) {
+  for (const std::string kept : {"gpkg_", "rtree_", "sqlite_"}) {
+    if (name.size() >= kept.size() && SameTextIgnoringCase(std::string_view(name).substr(0, kept.size()), kept))
+      return "begins with " + kept + ", which a GeoPackage keeps for its own tables";
+  }
+  if (SameTextIgnoringCase(name, "layer_styles")) return "is the GeoPackage's table of styles";
+  return std::nullopt;
 }
 
 std::vector<std::string> ResultFileNames(const std::string& shpName, const std::string& layerName) {

@@ -5,6 +5,7 @@
 // that fails, is cancelled or is killed leaves the previous result as it
 // was and nothing that looks like a finished one.
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,10 @@ std::string ShapefileFileName(const std::string& shpName);
 // True for an output file name ending in ".gpkg" (any case): the result
 // is a layer of that GeoPackage, named as the layer.
 bool IsGeoPackageName(const std::string& fileName);
+
+// Why a GeoPackage can't take a table of this name of its own ("begins
+// with gpkg_, which a GeoPackage keeps for its own tables"), or nothing.
+std::optional<std::string> GeoPackageReservedName(const std::string& name);
 
 // The files a result of that shapefile and layer name consists of, and
 // that a new result replaces: the shapefile's parts (its side files and

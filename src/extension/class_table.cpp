@@ -10,15 +10,10 @@
 #include "extension/cls_extension.h"
 #include "extension/cls_menu_def.h"
 #include "extension/engine_component.h"
+#include "util/same_text.h"
 
 namespace quaro::ext {
 namespace {
-
-bool SameText(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
-}
 
 std::string_view WithoutBraces(std::string_view id) {
   if (id.size() >= 2 && id.front() == '{' && id.back() == '}') return id.substr(1, id.size() - 2);
@@ -74,7 +69,7 @@ const std::vector<ClassEntry>& Classes() {
 const ClassEntry* FindClass(std::string_view clsidOrProgId) {
   std::string_view id = WithoutBraces(clsidOrProgId);
   for (const ClassEntry& entry : Classes())
-    if (SameText(id, entry.info.clsid) || SameText(id, entry.info.progId)) return &entry;
+    if (SameTextIgnoringCase(id, entry.info.clsid) || SameTextIgnoringCase(id, entry.info.progId)) return &entry;
   return nullptr;
 }
 

@@ -14,16 +14,11 @@
 #include "host/gdal/shapefile_records.h"
 #include "host/query_match.h"
 #include "util/error.h"
+#include "util/same_text.h"
 
 namespace quaro::host::gdal {
 
 namespace {
-
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
 
 OGRLayerH FindLayer(GDALDatasetH dataset, const std::string& layerName, const std::string& path) {
   OGRLayerH layer = layerName.empty() ? GDALDatasetGetLayer(dataset, 0)
@@ -35,7 +30,7 @@ OGRLayerH FindLayer(GDALDatasetH dataset, const std::string& layerName, const st
 }
 
 bool HasExtension(const std::string& path, std::string_view extension) {
-  return SameText(std::filesystem::path(path).extension().string(), extension);
+  return SameTextIgnoringCase(std::filesystem::path(path).extension().string(), extension);
 }
 
 GeometryType ContractType(OGRwkbGeometryType type) {
@@ -141,7 +136,7 @@ int OgrStore::FindField(std::string_view name) const {
   for (std::size_t i = 0; i < fields_.size(); ++i)
     if (fields_[i].name == name) return static_cast<int>(i);
   for (std::size_t i = 0; i < fields_.size(); ++i)
-    if (SameText(fields_[i].name, name)) return static_cast<int>(i);
+    if (SameTextIgnoringCase(fields_[i].name, name)) return static_cast<int>(i);
   return -1;
 }
 

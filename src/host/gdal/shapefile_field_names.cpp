@@ -3,17 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "util/same_text.h"
+
 namespace quaro::host::gdal {
-
-namespace {
-
-bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-
-}  // namespace
 
 std::string ShapefileFieldName(const std::string& name, const std::vector<std::string>& earlierNames) {
   if (name.size() <= kShapefileFieldNameLength) return name;
@@ -27,7 +19,7 @@ std::string ShapefileFieldName(const std::string& name, const std::vector<std::s
 std::string ClashFreeFieldName(const std::string& name, const std::vector<std::string>& takenNames) {
   auto taken = [&](const std::string& candidate) {
     return std::any_of(takenNames.begin(), takenNames.end(),
-                       [&](const std::string& other) { return SameText(other, candidate); });
+                       [&](const std::string& other) { return SameTextIgnoringCase(other, candidate); });
   };
   if (!taken(name)) return name;
   for (int k = 1;; ++k) {
