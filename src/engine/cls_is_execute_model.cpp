@@ -229,9 +229,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   if (const auto& touching = tabulator.KeysTouchingNoData()) {
     run.tabulatedTouches.emplace();
     for (const std::string& key : *touching) {
-      // A density piece's key is its unit's, "#" and the density digit.
-      const bool piece = densityRun && key.size() >= 2 && key[key.size() - 2] == '#';
-      run.tabulatedTouches->insert(piece ? key.substr(0, key.size() - 2) : key);
+      run.tabulatedTouches->insert(densityRun ? UnitKeyOfFragment(key) : key);
     }
   }
 

@@ -27,6 +27,13 @@ inline constexpr const char* kPopIntersectName = "popIntersect";
 // lies above low, '3' otherwise.
 char DensityClassDigit(double density, double high, double low);
 
+// The unit a fragment's key ("unit#digit") belongs to; a key of no
+// fragment as it is.
+inline std::string UnitKeyOfFragment(const std::string& key) {
+  const bool fragment = key.size() >= 2 && key[key.size() - 2] == '#';
+  return fragment ? key.substr(0, key.size() - 2) : key;
+}
+
 inline constexpr const char* kUnitsOutsideDensityTitle = "Units Outside the Population Density Layer";
 
 // The notice naming the analysis units that no density polygon covers:

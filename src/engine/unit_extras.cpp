@@ -8,6 +8,7 @@
 
 #include "engine/area_table.h"
 #include "engine/cls_is_table_functions.h"
+#include "engine/cls_population_density.h"
 
 namespace quaro::engine {
 
@@ -88,8 +89,7 @@ void UnitExtras::AddAreas(host::ITable& areaTable, const LandClasses& classes, b
 namespace {
 
 std::string UnitKey(const std::string& key, bool densityPieces) {
-  const bool piece = densityPieces && key.size() >= 2 && key[key.size() - 2] == '#';
-  return piece ? key.substr(0, key.size() - 2) : key;
+  return densityPieces ? UnitKeyOfFragment(key) : key;
 }
 
 }  // namespace
