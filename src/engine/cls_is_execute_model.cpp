@@ -290,7 +290,13 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   run.outputLayer = DissolveAnalysisLayer(run.analysisLayer, staged, shpName, LayerName);
   run.counts.units = static_cast<std::int64_t>(run.outputKeys.size());
   run.counts.unitsNotComplete = static_cast<std::int64_t>(run.incompleteOids.size());
-  Reporting({"isCalPctIS", kExecuteModelModule}, [&] { run.ReadyExtras(); });
+  // The extras are whole from here on. A failed dissolve has told its error
+  // already: the thread is only waited for.
+  if (run.outputLayer) {
+    Reporting({"isCalPctIS", kExecuteModelModule}, [&] { run.ReadyExtras(); });
+  } else if (run.extrasMade.valid()) {
+    run.extrasMade.wait();
+  }
   if (run.classTableStream) {
     span.emplace(times_, "class table");
     Reporting({"WriteClassTable", kExecuteModelModule}, [&] { run.classTableStream->Finish(); });

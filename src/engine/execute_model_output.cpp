@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <exception>
 #include <filesystem>
 #include <future>
 #include <mutex>
@@ -62,8 +63,14 @@ bool ReadsLayerOf(const host::LayerPtr& layer, const std::string& folder, const 
 
 const UnitExtras& clsISExecuteModel::RunState::ReadyExtras() {
   std::call_once(extrasWaited, [this] {
-    if (extrasMade.valid()) extrasMade.get();
+    try {
+      if (extrasMade.valid()) extrasMade.get();
+    } catch (...) {
+      extrasFailure = std::current_exception();
+    }
   });
+  // Every reader learns of a failure, not only the first.
+  if (extrasFailure) std::rethrow_exception(extrasFailure);
   return extras;
 }
 

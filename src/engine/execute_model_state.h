@@ -4,6 +4,7 @@
 // that hold the driver's steps.
 
 #include <cstdint>
+#include <exception>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -77,6 +78,7 @@ struct clsISExecuteModel::RunState {
   // the thread fills).
   std::future<void> extrasMade;
   std::once_flag extrasWaited;
+  std::exception_ptr extrasFailure;
   // The extras once made; safe on several threads at once.
   const UnitExtras& ReadyExtras();
   std::unordered_set<std::string> incompleteKeys;
