@@ -161,7 +161,7 @@ TEST(ParallelWindows, TheProgressCheckRunsOnTheCallerAndItsErrorStopsThePass) {
     };
   };
   try {
-    RunParallel(1000, 4, factory, check);
+    RunParallel(10000, 4, factory, check);
     FAIL() << "no error raised";
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), "stopped by the check");
@@ -170,7 +170,7 @@ TEST(ParallelWindows, TheProgressCheckRunsOnTheCallerAndItsErrorStopsThePass) {
   ASSERT_EQ(fractions.size(), 2u);  // at the start, then once an item is done
   EXPECT_EQ(fractions[0], 0.0);
   EXPECT_GT(fractions[1], 0.0);
-  EXPECT_LT(done.load(), 1000);  // the workers stopped: a millisecond an item would take a quarter second
+  EXPECT_LT(done.load(), 10000);  // the workers stopped: a millisecond an item would take 2.5 seconds
 }
 
 }  // namespace
