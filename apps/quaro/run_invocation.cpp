@@ -41,7 +41,8 @@ const std::map<std::string, Rewrite>& InputRewrites() {
                                                        {"--landcover", AbsoluteSource},
                                                        {"--density", AbsoluteSource},
                                                        {"--scenario", AbsoluteScenario},
-                                                       {"--join", AbsoluteJoin}};
+                                                       {"--join", AbsoluteJoin},
+                                                       {"--impervious", AbsoluteSource}};
   return rewrites;
 }
 
@@ -68,7 +69,7 @@ std::vector<engine::RecordOption> ParsedOptions(const CLI::App& run) {
 }
 
 std::vector<std::string> RerunArguments(const std::vector<engine::RecordOption>& options,
-                                        const std::string& installDir) {
+                                        const Installation& installation) {
   std::vector<std::string> arguments{"run"};
   for (const engine::RecordOption& option : options) {
     if (!option.given || option.name == kInstallDir) continue;
@@ -82,8 +83,10 @@ std::vector<std::string> RerunArguments(const std::vector<engine::RecordOption>&
       arguments.push_back(rewrite == InputRewrites().end() ? value : rewrite->second(value));
     }
   }
-  arguments.push_back(kInstallDir);
-  arguments.push_back(Absolute(installDir));
+  if (installation.kind == InstallationKind::Private) {
+    arguments.push_back(kInstallDir);
+    arguments.push_back(Absolute(installation.folder.string()));
+  }
   return arguments;
 }
 
@@ -93,7 +96,7 @@ engine::RunInvocation CommandLineInvocation(const CLI::App& run, const GlobalOpt
   invocation.started = std::chrono::system_clock::now();
   invocation.commandLine = globals.arguments;
   invocation.options = ParsedOptions(run);
-  invocation.rerun = RerunArguments(invocation.options, InstallationFolder(globals).string());
+  invocation.rerun = RerunArguments(invocation.options, FindInstallation(globals));
   return invocation;
 }
 

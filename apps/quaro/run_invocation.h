@@ -17,10 +17,12 @@ namespace quaro::cli {
 // them (so an option added to the command is recorded without more ado).
 std::vector<engine::RecordOption> ParsedOptions(const CLI::App& run);
 
-// "run" and the given options, the inputs' files made absolute and the
-// installation folder named absolutely; the output as it was given.
+// "run" and the given options, the inputs' files made absolute; the output
+// as it was given. A private installation is named absolutely; a shared one
+// is left for the rerun to find as this run did, since --install-dir would
+// make it a private one (written in place, without the user's own store).
 std::vector<std::string> RerunArguments(const std::vector<engine::RecordOption>& options,
-                                        const std::string& installDir);
+                                        const Installation& installation);
 
 engine::RunInvocation CommandLineInvocation(const CLI::App& run, const GlobalOptions& globals);
 

@@ -136,8 +136,13 @@ engine::RunInvocation DesktopInvocation(const DesktopRun& run, const host::IMap&
   builder.Add("--layer-name", run.layerName);
   if (parameters.noDataArea) builder.Add("--nodata-area", "", Kind::Flag);
   if (parameters.isRange) builder.Add("--range", "", Kind::Flag);
+  if (!parameters.impervious.empty()) {
+    builder.Add("--impervious", builder.SourceOf("Impervious Grid", parameters.impervious));
+  }
   if (parameters.cells == CellRule::Fraction) builder.Add("--cells", "fraction");
-  builder.Add("--install-dir", std::filesystem::absolute(run.installDir).lexically_normal().string());
+  if (run.kind == InstallationKind::Private) {
+    builder.Add("--install-dir", std::filesystem::absolute(run.installDir).lexically_normal().string());
+  }
   // The desktop's questions were answered OK, or the run would have stopped.
   builder.Add("--yes", "", Kind::Flag);
   return builder.Finish();

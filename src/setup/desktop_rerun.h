@@ -9,6 +9,7 @@
 #include "engine/run_record.h"
 #include "host/map.h"
 #include "params/analysis_parameters.h"
+#include "util/installation_layout.h"
 
 namespace quaro::setup {
 
@@ -18,6 +19,9 @@ struct DesktopRun {
   std::string installDir;  // the installation the run reads its store from
   std::string output;      // the output shapefile's path
   std::string layerName;
+  // A shared installation is not named: --install-dir would make the rerun
+  // treat it as a private one.
+  InstallationKind kind = InstallationKind::Private;
 };
 
 engine::RunInvocation DesktopInvocation(const DesktopRun& run, const host::IMap& map);

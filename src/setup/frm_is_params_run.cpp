@@ -127,7 +127,7 @@ void frmISParams::cmdISRun_Click() {
         if (map_) {
           invocation = DesktopInvocation({*parameters, Selected(*cboLCType_), workFolder_.string(),
                                           (std::filesystem::path(outputFolder_) / outputFileName_).string(),
-                                          outputLayerName_},
+                                          outputLayerName_, kind_},
                                          *map_);
         }
         engine::RunStartRequest request{application_, workFolder_.string(), std::move(*parameters), outputFolder_,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -12,6 +13,8 @@
 #include "run_quaro.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
+
+extern char** environ;
 
 namespace quaro::test {
 namespace {
@@ -40,6 +43,14 @@ std::vector<std::string> AttributeValues(const fs::path& shapefile) {
   for (const std::string& line : Lines(info.out))
     if (line.rfind("  ", 0) == 0) values.push_back(line);
   return values;
+}
+
+// The lines of the measured fields among them ("  MeasISHec (Real) = ...").
+std::vector<std::string> MeasuredValues(const std::vector<std::string>& values) {
+  std::vector<std::string> measured;
+  for (const std::string& line : values)
+    if (line.rfind("  MeasISHec ", 0) == 0 || line.rfind("  pctMeas ", 0) == 0) measured.push_back(line);
+  return measured;
 }
 
 // How many features OGR counts in the shapefile, with an optional filter.
@@ -175,9 +186,13 @@ TEST_F(RunRecord, TellsTheVersionTimesCommandLineInputsCoefficientsCountsAndStep
 }
 
 TEST_F(RunRecord, RerunFromAnotherFolderWithAnotherOutGivesTheSameAttributeValues) {
+  // The land cover's own values (11-95, no data 255) read as percentages:
+  // an impervious grid on its lattice.
+  fs::copy_file(data / "landcov.tif", data / "imp.tif");
   struct Case {
     const char* name;
     std::vector<std::string> options;
+    bool measured = false;  // the output has MeasISHec and pctMeas
   };
   const std::vector<Case> cases{
       {"scenario_and_where",
@@ -185,6 +200,7 @@ TEST_F(RunRecord, RerunFromAnotherFolderWithAnotherOutGivesTheSameAttributeValue
         "SHED_ID IN (3, 7, 8, 12, 20)", "--layer-name", "Some Sheds"}},
       {"density", {"--coefficient", "Calculate", "--density", "data/popdens.shp", "--density-field", "DENSITY",
                    "--high", "1000", "--low", "200", "--units", "Meters"}},
+      {"impervious", {"--coefficient", "Medium", "--impervious", "data/imp.tif"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,7 +229,76 @@ TEST_F(RunRecord, RerunFromAnotherFolderWithAnotherOutGivesTheSameAttributeValue
     const std::vector<std::string> values = AttributeValues(outputs / (base + ".shp"));
     EXPECT_GT(values.size(), 5u);
     EXPECT_EQ(AttributeValues(again), values);
+    const std::vector<std::string> measured = MeasuredValues(values);
+    EXPECT_EQ(measured.size(), c.measured ? 2 * static_cast<std::size_t>(FeatureCount(again)) : 0u);
+    EXPECT_EQ(MeasuredValues(AttributeValues(again)), measured);
   }
+}
+
+// An installed quaro (bin/quaro beside share/quaro) finds its installation
+// itself and reads the user's copy of the coefficient sets; its rerun must
+// not name the installation, which would make it a private one.
+TEST_F(RunRecord, RerunOfAnInstalledQuaroFindsTheInstallationAndTheUsersSetsAgain) {
+  const fs::path prefix = root.path() / "usr";
+  const fs::path shared = prefix / "share" / "quaro";
+  fs::create_directories(prefix / "bin");
+  fs::create_directories(shared / "etc");
+  fs::copy_file(SourceDir() / "data" / "etc" / "isprops.xml", shared / "etc" / "isprops.xml");
+  const fs::path quaro = prefix / "bin" / "quaro";
+  std::error_code linked;
+  fs::create_hard_link(BinDir() / "quaro", quaro, linked);  // the program finds its folder by /proc/self/exe
+  if (linked) fs::copy_file(BinDir() / "quaro", quaro);
+  const fs::path home = root.path() / "home";
+  const fs::path runtime = root.path() / "runtime";
+  fs::create_directories(home);
+  fs::create_directories(runtime);
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    if (text.rfind("HOME=", 0) != 0 && text.rfind("XDG_DATA_HOME=", 0) != 0 && text.rfind("XDG_RUNTIME_DIR=", 0) != 0)
+      environment.push_back(text);
+  }
+  environment.push_back("HOME=" + home.string());
+  environment.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+  auto installed = [&](std::vector<std::string> arguments, const fs::path& folder) {
+    arguments.insert(arguments.begin(), quaro.string());
+    return RunChild(arguments, environment, folder.string());
+  };
+
+  // A set of the user's own: only in their copy of the store.
+  const fs::path csv = root.path() / "nlcd.csv";
+  const ChildResult exported = installed({"coefficients", "export", kSet, csv.string()}, root.path());
+  ASSERT_EQ(exported.exitCode, 0) << exported.err;
+  const ChildResult imported = installed({"coefficients", "import", csv.string(), "--name", "Mine"}, root.path());
+  ASSERT_EQ(imported.exitCode, 0) << imported.err;
+  ASSERT_TRUE(fs::exists(home / ".local" / "share" / "quaro" / "isprops.xml"));
+
+  const ChildResult first = installed({"run", "--analysis", "data/sheds.shp", "--field", "SHED_ID", "--landcover",
+                                       "data/landcov.tif", "--set", "Mine", "--coefficient", "Medium", "--out",
+                                       "outputs/installed.shp", "--quiet"},
+                                      root.path());
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  const Json record = ReadRecord(outputs / "installed.run.json");
+  ASSERT_TRUE(record.contains("rerun")) << record.dump(2);
+  std::vector<std::string> rerun = record.at("rerun");
+  EXPECT_EQ(std::count(rerun.begin(), rerun.end(), "--install-dir"), 0) << record.at("rerun").dump();
+  const auto out = std::find(rerun.begin(), rerun.end(), "--out");
+  ASSERT_NE(out, rerun.end());
+  ASSERT_NE(out + 1, rerun.end());
+  const fs::path again = outputs / "installed_again.shp";
+  *(out + 1) = again.string();
+
+  const ChildResult second = installed(rerun, "/");
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  const std::vector<std::string> values = AttributeValues(outputs / "installed.shp");
+  EXPECT_GT(values.size(), 5u);
+  EXPECT_EQ(AttributeValues(again), values);
+  // Neither run wrote into the installation.
+  std::vector<std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(shared))
+    entries.push_back(fs::relative(entry.path(), shared).string());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"etc", "etc/isprops.xml"}));
 }
 
 TEST_F(RunRecord, FailedRunWritesNoRecordAndLeavesTheEarlierOne) {

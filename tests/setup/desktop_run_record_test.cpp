@@ -41,6 +41,14 @@ std::vector<std::string> AttributeValues(const fs::path& dataset) {
   return values;
 }
 
+// The lines of the measured fields among them ("  MeasISHec (Real) = ...").
+std::vector<std::string> MeasuredValues(const std::vector<std::string>& values) {
+  std::vector<std::string> measured;
+  for (const std::string& line : values)
+    if (line.rfind("  MeasISHec ", 0) == 0 || line.rfind("  pctMeas ", 0) == 0) measured.push_back(line);
+  return measured;
+}
+
 template <class Widget>
 Widget& Child(const QWidget& form, const char* name) {
   auto* widget = form.findChild<Widget*>(name);
@@ -79,16 +87,22 @@ TEST_F(DesktopRunRecord, SelectionBecomesWhereOverFeatureIdsAndTheRerunGivesTheS
   const ChildResult converted =
       RunChild({"/usr/bin/ogr2ogr", "-f", "GPKG", geopackage.string(), (sample / "sheds.shp").string()});
   ASSERT_EQ(converted.exitCode, 0) << converted.err;
+  // The land cover's own values (11-95) read as percentages: an impervious
+  // grid on its lattice, under a name of its own.
+  const fs::path grid = outputs.path() / "imp.tif";
+  fs::copy_file(sample / "landcov.tif", grid);
   struct Case {
     fs::path analysis;
     std::vector<std::int64_t> selected;
     std::string where;  // as OGR takes it for that format
     std::string source;
+    std::string impervious{};  // the grid's layer chosen in the dialog; empty: none
   };
   // A shapefile counts its features from 0, a GeoPackage from 1 in its fid column.
   const std::vector<Case> cases{
       {sample / "sheds.shp", {9, 0, 4}, "FID IN (0,4,9)", (sample / "sheds.shp").string()},
       {geopackage, {12, 3}, "fid IN (3,12)", geopackage.string() + ":sheds"},
+      {sample / "sheds.shp", {7, 2}, "FID IN (2,7)", (sample / "sheds.shp").string(), "imp"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -99,6 +113,7 @@ TEST_F(DesktopRunRecord, SelectionBecomesWhereOverFeatureIdsAndTheRerunGivesTheS
     host::FeatureLayerPtr sheds = host::AsFeatureLayer(host::gdal::OpenLayerFromFile(c.analysis.string()));
     ASSERT_NE(sheds, nullptr);
     application->Map().AddLayer(sheds);
+    if (!c.impervious.empty()) application->Map().AddLayer(host::gdal::OpenLayerFromFile(grid.string()));
     sheds->SetSelection(c.selected);
     ui::ScriptedPrompts prompts;
 
@@ -110,6 +125,7 @@ TEST_F(DesktopRunRecord, SelectionBecomesWhereOverFeatureIdsAndTheRerunGivesTheS
     Choose(Child<QComboBox>(dialog, "cboLCTheme"), "landcov");
     Choose(Child<QComboBox>(dialog, "cboLCUnits"), "Meters");
     Choose(Child<QComboBox>(dialog, "cboLCType"), "NLCD 2001-2019");
+    if (!c.impervious.empty()) Choose(Child<QComboBox>(dialog, "cboImpervious"), c.impervious.c_str());
     Child<QRadioButton>(dialog, "optPopDensity_2").setChecked(true);
     Child<QLineEdit>(dialog, "txtOutputTheme").setText(QString::fromStdString((results / name).string()));
     dialog.txtOutputTheme_Validate();
@@ -131,6 +147,7 @@ TEST_F(DesktopRunRecord, SelectionBecomesWhereOverFeatureIdsAndTheRerunGivesTheS
     EXPECT_EQ(valueOf("--where"), c.where);
     EXPECT_EQ(valueOf("--analysis"), c.source);
     EXPECT_EQ(valueOf("--coefficient"), "Low");
+    EXPECT_EQ(valueOf("--impervious"), c.impervious.empty() ? "(none)" : grid.string());
     EXPECT_EQ(record.at("options").at("--where"), c.where);
 
     const fs::path again = results / (name + "_again.shp");
@@ -141,6 +158,9 @@ TEST_F(DesktopRunRecord, SelectionBecomesWhereOverFeatureIdsAndTheRerunGivesTheS
     const std::vector<std::string> values = AttributeValues(output);
     EXPECT_FALSE(values.empty());
     EXPECT_EQ(AttributeValues(again), values);
+    const std::vector<std::string> measured = MeasuredValues(values);
+    EXPECT_EQ(measured.size(), c.impervious.empty() ? 0u : 2 * c.selected.size());
+    EXPECT_EQ(MeasuredValues(AttributeValues(again)), measured);
   }
 }
 
@@ -169,6 +189,31 @@ TEST_F(DesktopRunRecord, EquivalentCommandLineOfADensityRunWithAScenario) {
   ASSERT_TRUE(invocation.rerun.has_value()) << invocation.rerunAbsent;
   EXPECT_EQ(*invocation.rerun, expected);
   EXPECT_EQ(invocation.host, "quaro-desktop");
+}
+
+// An installed desktop's rerun leaves the installed quaro to find its
+// installation and the user's sets; --install-dir would make it private.
+TEST_F(DesktopRunRecord, RerunNamesOnlyAPrivateInstallation) {
+  host::MemoryMap map;
+  for (const char* file : {"landcov.tif", "sheds.shp"})
+    map.AddLayer(host::gdal::OpenLayerFromFile((quaro::test::SourceDir() / "data" / "sample" / file).string()));
+  AnalysisParameters parameters;
+  parameters.lcTheme = "landcov";
+  parameters.analysisTheme = "sheds";
+  parameters.analysisUnit = "SHED_ID";
+  auto rerun = [&](InstallationKind kind) {
+    const engine::RunInvocation invocation =
+        DesktopInvocation({parameters, "NLCD 2001-2019", "/opt/q", "/data/out/x.shp", "x", kind}, map);
+    EXPECT_TRUE(invocation.rerun.has_value()) << invocation.rerunAbsent;
+    return invocation.rerun.value_or(std::vector<std::string>{});
+  };
+  std::vector<std::string> named = rerun(InstallationKind::Private);
+  const auto at = std::find(named.begin(), named.end(), "--install-dir");
+  ASSERT_NE(at, named.end());
+  ASSERT_NE(at + 1, named.end());
+  EXPECT_EQ(*(at + 1), "/opt/q");
+  named.erase(at, at + 2);
+  EXPECT_EQ(rerun(InstallationKind::Shared), named);
 }
 
 TEST_F(DesktopRunRecord, RerunIsAbsentWhenALayerHasNoFile) {
