@@ -189,7 +189,8 @@ int Run(const RunOptions& options, const GlobalOptions& globals, engine::RunInvo
     steps.insert(steps.end(), runSteps.begin(), runSteps.end());
     PrintTimings(steps);
   }
-  if (interrupt.Requested()) {
+  // A Ctrl-C that comes once the result is in place changes nothing.
+  if (interrupt.Requested() && outcome != engine::RunStartOutcome::Written) {
     std::cerr << "quaro run: interrupted; nothing was written, and an earlier " << out.filename().string()
               << " is as it was" << std::endl;
     return interrupt.ExitStatus();
