@@ -5,34 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
-#include "run_quaro.h"
-#include "support/fixtures.h"
-#include "support/temp_dir.h"
+#include "run_analysis_fixture.h"
 
 namespace quaro::test {
 namespace {
-
-namespace fs = std::filesystem;
-
-constexpr const char* kPython = "/usr/bin/python3";
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Runs a shell command; its exit status and what it printed.
-std::pair<int, std::string> Shell(const std::string& command, const fs::path& log) {
-  const int status = std::system((command + " > " + Quoted(log.string()) + " 2>&1").c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(log)};
-}
 
 class GeoPackageOutput : public ::testing::Test {
  protected:
