@@ -58,8 +58,8 @@ if(TARGET quaro)
   quaro_help_page(man ${QUARO_MAN_DIR}/quaro-run.1 PROGRAM quaro PAGE quaro-run ARGS run
     SUMMARY "estimate the impervious share of analysis units from a land-cover grid")
   quaro_help_page(man ${QUARO_MAN_DIR}/quaro-coefficients.1 PROGRAM quaro PAGE quaro-coefficients ARGS coefficients
-    SUBS list show export import merge
-    SUMMARY "list, show, export, import and merge coefficient sets")
+    SUBS list show export import merge calibrate
+    SUMMARY "list, show, export, import, merge and calibrate coefficient sets")
   quaro_help_page(completion ${QUARO_MAN_DIR}/quaro.bash PROGRAM quaro)
   list(APPEND quaro_help_files ${QUARO_MAN_DIR}/quaro.1 ${QUARO_MAN_DIR}/quaro-run.1
     ${QUARO_MAN_DIR}/quaro-coefficients.1 ${QUARO_MAN_DIR}/quaro.bash)

@@ -19,6 +19,8 @@ from .progress_marks import ProgressMarks
 _POLL_SECONDS = 0.1
 _TERMINATE_GRACE_SECONDS = 10
 _STOPPED_BY_SIGNAL = {130, 143, -signal.SIGTERM, -signal.SIGINT}
+# The hint CLI11 puts after a parse error: the message is the line before.
+_PARSE_ERROR_HINT = "Run with --help for more information."
 
 
 class _Streams:
@@ -47,17 +49,38 @@ class _Streams:
         return pieces
 
 
+def _failure(command, status, errors, last_line):
+    """The error of a failed run: quaro's error lines, else the last thing
+    it said (a message box's text, a parse error), else its exit status."""
+    if errors:
+        return "\n".join(errors)
+    stopped = "{} stopped (exit status {})".format(command, status)
+    return stopped + ": " + last_line if last_line else stopped
+
+
 def run_quaro(arguments, feedback, command="quaro run"):
     """Runs the command; returns its standard output's lines. Raises
     QgsProcessingException with quaro's own message (its error lines start
-    with command's prefix) when it fails or is cancelled."""
+    with command's prefix, others are the engine's message boxes or parse
+    errors) when it fails or is cancelled."""
     error_prefix = command + ":"
     feedback.pushCommandInfo(subprocess.list2cmdline(arguments))
     process = subprocess.Popen(arguments, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE)
     marks = ProgressMarks()
     output, errors = "", []
+    last_said = ""  # the last other line of standard error, but CLI11's hint
     terminated_at = None
+
+    def take(line):
+        nonlocal last_said
+        if line.startswith(error_prefix) and not line.startswith(error_prefix + " notice:"):
+            errors.append(line)
+            return
+        feedback.pushInfo(line)
+        if line.strip() and line.strip() != _PARSE_ERROR_HINT:
+            last_said = line.strip()
+
     with process:
         streams = _Streams(process)
         while streams.open():
@@ -66,8 +89,7 @@ def run_quaro(arguments, feedback, command="quaro run"):
                     output += text
                     continue
                 for line in marks.feed(text):
-                    is_error = line.startswith(error_prefix) and not line.startswith(error_prefix + " notice:")
-                    (errors.append if is_error else feedback.pushInfo)(line)
+                    take(line)
                 feedback.setProgress(marks.percent)
             if feedback.isCanceled() and terminated_at is None:
                 process.terminate()
@@ -78,12 +100,12 @@ def run_quaro(arguments, feedback, command="quaro run"):
                     break  # whatever still holds the pipes is not quaro
         last = marks.finish()
         if last:
-            feedback.pushInfo(last)
+            take(last)
         status = process.wait()
     for line in output.splitlines():
         feedback.pushInfo(line)
     if terminated_at is not None or status in _STOPPED_BY_SIGNAL:
         raise QgsProcessingException("\n".join(errors) or command + " was cancelled")
     if status != 0:
-        raise QgsProcessingException("\n".join(errors) or "{} stopped (exit status {})".format(command, status))
+        raise QgsProcessingException(_failure(command, status, errors, last_said))
     return output.splitlines()

@@ -90,14 +90,16 @@ class CommandLine:
     def _grid(self, name):
         return raster_file(self._algorithm, self._parameters, name, self._context)
 
-    def output_path(self, extensions):
-        path = self._algorithm.parameterAsOutputLayer(self._parameters, "OUTPUT", self._context)
-        path = path.split("|")[0]
+    def output_destination(self, extensions):
+        """(destination, path): OUTPUT as Processing keeps it, under which it
+        loads the result, and the file that quaro writes."""
+        destination = self._algorithm.parameterAsOutputLayer(self._parameters, "OUTPUT", self._context)
+        path = destination.split("|")[0]
         extension = os.path.splitext(path)[1].lower().lstrip(".")
         if extension not in extensions:
             raise QgsProcessingException("OUTPUT must be a {} file, not {}".format(
                 " or ".join("." + e for e in extensions), path))
-        return path
+        return destination, path
 
     def _value(self, option, name):
         """The option's arguments, or none when it is not given."""

@@ -2,6 +2,7 @@
 
 from qgis.core import QgsProcessingAlgorithm, QgsProcessingException
 
+from . import result_layer
 from .child_run import run_quaro
 from .command_line import CommandLine
 from .parameters import OUTPUT, make_parameter, parameter_name
@@ -45,16 +46,23 @@ class QuaroRunAlgorithm(QgsProcessingAlgorithm):
                 "Settings > Options > Processing > Providers > QUARO")
         command = CommandLine(self, parameters, context, feedback)
         extensions = self.provider().supportedOutputVectorLayerExtensions() if self.provider() else ["shp"]
-        out = command.output_path(extensions)
+        destination, out = command.output_destination(extensions)
+        given_name = self.parameterAsString(parameters, parameter_name("layer-name"), context)
+        name = result_layer.layer_name(out, given_name)
+        uri = result_layer.layer_uri(out, name)
         run_quaro([binary, "run"] + command.arguments(self._options) + ["--out", out], feedback)
 
-        if context.willLoadLayerOnCompletion(out):
-            details = context.layerToLoadOnCompletionDetails(out)
-            layer_name = self.parameterAsString(parameters, parameter_name("layer-name"), context)
-            if layer_name:
-                details.name = layer_name
-            details.setPostProcessor(self._keep_post_processor(out, StyledResult(out)))
-        results = {OUTPUT: out}
+        if context.willLoadLayerOnCompletion(destination):
+            # Loaded as the layer the run wrote, not as OUTPUT was given.
+            loads = context.layersToLoadOnCompletion()
+            details = loads.pop(destination)
+            if given_name:
+                details.name = given_name
+            details.setPostProcessor(
+                self._keep_post_processor(uri, StyledResult(result_layer.style_path(out, name))))
+            loads[uri] = details
+            context.setLayersToLoadOnCompletion(loads)
+        results = {OUTPUT: uri}
         for option in self._options:
             if option.name == "class-table":
                 name = parameter_name(option.name)

@@ -1,6 +1,6 @@
 """Gives the loaded result the style that the run wrote for it.
 
-quaro writes a QGIS style (.qml) beside a shapefile; Processing loads
+quaro writes a QGIS style (.qml) for its output; Processing loads
 outputs without their own styles, so the style is applied once the layer
 is in the project.
 """
@@ -10,18 +10,13 @@ import os
 from qgis.core import QgsProcessingLayerPostProcessorInterface
 
 
-def side_style(path):
-    """The style file the run writes beside its output."""
-    return os.path.splitext(path)[0] + ".qml"
-
-
 class StyledResult(QgsProcessingLayerPostProcessorInterface):
-    def __init__(self, path):
+    def __init__(self, style):
         super().__init__()
-        self._path = path
+        self._style = style  # the .qml file the run wrote
 
     def postProcessLayer(self, layer, context, feedback):  # noqa: N802 (QGIS's name)
-        style = side_style(self._path)
+        style = self._style
         if os.path.exists(style):
             message, loaded = layer.loadNamedStyle(style)
         else:

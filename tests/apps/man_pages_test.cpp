@@ -47,7 +47,7 @@ TEST(ManPages, ListEveryOptionOfTheirProgramsHelp) {
         Page{"quaro-coefficients.1",
              "quaro",
              {"coefficients", "coefficients list", "coefficients show", "coefficients export", "coefficients import",
-              "coefficients merge"}},
+              "coefficients merge", "coefficients calibrate"}},
         Page{"quaro-desktop.1", "quaro-desktop", {""}}}) {
     ASSERT_TRUE(fs::exists(man / page.file)) << page.file;
     const std::string text = PageText(man / page.file);

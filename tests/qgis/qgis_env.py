@@ -48,12 +48,23 @@ def run_quaro_directly(arguments, out):
         raise AssertionError("quaro run failed ({}): {}".format(done.returncode, done.stderr))
 
 
-def attribute_rows(path):
-    """Every feature's attributes as a dict, in the file's order."""
+def layer_names(path):
+    """The names of the file's layers, in OGR's order."""
     source = ogr.Open(path)
     if source is None:
         raise AssertionError("OGR can't open " + path)
-    layer = source.GetLayer(0)
+    return [source.GetLayer(i).GetName() for i in range(source.GetLayerCount())]
+
+
+def attribute_rows(path, layer_name=None):
+    """Every feature's attributes as a dict, in the file's order; from its
+    first layer unless one is named."""
+    source = ogr.Open(path)
+    if source is None:
+        raise AssertionError("OGR can't open " + path)
+    layer = source.GetLayerByName(layer_name) if layer_name else source.GetLayer(0)
+    if layer is None:
+        raise AssertionError("no layer {} in {}".format(layer_name, path))
     definition = layer.GetLayerDefn()
     names = [definition.GetFieldDefn(i).GetName() for i in range(definition.GetFieldCount())]
     return [{name: feature.GetField(name) for name in names} for feature in layer]

@@ -1,5 +1,6 @@
 """The provider's readers of quaro's output, without QGIS: the progress
-marks on standard error, the options in `quaro run --help`, the set list."""
+marks on standard error, the options in `quaro run --help`, the set list,
+and where a run's result and its style lie."""
 
 import os
 import shutil
@@ -12,6 +13,7 @@ sys.path.insert(0, os.path.join(os.environ["QUARO_SOURCE_DIR"], "qgis", "quaro_p
 
 from binary import find_binary  # noqa: E402
 from progress_marks import ProgressMarks  # noqa: E402
+from result_layer import layer_name, layer_uri, style_path  # noqa: E402
 from run_help import output_extensions, parse_run_help, parse_sets  # noqa: E402
 
 
@@ -110,6 +112,23 @@ class RunHelpTest(unittest.TestCase):
     def test_set_names_of_the_list(self):
         self.assertEqual(parse_sets("NLCD 2001-2019\t20\nC-CAP\t24\n\n"), ["NLCD 2001-2019", "C-CAP"])
         self.assertEqual(parse_sets(""), [])
+
+
+class ResultLayerTest(unittest.TestCase):
+    def test_the_layer_and_the_style_a_run_writes(self):
+        cases = [
+            # --out, --layer-name, what QGIS is to open, the style file quaro writes
+            ("/out/sheds_is.shp", "", "/out/sheds_is.shp", "/out/sheds_is.qml"),
+            ("/out/sheds_is.shp", "Impervious sheds", "/out/sheds_is.shp", "/out/sheds_is.qml"),
+            ("/out/results.gpkg", "", "/out/results.gpkg|layername=results", "/out/results.qml"),
+            ("/out/results.gpkg", "Impervious sheds", "/out/results.gpkg|layername=Impervious sheds",
+             "/out/Impervious sheds.qml"),
+            ("/out/run.2024.GPKG", "", "/out/run.2024.GPKG|layername=run.2024", "/out/run.2024.qml"),
+        ]
+        for out, given, uri, style in cases:
+            with self.subTest(out=out, given=given):
+                name = layer_name(out, given)
+                self.assertEqual((layer_uri(out, name), style_path(out, name)), (uri, style))
 
 
 class FindBinaryTest(unittest.TestCase):

@@ -38,6 +38,7 @@ from qgis.core import (  # noqa: E402 (after the environment is set)
     QgsProcessingFeatureSourceDefinition,
     QgsProcessingFeedback,
     QgsProject,
+    QgsProviderRegistry,
     QgsRenderContext,
     QgsVectorLayer,
 )
@@ -92,9 +93,17 @@ class RecordingFeedback(QgsProcessingFeedback):
             self.cancel()
 
 
-def write_fake_quaro(folder, help_text, sets="Only set\t3\n"):
+_WAIT_FOR_TERM = textwrap.dedent("""\
+    trap 'echo TERM > "$here/terminated"; exit 143' TERM
+    printf '0...10...' >&2
+    while :; do sleep 0.05; done
+    """)
+
+
+def write_fake_quaro(folder, help_text, sets="Only set\t3\n", run=_WAIT_FOR_TERM):
     """A stand-in for quaro: answers --help and the set list as given, and
-    on a run writes a few progress marks, then waits to be terminated."""
+    on a run does what run says: by default writes a few progress marks,
+    then waits to be terminated."""
     with open(os.path.join(folder, "help.txt"), "w") as help_file:
         help_file.write(help_text)
     with open(os.path.join(folder, "sets.txt"), "w") as sets_file:
@@ -106,12 +115,18 @@ def write_fake_quaro(folder, help_text, sets="Only set\t3\n"):
             here=$(dirname "$0")
             if [ "$1 $2" = "run --help" ]; then cat "$here/help.txt"; exit 0; fi
             if [ "$1 $2" = "coefficients list" ]; then cat "$here/sets.txt"; exit 0; fi
-            trap 'echo TERM > "$here/terminated"; exit 143' TERM
-            printf '0...10...' >&2
-            while :; do sleep 0.05; done
-            """))
+            """) + run)
     os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
     return path
+
+
+def write_failing_quaro(folder, stderr_text, status):
+    """A stand-in for quaro whose run writes stderr_text to standard error
+    and exits with status."""
+    with open(os.path.join(folder, "stderr.txt"), "w") as stderr_file:
+        stderr_file.write(stderr_text)
+    return write_fake_quaro(folder, real_help(), sets=qgis_env.SET + "\t20\n",
+                            run='cat "$here/stderr.txt" >&2; exit {}\n'.format(status))
 
 
 def write_paced_quaro(folder):
@@ -142,6 +157,14 @@ def write_paced_quaro(folder):
             """).format(quaro=qgis_env.QUARO))
     os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
     return path
+
+
+def shares(features):
+    """Each unit's pctIS, None where it has none, from OGR's rows or QGIS's features."""
+    def plain(value):
+        return None if value is None or (hasattr(value, "isNull") and value.isNull()) else value
+
+    return {feature["SHED_ID"]: plain(feature["pctIS"]) for feature in features}
 
 
 def with_legend(layer, map_image):
@@ -250,6 +273,72 @@ class ProviderInQgisTest(unittest.TestCase):
         self.assertTrue(os.path.exists(os.path.join(self.work, "terminated")), "quaro got no SIGTERM")
         self.assertEqual(feedback.percents, [17.5])
         self.assertFalse(os.path.exists(table))
+
+    def test_a_failed_run_reports_the_last_thing_quaro_said(self):
+        marks = "0...10...20..\n"
+        cases = [
+            # what quaro writes on standard error, its exit status, the error Processing reports
+            ("a message box", marks + "Output In Use\nnever.shp is open in another program.\n", 1,
+             "quaro run stopped (exit status 1): never.shp is open in another program."),
+            ("a parse error", "--analysis is required\nRun with --help for more information.\n", 2,
+             "quaro run stopped (exit status 2): --analysis is required"),
+            ("no last line break", "Out Of Space\nThe output's folder is full", 1,
+             "quaro run stopped (exit status 1): The output's folder is full"),
+            ("a marked error", "NODATA Cells!\nquaro run: the grid can't be read\nSome cells had no data\n", 1,
+             "quaro run: the grid can't be read"),
+            ("nothing said", marks + "\n", 1, "quaro run stopped (exit status 1)"),
+        ]
+        for name, stderr_text, status, expected in cases:
+            with self.subTest(name):
+                use_binary(write_failing_quaro(self.work, stderr_text, status))
+                with self.assertRaises(QgsProcessingException) as raised:
+                    processing.run("quaro:run", sample_parameters(os.path.join(self.work, "never.shp")),
+                                   feedback=QgsProcessingFeedback(), context=QgsProcessingContext())
+                self.assertEqual(str(raised.exception), expected)
+
+    def test_a_geopackage_result_is_loaded_as_the_layer_the_run_wrote(self):
+        out = os.path.join(self.work, "sheds_is.gpkg")
+        cases = [
+            # the older layer's --layer-name (None: its default), the run's LAYER_NAME, the result's layer
+            ("older", None, "sheds_is"),
+            (None, "Impervious sheds", "Impervious sheds"),
+        ]
+        for older, given, name in cases:
+            with self.subTest(name):
+                QgsProject.instance().clear()
+                if os.path.exists(out):
+                    os.remove(out)
+                # An older result with other numbers, first in the GeoPackage:
+                # QGIS opens that one when no layer is named.
+                qgis_env.run_quaro_directly(
+                    ["--analysis", qgis_env.sample("sheds.shp"), "--field", "SHED_ID",
+                     "--landcover", qgis_env.sample("landcov.tif"), "--set", qgis_env.SET,
+                     "--coefficient", "Low"] + (["--layer-name", older] if older else []), out)
+                older_name = older or "sheds_is"
+                self.assertEqual(qgis_env.layer_names(out)[0], older_name)
+
+                results = processing.runAndLoadResults(
+                    "quaro:run", sample_parameters(out, LAYER_NAME=given), feedback=QgsProcessingFeedback(),
+                    context=QgsProcessingContext())
+                self.assertEqual(results["OUTPUT"], out + "|layername=" + name)
+
+                layers = list(QgsProject.instance().mapLayers().values())
+                self.assertEqual(len(layers), 1, [layer.source() for layer in layers])
+                layer = layers[0]
+                source = QgsProviderRegistry.instance().decodeUri("ogr", layer.source())
+                self.assertEqual((source["path"], source["layerName"]), (out, name))
+                self.assertEqual(sorted(qgis_env.layer_names(out)), sorted([older_name, name, "layer_styles"]),
+                                 "the older layer is kept")
+
+                written = shares(qgis_env.attribute_rows(out, name))
+                self.assertNotEqual(written, shares(qgis_env.attribute_rows(out, older_name)), "other numbers")
+                self.assertEqual(shares(layer.getFeatures()), written)
+
+                # QGIS takes a GeoPackage layer's style from its layer_styles
+                # row before any file: this shows the style is the layer's.
+                style = ElementTree.parse(os.path.join(self.work, name + ".qml")).getroot()
+                self.assertEqual([rule.label() for rule in layer.renderer().rootRule().children()],
+                                 [rule.get("label") for rule in style.iter("rule")])
 
     def test_the_parameters_follow_the_binary_the_provider_finds(self):
         # A binary without --where and with two options this provider has
