@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/output_staging.h"
+#include "engine/result_names.h"
 #include "util/same_text.h"
 
 namespace quaro::engine {
@@ -27,7 +27,7 @@ bool IsSqliteFile(const fs::path& file) {
 
 std::optional<std::string> TableNameProblem(const std::string& table) {
   const std::string named = "The class table name '" + table + "'";
-  if (std::optional<std::string> reserved = GeoPackageReservedName(table)) return named + " " + *reserved + ".";
+  if (std::optional<std::string> reserved = GeoPackageTableNameProblem(table)) return named + " " + *reserved + ".";
   if (std::any_of(table.begin(), table.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; })) {
     return named + " holds a control character.";
   }
@@ -42,6 +42,12 @@ ClassTableTarget ParseClassTableTarget(const std::string& target) {
     return {target.substr(0, colon), target.substr(colon + 1)};
   }
   return {target, ""};
+}
+
+std::string ClassTableLockPath(const ClassTableTarget& target) {
+  const fs::path file = fs::absolute(target.path);
+  const std::string key = file.filename().string() + (target.InGeoPackage() ? ":" + target.table : std::string());
+  return (file.parent_path() / (HiddenName(key) + ".lock")).string();
 }
 
 bool IsClassTableForm(const std::string& target) {

@@ -18,6 +18,10 @@ struct ClassTableTarget {
   bool InGeoPackage() const { return !table.empty(); }
 };
 
+// The lock file beside the target that a run writing it holds: hidden, and
+// the same for every run of that file (and table).
+std::string ClassTableLockPath(const ClassTableTarget& target);
+
 // "PATH.gpkg:TABLE" split at its last ":" (PATH ending in ".gpkg", any
 // case; TABLE not empty); anything else is a file name as it stands.
 ClassTableTarget ParseClassTableTarget(const std::string& target);

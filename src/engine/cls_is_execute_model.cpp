@@ -19,6 +19,7 @@
 #include "engine/run_outcome.h"
 #include "engine/execute_model_state.h"
 #include "engine/output_staging.h"
+#include "engine/run_folder.h"
 #include "engine/run_lock.h"
 #include "engine/temp_folder.h"
 #include "engine/unit_feature_check.h"
@@ -141,19 +142,36 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
     if (run.imperviousPath.empty()) throw RunStopped{};
   }
   // Made before the long steps, so that an output folder the run can't
-  // write in stops it at once.
-  run.staging.emplace(shpPath, shpName, LayerName);
+  // write in, or another run writing the same output, stops it at once.
+  run.staging = OutputStaging::Claim(shpPath, shpName, LayerName, application.ShapefileWorkspaceFactory());
+  if (!run.staging) {
+    prompts_.Message(kSameOutputMessage, 48, "");
+    throw RunStopped{};
+  }
+  run.reportStem = ReportStem(shpName, LayerName);
   auto openContainer = [&](const std::string& path) {
     std::unique_ptr<host::IOutputContainer> opened = application.ShapefileWorkspaceFactory().OpenOutputContainer(path);
     if (!opened) throw Error(errc::kInvalidProcedureCall, kErrorSource, "This host can't write the GeoPackage " + path);
+    if (opened->Made()) run.staging->NoteMade(opened->Path());
     return opened;
   };
   if (IsGeoPackageName(shpName)) run.container = openContainer((std::filesystem::path(shpPath) / shpName).string());
   if (!request.classTable.empty()) {
     const ClassTableTarget classTable = ParseClassTableTarget(request.classTable);
+    const bool inOutput = classTable.InGeoPackage() && run.container && SameFile(classTable.path, run.container->Path());
+    if (!inOutput) {
+      run.classTableLock = RunLock::TryAcquireFile(ClassTableLockPath(classTable));
+      if (!run.classTableLock) {
+        prompts_.Message(
+            "Another analysis is writing the class table " + request.classTable +
+                ". Wait until it has finished, or choose another class table, then run the analysis again.",
+            48, "");
+        throw RunStopped{};
+      }
+    }
     if (!classTable.InGeoPackage()) {
       run.classTableStaged = run.staging->StageFile(request.classTable);
-    } else if (!run.container || !SameFile(classTable.path, run.container->Path())) {
+    } else if (!inOutput) {
       // Another GeoPackage than the output's: a transaction of its own.
       run.classTableContainer = openContainer(classTable.path);
     }
@@ -288,15 +306,15 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   }
   const std::string& staged = run.staging->Folder();
   run.outputLayer = DissolveAnalysisLayer(run.analysisLayer, staged, shpName, LayerName);
+  if (!run.outputLayer) {
+    // Told already; the steps after it would only add that the layer is missing.
+    if (run.extrasMade.valid()) run.extrasMade.wait();
+    throw RunStopped{};
+  }
   run.counts.units = static_cast<std::int64_t>(run.outputKeys.size());
   run.counts.unitsNotComplete = static_cast<std::int64_t>(run.incompleteOids.size());
-  // The extras are whole from here on. A failed dissolve has told its error
-  // already: the thread is only waited for.
-  if (run.outputLayer) {
-    Reporting({"isCalPctIS", kExecuteModelModule}, [&] { run.ReadyExtras(); });
-  } else if (run.extrasMade.valid()) {
-    run.extrasMade.wait();
-  }
+  // The extras are whole from here on.
+  Reporting({"isCalPctIS", kExecuteModelModule}, [&] { run.ReadyExtras(); });
   if (run.classTableStream) {
     span.emplace(times_, "class table");
     Reporting({"WriteClassTable", kExecuteModelModule}, [&] { run.classTableStream->Finish(); });
@@ -307,9 +325,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
       ClassTablePlace place;
       place.stagedPath = run.classTableStaged;
       place.container = run.classTableContainer ? run.classTableContainer.get() : run.container.get();
-      if (run.outputLayer && run.outputLayer->FeatureClass()) {
-        place.unitField = run.outputLayer->FeatureClass()->Field(2);
-      }
+      if (run.outputLayer->FeatureClass()) place.unitField = run.outputLayer->FeatureClass()->Field(2);
       WriteClassTable(request, run.extras, run.outputKeys, place);
     });
   }

@@ -230,7 +230,7 @@ void clsISExecuteModel::isUpdateLegend(const host::FeatureLayerPtr& outputLayer,
     if (!outputLayer) ObjectNotSet();
     RunState& run = *run_;
     outputLayer->SetRenderer(ResultLegend());
-    const std::string path = (std::filesystem::path(folder) / (outputLayer->Name() + ".lyr")).string();
+    const std::string path = (std::filesystem::path(folder) / (run.reportStem + ".lyr")).string();
     run.application->Geoprocessor().SaveLayerFile(*outputLayer, path, dataSource);
   });
 }
@@ -250,12 +250,10 @@ bool clsISExecuteModel::PublishOutput(const std::string& shpPath, const std::str
       const std::string alias = run.outputLayer->FieldAlias(field.name);
       if (!alias.empty() && alias != field.name) aliases.emplace_back(field.name, alias);
     }
-    // The staged files are closed before they move; a GeoPackage's
-    // transaction commits first, the files beside it follow.
+    // The staged files are closed before they move; the GeoPackages'
+    // transactions commit with them (OutputStaging::Commit).
     run.outputLayer.reset();
-    if (run.classTableContainer) run.classTableContainer->Commit();
-    if (run.container) run.container->Commit();
-    run.staging->Commit();
+    run.staging->Commit(run.container.get(), run.classTableContainer.get());
 
     host::FeatureClassPtr result;
     if (run.container) {

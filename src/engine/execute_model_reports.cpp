@@ -15,6 +15,7 @@
 namespace quaro::engine {
 
 void clsISExecuteModel::isWriteMetadata(const std::string& shpPath, const std::string& LayerName) {
+  (void)LayerName;  // the reports are named after the output (RunState::reportStem)
   Reporting({"isWriteMetadata", kExecuteModelModule}, [&] {
     RunState& run = *run_;
     const std::time_t now = std::time(nullptr);
@@ -27,7 +28,9 @@ void clsISExecuteModel::isWriteMetadata(const std::string& shpPath, const std::s
     data.analysisFieldName = run.analysisFieldName;
 
     const std::filesystem::path folder(shpPath);
-    WriteReportFile((folder / (LayerName + ".prm")).string(), ParameterReportLines(data, times));
+    // Named after the output, so that two outputs with one layer name in a
+    // folder keep their own.
+    WriteReportFile((folder / (run.reportStem + ".prm")).string(), ParameterReportLines(data, times));
 
     if (!run.analysisLayer || !run.outputLayer || !run.outputLayer->FeatureClass()) {
       throw Error(errc::kObjectNotSet, kErrorSource, "Object variable or With block variable not set");
@@ -40,12 +43,13 @@ void clsISExecuteModel::isWriteMetadata(const std::string& shpPath, const std::s
     // The keys as the output was written, in its order.
     data.keyValues = std::move(run.outputKeys);
     ReportSettings settings = LoadReportSettings(settingsFolder_.empty() ? run.workFolder : settingsFolder_);
-    WriteMetadataReportFile((folder / (LayerName + ".met")).string(), data, times, settings);
+    WriteMetadataReportFile((folder / (run.reportStem + ".met")).string(), data, times, settings);
   });
 }
 
 bool clsISExecuteModel::WriteRunRecordFile(const std::string& LayerName,
                                            std::chrono::system_clock::time_point started) {
+  (void)LayerName;
   return Reporting({"WriteRunRecord", kExecuteModelModule}, false, [&] {
     RunState& run = *run_;
     if (!run.staging || !run.map) {
@@ -63,7 +67,8 @@ bool clsISExecuteModel::WriteRunRecordFile(const std::string& LayerName,
     record.counts = run.counts;
     record.steps = times_.Steps();
     record.ended = std::chrono::system_clock::now();
-    WriteRunRecord((std::filesystem::path(run.staging->Folder()) / (LayerName + kRunRecordSuffix)).string(), record);
+    WriteRunRecord((std::filesystem::path(run.staging->Folder()) / (run.reportStem + kRunRecordSuffix)).string(),
+                   record);
     return true;
   });
 }

@@ -18,6 +18,7 @@
 #include "engine/kept_tables.h"
 #include "engine/key_texts.h"
 #include "engine/output_staging.h"
+#include "engine/run_lock.h"
 #include "engine/run_record.h"
 #include "engine/unit_extras.h"
 #include "engine/unit_results.h"
@@ -32,7 +33,12 @@ inline constexpr const char* kCompleteField = "Complete";
 
 struct clsISExecuteModel::RunState {
   // First, so that it is removed after every dataset in it was let go.
-  std::optional<OutputStaging> staging;
+  std::unique_ptr<OutputStaging> staging;
+  // What the reports, layer file and run record are named after.
+  std::string reportStem;
+  // Another run writing the class table (a CSV file, or a table of another
+  // GeoPackage) is kept out while this one may.
+  std::unique_ptr<RunLock> classTableLock;
 
   host::IApplication* application = nullptr;
   host::IDocument* document = nullptr;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/output_staging.h"
+#include "engine/result_names.h"
 #include "util/same_text.h"
 
 namespace quaro::engine {
@@ -48,7 +48,7 @@ std::optional<std::string> OutputClash(const std::vector<std::string>& outputFil
 
 std::optional<std::string> ContainerLayerClash(const std::string& container, const std::string& layerName,
                                                const std::vector<RunInput>& inputs) {
-  if (std::optional<std::string> reserved = GeoPackageReservedName(layerName))
+  if (std::optional<std::string> reserved = GeoPackageTableNameProblem(layerName))
     return "The layer name '" + layerName + "' " + *reserved + ".\rChoose another layer name.";
   for (const RunInput& input : inputs) {
     for (const std::string& read : input.files) {

@@ -1,42 +1,39 @@
 #pragma once
 
-// A run's result is written into a hidden folder beside the output and
-// moved into place only once the whole run has succeeded, so that a run
-// that fails, is cancelled or is killed leaves the previous result as it
-// was and nothing that looks like a finished one.
+// A run's result (its files, reports, run record and class table) is
+// staged in a hidden folder beside the output and put in place only once
+// the whole run has succeeded, by a commit that is whole or completed
+// later: a journal naming every step is written first, then each new file
+// is renamed over its old one, the completing file (the ".shp", or the
+// GeoPackage's layer) last. The next start on that output completes a
+// journaled commit and undoes anything else a killed run left.
 
-#include <optional>
+#include <chrono>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/result_names.h"
+#include "host/workspace.h"
+
 namespace quaro::engine {
 
-// The shapefile's own file: its base name and ".shp".
-std::string ShapefileFileName(const std::string& shpName);
-
-// True for an output file name ending in ".gpkg" (any case): the result
-// is a layer of that GeoPackage, named as the layer.
-bool IsGeoPackageName(const std::string& fileName);
-
-// Why a GeoPackage can't take a table of this name of its own ("begins
-// with gpkg_, which a GeoPackage keeps for its own tables"), or nothing.
-std::optional<std::string> GeoPackageReservedName(const std::string& name);
-
-// The files a result of that shapefile and layer name consists of, and
-// that a new result replaces: the shapefile's parts (its side files and
-// its QGIS style included) and the layer's ".prm", ".met", ".lyr" and
-// run record. For a GeoPackage, the files beside it: the layer's ".prm",
-// ".met", ".lyr", ".qml" and run record.
-std::vector<std::string> ResultFileNames(const std::string& shpName, const std::string& layerName);
+// The environment variable that makes each step of a commit wait that
+// many milliseconds (for the kill sweep of the bench; read once per run).
+inline constexpr const char* kCommitStepDelayVariable = "QUARO_COMMIT_STEP_DELAY_MS";
 
 class OutputStaging {
  public:
-  // Makes the hidden folder in outputFolder. Folders that killed runs left
-  // there (their process is gone) are removed first. Raises quaro::Error
-  // when the folder can't be made.
-  OutputStaging(std::string outputFolder, std::string shpName, std::string layerName);
-  // Removes the hidden folder with whatever is still in it.
+  // Takes the output's hidden folder in outputFolder and holds its lock
+  // for the run; first completes or undoes what a killed run left in it,
+  // and sets aside the room the commit will need on the disk. nullptr
+  // when a living run holds it. Raises quaro::Error when the folder can't
+  // be made or the disk lacks the room.
+  static std::unique_ptr<OutputStaging> Claim(std::string outputFolder, std::string outputFileName,
+                                              std::string layerName, host::IWorkspaceFactory& factory);
+  // Removes the hidden folder with whatever is still in it, unless a
+  // commit that was decided could not be completed.
   ~OutputStaging();
   OutputStaging(const OutputStaging&) = delete;
   OutputStaging& operator=(const OutputStaging&) = delete;
@@ -49,26 +46,48 @@ class OutputStaging {
   // moves it there with the rest.
   std::string StageFile(const std::string& finalPath);
 
+  // Notes a GeoPackage that the run made, so that a start after a kill
+  // removes it again. Raises quaro::Error when the note can't be written.
+  void NoteMade(const std::string& container);
+
   // Asks the system to start writing the staged files to disk, without
   // waiting, so that the flush before the move finds little left to do.
   void StartWriteback() const;
 
-  // Moves the staged files into the output folder (for a GeoPackage, once
-  // its transaction is committed). The old ".shp" goes
-  // first and the new one comes last, so that at no moment a ".shp" stands
-  // beside parts of another result; the old result's other files that the
-  // new one lacks go too. Raises quaro::Error when a file can't be moved.
-  void Commit();
+  // Puts the result in place: the staged files, the tables of the result's
+  // GeoPackage (result, none for a shapefile) and of the class table's
+  // other GeoPackage (classTables, may be none), each committed first.
+  // Raises quaro::Error when it can't; the earlier result is then as it
+  // was, or, once the journal is written, completed by the next start.
+  void Commit(host::IOutputContainer* result, host::IOutputContainer* classTables);
 
  private:
+  struct Key {};
+
+ public:
+  OutputStaging(Key, std::string outputFolder, std::string outputFileName, std::string layerName,
+                host::IWorkspaceFactory& factory, int output, int staging);
+
+ private:
+  // What a killed run left in the folder: its decided commit completed,
+  // its staged tables dropped, its files removed.
+  void Recover();
+  void Reserve();
+  void Pause() const;
+  void WriteControlFile(const char* name, const std::string& text) const;
+
   std::string outputFolder_;
-  std::string shpName_;
+  std::string outputFileName_;
   std::string layerName_;
+  host::IWorkspaceFactory& factory_;
   std::string name_;    // of the hidden folder
   std::string folder_;  // its path
-  int output_ = -1;     // the output folder, held open
-  int staging_ = -1;    // the hidden folder, held open
+  int output_;          // the output folder, held open
+  int staging_;         // the hidden folder, held open and locked
+  bool keep_ = false;  // a journal or a plan still to be carried out: the folder stays
+  std::chrono::milliseconds stepDelay_{0};
   std::vector<std::pair<std::string, std::string>> further_;  // staged name, final path
+  std::vector<std::string> made_;
 };
 
 }  // namespace quaro::engine

@@ -10,7 +10,10 @@
 namespace quaro::engine {
 
 std::unique_ptr<RunLock> RunLock::TryAcquire(const std::string& tempFolder) {
-  const std::string path = (std::filesystem::path(tempFolder) / kRunLockFileName).string();
+  return TryAcquireFile((std::filesystem::path(tempFolder) / kRunLockFileName).string());
+}
+
+std::unique_ptr<RunLock> RunLock::TryAcquireFile(const std::string& path) {
   // A few attempts: the file we locked may have been removed by the run
   // that just ended, in which case the lock guards nothing.
   for (int attempt = 0; attempt < 3; ++attempt) {

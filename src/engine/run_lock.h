@@ -18,6 +18,8 @@ class RunLock {
  public:
   // nullptr when another run holds the lock (or the folder can't hold one).
   static std::unique_ptr<RunLock> TryAcquire(const std::string& tempFolder);
+  // The same on a lock file of that path.
+  static std::unique_ptr<RunLock> TryAcquireFile(const std::string& path);
 
   ~RunLock();  // removes the file, then lets go of the lock
   RunLock(const RunLock&) = delete;

@@ -37,16 +37,33 @@ class IWorkspace {
   virtual void DeleteDataset(const DatasetName& dataset) = 0;
 };
 
-// A GeoPackage opened to take a run's output. Everything written through
-// it, a layer replaced included, takes effect together at Commit; dropped
-// without it, the file is as it was.
+// A table that a run writes under a name of its own, so that the table it
+// replaces stays as it was until the result is put in place.
+struct StagedTable {
+  std::string staged;
+  std::string final;
+  bool operator==(const StagedTable&) const = default;
+};
+
+// A GeoPackage opened to take a run's output. What is written through it
+// goes under staged names (StagedTables) inside one transaction; Commit
+// makes them durable without touching the tables they replace, and
+// IWorkspaceFactory::PutStagedTablesInPlace then puts them in place.
+// Dropped before Commit, the file is as it was; a file the run made goes.
 class IOutputContainer : public IWorkspace {
  public:
   // Path() is the GeoPackage's file. CreateFeatureClass (one layer) and
-  // CreateTable (a table without geometry) replace a layer or table of that
-  // name. Raises an error when the changes can't be committed; after
-  // Commit, OpenFeatureClass and OpenTable read the committed ones.
+  // CreateTable (a table without geometry) write a table that replaces the
+  // one of that name once put in place; it keeps that name as its Name().
+  // Raises an error when the transaction can't be committed, having rolled
+  // it back; after Commit, OpenFeatureClass and OpenTable read the file.
   virtual void Commit() = 0;
+  virtual std::vector<StagedTable> StagedTables() const = 0;
+  // After Commit, for a result that doesn't go in place: the staged tables
+  // go again (a GeoPackage the run made, whole). Raises when it can't.
+  virtual void DropStaged() = 0;
+  // True when the run made the file.
+  virtual bool Made() const = 0;
 };
 
 class IRasterWorkspace {
@@ -70,6 +87,14 @@ class IWorkspaceFactory {
     (void)path;
     return nullptr;
   }
+  // Puts tables committed under staged names in place, in one transaction:
+  // each replaces the table of its final name (its style goes with it); a
+  // staged table that is no longer there was put in place already. Raises
+  // an error when it can't, the file then as it was.
+  virtual void PutStagedTablesInPlace(const std::string& path, const std::vector<StagedTable>& tables);
+  // Removes those of the staged tables that are there; with madeByTheRun, a
+  // file left without any table goes too. Raises an error when it can't.
+  virtual void DropStagedTables(const std::string& path, const std::vector<std::string>& staged, bool madeByTheRun);
 };
 
 }  // namespace quaro::host

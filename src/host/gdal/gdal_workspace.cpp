@@ -164,4 +164,13 @@ std::unique_ptr<IOutputContainer> GdalWorkspaceFactory::OpenOutputContainer(cons
   return OpenGeoPackageOutput(path);
 }
 
+void GdalWorkspaceFactory::PutStagedTablesInPlace(const std::string& path, const std::vector<StagedTable>& tables) {
+  PutGeoPackageTablesInPlace(path, tables);
+}
+
+void GdalWorkspaceFactory::DropStagedTables(const std::string& path, const std::vector<std::string>& staged,
+                                            bool madeByTheRun) {
+  DropGeoPackageTables(path, staged, madeByTheRun);
+}
+
 }  // namespace quaro::host::gdal

@@ -28,6 +28,8 @@ class GdalWorkspaceFactory : public IWorkspaceFactory {
   std::unique_ptr<IWorkspace> OpenFromFile(const std::string& folder) override;
   std::unique_ptr<IRasterWorkspace> OpenRasterWorkspace(const std::string& folder) override;
   std::unique_ptr<IOutputContainer> OpenOutputContainer(const std::string& path) override;
+  void PutStagedTablesInPlace(const std::string& path, const std::vector<StagedTable>& tables) override;
+  void DropStagedTables(const std::string& path, const std::vector<std::string>& staged, bool madeByTheRun) override;
 };
 
 }  // namespace quaro::host::gdal

@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <system_error>
 #include <vector>
 
 #include <cpl_error.h>
 
 #include "host/gdal/gdal_data_source.h"
+#include "host/gdal/geopackage_transaction.h"
 #include "host/gdal/ogr_handles.h"
 #include "host/gdal/ogr_table.h"
 #include "util/error.h"
+#include "util/same_text.h"
 
 namespace quaro::host::gdal {
 
@@ -19,11 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
+constexpr const char* kStylesTable = "layer_styles";
 
 OGRwkbGeometryType GeoPackageGeometryType(GeometryType type) {
   switch (type) {
@@ -39,10 +39,65 @@ OGRwkbGeometryType GeoPackageGeometryType(GeometryType type) {
   }
 }
 
+std::string SqlText(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+  return out + "'";
+}
+
+// A name no table of the user's has: GDAL takes it (it begins with a
+// letter), and two runs into one GeoPackage never share one.
+std::string StagedName(std::mt19937_64& random) {
+  char text[32];
+  std::snprintf(text, sizeof text, "quaro_staged_%08llx", static_cast<unsigned long long>(random() & 0xffffffffULL));
+  return text;
+}
+
+GdalDatasetPtr OpenForWriting(const std::string& path) {
+  EnsureGdalRegistered();
+  const std::string busy = GeoPackageBusyOption();
+  const char* drivers[] = {"GPKG", nullptr};
+  const char* options[] = {busy.c_str(), nullptr};
+  QuietGdalErrors quiet;
+  CPLErrorReset();
+  GdalDatasetPtr dataset(GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, drivers, options, nullptr));
+  if (!dataset) {
+    const std::string reason = CPLGetLastErrorMsg();
+    CPLErrorReset();
+    throw Error(errc::kBadFileFormat, kErrorSource,
+                "Cannot write to " + path + ": it can't be opened as a GeoPackage" + (reason.empty() ? "" : " (" + reason + ")"));
+  }
+  return dataset;
+}
+
+int LayerIndex(GDALDatasetH dataset, const std::string& name) {
+  for (int i = 0; i < GDALDatasetGetLayerCount(dataset); ++i) {
+    if (SameTextIgnoringCase(OGR_L_GetName(GDALDatasetGetLayer(dataset, i)), name)) return i;
+  }
+  return -1;
+}
+
+void Execute(GeoPackageTransaction& transaction, GDALDatasetH dataset, const std::string& sql,
+             const std::string& doing) {
+  transaction.EnsureOpen(doing);
+  CPLErrorReset();
+  OGRLayerH result = GDALDatasetExecuteSQL(dataset, sql.c_str(), nullptr, nullptr);
+  if (result) GDALDatasetReleaseResultSet(dataset, result);
+  transaction.Check(CPLGetLastErrorType() < CE_Failure, doing);
+}
+
+void DeleteLayer(GeoPackageTransaction& transaction, GDALDatasetH dataset, int index, const std::string& doing) {
+  transaction.EnsureOpen(doing);
+  CPLErrorReset();
+  transaction.Check(GDALDatasetDeleteLayer(dataset, index) == OGRERR_NONE, doing);
+}
+
 class GeoPackageOutput final : public IOutputContainer {
  public:
   GeoPackageOutput(std::string path, GdalDatasetPtr dataset, bool made)
-      : path_(std::move(path)), dataset_(std::move(dataset)), made_(made) {}
+      : path_(std::move(path)), dataset_(std::move(dataset)), made_(made), random_(std::random_device{}()) {
+    transaction_ = std::make_shared<GeoPackageTransaction>(dataset_.get(), path_);
+  }
 
   ~GeoPackageOutput() override {
     if (committed_) return;
@@ -50,8 +105,9 @@ class GeoPackageOutput final : public IOutputContainer {
       // The layers made inside the transaction are gone with it; GDAL's
       // complaints about them on closing say nothing to the user.
       QuietGdalErrors quiet;
-      if (dataset_) GDALDatasetRollbackTransaction(dataset_.get());
+      if (transaction_) transaction_->Rollback();
       stores_.clear();
+      transaction_.reset();
       dataset_.reset();
     }
     if (made_) {
@@ -109,50 +165,68 @@ class GeoPackageOutput final : public IOutputContainer {
     return gdal::OpenTable(path_, name);
   }
 
+  // The run's own tables go with the transaction; the others are never the
+  // run's to delete.
   void DeleteDataset(const DatasetName& dataset) override {
     if (committed_) throw Error(errc::kInvalidProcedureCall, kErrorSource, "The output " + path_ + " is committed");
-    if (Made(dataset.name)) {
-      // Its rows go with the transaction; the layer stays until then.
-      return;
-    }
-    if (!DeleteLayer(dataset.name))
-      throw Error(errc::kFileNotFound, kErrorSource, "No layer " + dataset.name + " in " + path_);
+    if (!Made(dataset.name))
+      throw Error(errc::kInvalidProcedureCall, kErrorSource, "A run deletes no layer of " + path_ + ": " + dataset.name);
   }
 
   void Commit() override {
     if (committed_) return;
+    const std::string doing = "Cannot write the result to " + path_;
     for (const std::shared_ptr<OgrStore>& store : stores_) {
       // GDAL writes a new layer's deferred parts (its index, its extent) here.
+      transaction_->EnsureOpen(doing);
       CPLErrorReset();
-      if (store->IsWritable())
-        CheckOgr(OGR_L_SyncToDisk(store->Layer()), "The result could not be written to " + path_);
-      store->SetInOuterTransaction(false);
+      transaction_->Check(OGR_L_SyncToDisk(store->Layer()) == OGRERR_NONE, doing);
     }
-    CPLErrorReset();
-    if (GDALDatasetCommitTransaction(dataset_.get()) != OGRERR_NONE) {
-      ThrowGdalError("The result could not be written to " + path_);
-    }
+    transaction_->Commit(doing);
     committed_ = true;
+    for (const std::shared_ptr<OgrStore>& store : stores_) store->SetOuterTransaction(nullptr);
     stores_.clear();
+    transaction_.reset();
     dataset_.reset();
   }
 
+  std::vector<StagedTable> StagedTables() const override { return staged_; }
+
+  void DropStaged() override {
+    if (!committed_) throw Error(errc::kInvalidProcedureCall, kErrorSource, "The output " + path_ + " is not committed");
+    if (made_) {
+      std::error_code error;
+      fs::remove(path_, error);
+      if (error) throw Error(errc::kPathFileAccess, kErrorSource, "Cannot remove " + path_ + ": " + error.message());
+      return;
+    }
+    std::vector<std::string> names;
+    for (const StagedTable& table : staged_) names.push_back(table.staged);
+    DropGeoPackageTables(path_, names, false);
+  }
+
+  bool Made() const override { return made_; }
+
  private:
-  // A layer (or, without geometry, a table) made in the transaction, in
-  // place of one of that name; its stores share the dataset.
+  // A layer (or, without geometry, a table) made in the transaction under
+  // a staged name; its stores share the dataset.
   TablePtr Make(const std::string& name, const std::vector<FieldDef>& fields, OGRSpatialReferenceH srs,
                 OGRwkbGeometryType geometry) {
     if (name.empty()) throw Error(errc::kInvalidProcedureCall, kErrorSource, "A layer needs a name");
     if (committed_) throw Error(errc::kInvalidProcedureCall, kErrorSource, "The output " + path_ + " is committed");
     if (Made(name))
       throw Error(errc::kInvalidProcedureCall, kErrorSource, "The output " + path_ + " has its " + name + " already");
-    DeleteLayer(name);
+    const std::string doing = "Cannot create the layer " + name + " in " + path_;
+    std::string staged = StagedName(random_);
+    while (LayerIndex(dataset_.get(), staged) >= 0) staged = StagedName(random_);
+    transaction_->EnsureOpen(doing);
     CPLErrorReset();
-    OGRLayerH layer = GDALDatasetCreateLayer(dataset_.get(), name.c_str(), srs, geometry, nullptr);
-    if (!layer) ThrowGdalError("Cannot create the layer " + name + " in " + path_);
+    OGRLayerH layer = GDALDatasetCreateLayer(dataset_.get(), staged.c_str(), srs, geometry, nullptr);
+    transaction_->Check(layer != nullptr, doing);
     std::shared_ptr<OgrStore> store = OgrStore::Adopt(dataset_, layer, path_, name);
-    store->SetInOuterTransaction(true);
+    store->SetOuterTransaction(transaction_);
     stores_.push_back(store);
+    staged_.push_back({staged, name});
     for (const FieldDef& field : fields)
       if (field.type != FieldType::ObjectId && field.type != FieldType::Geometry) store->AddField(field);
     return MakeOgrTable(store);
@@ -160,27 +234,19 @@ class GeoPackageOutput final : public IOutputContainer {
 
   const std::shared_ptr<OgrStore>* Made(const std::string& name) const {
     for (const std::shared_ptr<OgrStore>& store : stores_)
-      if (SameName(store->Name(), name)) return &store;
+      if (SameTextIgnoringCase(store->Name(), name)) return &store;
     return nullptr;
-  }
-
-  bool DeleteLayer(const std::string& name) {
-    GDALDatasetH handle = dataset_.get();
-    for (int i = 0; i < GDALDatasetGetLayerCount(handle); ++i) {
-      if (!SameName(OGR_L_GetName(GDALDatasetGetLayer(handle, i)), name)) continue;
-      CPLErrorReset();
-      if (GDALDatasetDeleteLayer(handle, i) != OGRERR_NONE) ThrowGdalError("Cannot replace the layer " + name);
-      return true;
-    }
-    return false;
   }
 
   std::string path_;
   SharedGdalDataset dataset_;                      // until committed
+  std::shared_ptr<GeoPackageTransaction> transaction_;
   std::vector<std::shared_ptr<OgrStore>> stores_;  // what the transaction made
+  std::vector<StagedTable> staged_;
   bool made_;
   bool layerMade_ = false;
   bool committed_ = false;
+  std::mt19937_64 random_;
 };
 
 }  // namespace
@@ -202,19 +268,97 @@ std::unique_ptr<IOutputContainer> OpenGeoPackageOutput(const std::string& path) 
     CPLErrorReset();
     QuietGdalErrors quiet;
     dataset.reset(GDALCreate(driver, path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
-    if (!dataset) ThrowGdalError("Cannot create " + path);
+    if (!dataset) {
+      fs::remove(path, error);
+      ThrowGdalError("Cannot create " + path);
+    }
   } else {
-    dataset = OpenVectorDataset(path, true);
-    if (!SameName(GDALGetDriverShortName(GDALGetDatasetDriver(dataset.get())), "GPKG"))
-      throw Error(errc::kBadFileFormat, kErrorSource, path + " is not a GeoPackage");
+    dataset = OpenForWriting(path);
   }
-  CPLErrorReset();
-  if (GDALDatasetStartTransaction(dataset.get(), FALSE) != OGRERR_NONE) {
+  try {
+    return std::make_unique<GeoPackageOutput>(path, std::move(dataset), made);
+  } catch (...) {
     dataset.reset();
     if (made) fs::remove(path, error);
-    ThrowGdalError("Cannot start writing to " + path);
+    throw;
   }
-  return std::make_unique<GeoPackageOutput>(path, std::move(dataset), made);
+}
+
+void PutGeoPackageTablesInPlace(const std::string& path, const std::vector<StagedTable>& tables) {
+  std::error_code error;
+  if (!fs::exists(path, error)) return;
+  GdalDatasetPtr dataset = OpenForWriting(path);
+  std::vector<StagedTable> present;
+  for (const StagedTable& table : tables)
+    if (LayerIndex(dataset.get(), table.staged) >= 0) present.push_back(table);
+  if (present.empty()) return;
+  GeoPackageTransaction transaction(dataset.get(), path);
+  const bool styles = LayerIndex(dataset.get(), kStylesTable) >= 0;
+  for (const StagedTable& table : present) {
+    const std::string doing = "Cannot put the layer " + table.final + " in place in " + path;
+    const std::string staged = SqlText(table.staged);
+    const std::string final = SqlText(table.final);
+    const std::string styleTable = std::string(kStylesTable);
+    if (styles) {
+      // The new styles replace those of their names and become the default.
+      Execute(transaction, dataset.get(),
+              "DELETE FROM " + styleTable + " WHERE f_table_name = " + final +
+                  " COLLATE NOCASE AND styleName IN (SELECT styleName FROM " + styleTable +
+                  " WHERE f_table_name = " + staged + ")",
+              doing);
+      Execute(transaction, dataset.get(),
+              "UPDATE " + styleTable + " SET useAsDefault = 0 WHERE f_table_name = " + final + " COLLATE NOCASE",
+              doing);
+    }
+    // The table replaced goes with its spatial index and its metadata.
+    if (const int old = LayerIndex(dataset.get(), table.final); old >= 0) {
+      DeleteLayer(transaction, dataset.get(), old, doing);
+    }
+    transaction.EnsureOpen(doing);
+    CPLErrorReset();
+    OGRLayerH layer = GDALDatasetGetLayerByName(dataset.get(), table.staged.c_str());
+    transaction.Check(layer && OGR_L_Rename(layer, table.final.c_str()) == OGRERR_NONE, doing);
+    // GDAL renames the layer's styles too; where it doesn't, this does.
+    if (styles) {
+      Execute(transaction, dataset.get(),
+              "UPDATE " + styleTable + " SET f_table_name = " + final + " WHERE f_table_name = " + staged, doing);
+    }
+  }
+  transaction.Commit("Cannot put the result in place in " + path);
+}
+
+void DropGeoPackageTables(const std::string& path, const std::vector<std::string>& staged, bool madeByTheRun) {
+  std::error_code error;
+  if (!fs::exists(path, error)) return;
+  bool empty = false;
+  {
+    GdalDatasetPtr dataset = OpenForWriting(path);
+    bool any = false;
+    for (const std::string& name : staged) any = any || LayerIndex(dataset.get(), name) >= 0;
+    if (any) {
+      GeoPackageTransaction transaction(dataset.get(), path);
+      const std::string doing = "Cannot remove the staged tables of " + path;
+      for (const std::string& name : staged) {
+        if (const int index = LayerIndex(dataset.get(), name); index >= 0) {
+          DeleteLayer(transaction, dataset.get(), index, doing);
+        }
+      }
+      if (LayerIndex(dataset.get(), kStylesTable) >= 0) {
+        for (const std::string& name : staged) {
+          Execute(transaction, dataset.get(),
+                  std::string("DELETE FROM ") + kStylesTable + " WHERE f_table_name = " + SqlText(name), doing);
+        }
+      }
+      transaction.Commit(doing);
+    }
+    if (madeByTheRun) {
+      // Made by the run and holding nothing of anyone's: it goes whole.
+      const int count = GDALDatasetGetLayerCount(dataset.get());
+      OGRLayerH styles = GDALDatasetGetLayerByName(dataset.get(), kStylesTable);
+      empty = count == 0 || (count == 1 && styles && OGR_L_GetFeatureCount(styles, TRUE) == 0);
+    }
+  }
+  if (empty) fs::remove(path, error);
 }
 
 }  // namespace quaro::host::gdal

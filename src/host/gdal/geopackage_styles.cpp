@@ -2,6 +2,7 @@
 
 #include <ogr_api.h>
 
+#include "host/gdal/geopackage_transaction.h"
 #include "host/gdal/ogr_handles.h"
 #include "util/error.h"
 
@@ -17,42 +18,63 @@ std::string SqlText(const std::string& text) {
   return out + "'";
 }
 
-void AddField(OGRLayerH layer, const char* name, OGRFieldType type, int width = 0,
+// Each statement: refused before it when the transaction is over, and
+// after it, when it failed, the transaction rolled back.
+class Statements {
+ public:
+  explicit Statements(GeoPackageTransaction* transaction) : transaction_(transaction) {}
+  void Before(const std::string& doing) const {
+    if (transaction_) transaction_->EnsureOpen(doing);
+    CPLErrorReset();
+  }
+  void After(bool succeeded, const std::string& doing) const {
+    if (transaction_) transaction_->Check(succeeded, doing);
+    if (!succeeded) ThrowGdalError(doing);
+  }
+
+ private:
+  GeoPackageTransaction* transaction_;
+};
+
+void AddField(const Statements& statements, OGRLayerH layer, const char* name, OGRFieldType type, int width = 0,
               OGRFieldSubType subType = OFSTNone, const char* defaultValue = nullptr) {
   OgrFieldDefnPtr field(OGR_Fld_Create(name, type));
   OGR_Fld_SetWidth(field.get(), width);
   OGR_Fld_SetSubType(field.get(), subType);
   if (defaultValue) OGR_Fld_SetDefault(field.get(), defaultValue);
-  CheckOgr(OGR_L_CreateField(layer, field.get(), TRUE), std::string("Cannot add the field ") + name + " to " +
-                                                            kStylesTable);
+  const std::string doing = std::string("Cannot add the field ") + name + " to " + kStylesTable;
+  statements.Before(doing);
+  statements.After(OGR_L_CreateField(layer, field.get(), TRUE) == OGRERR_NONE, doing);
 }
 
 // The columns as QGIS makes them.
-OGRLayerH CreateStylesTable(GDALDatasetH dataset) {
+OGRLayerH CreateStylesTable(GDALDatasetH dataset, const Statements& statements) {
   const char* options[] = {"FID=id", nullptr};
-  CPLErrorReset();
+  const std::string doing = std::string("Cannot create the table ") + kStylesTable;
+  statements.Before(doing);
   OGRLayerH layer = GDALDatasetCreateLayer(dataset, kStylesTable, nullptr, wkbNone, const_cast<char**>(options));
-  if (!layer) ThrowGdalError(std::string("Cannot create the table ") + kStylesTable);
-  AddField(layer, "f_table_catalog", OFTString, 256);
-  AddField(layer, "f_table_schema", OFTString, 256);
-  AddField(layer, "f_table_name", OFTString, 256);
-  AddField(layer, "f_geometry_column", OFTString, 256);
-  AddField(layer, "styleName", OFTString, 30);
-  AddField(layer, "styleQML", OFTString);
-  AddField(layer, "styleSLD", OFTString);
-  AddField(layer, "useAsDefault", OFTInteger, 0, OFSTBoolean);
-  AddField(layer, "description", OFTString);
-  AddField(layer, "owner", OFTString, 30);
-  AddField(layer, "ui", OFTString, 30);
-  AddField(layer, "update_time", OFTDateTime, 0, OFSTNone, "CURRENT_TIMESTAMP");
+  statements.After(layer != nullptr, doing);
+  AddField(statements, layer, "f_table_catalog", OFTString, 256);
+  AddField(statements, layer, "f_table_schema", OFTString, 256);
+  AddField(statements, layer, "f_table_name", OFTString, 256);
+  AddField(statements, layer, "f_geometry_column", OFTString, 256);
+  AddField(statements, layer, "styleName", OFTString, 30);
+  AddField(statements, layer, "styleQML", OFTString);
+  AddField(statements, layer, "styleSLD", OFTString);
+  AddField(statements, layer, "useAsDefault", OFTInteger, 0, OFSTBoolean);
+  AddField(statements, layer, "description", OFTString);
+  AddField(statements, layer, "owner", OFTString, 30);
+  AddField(statements, layer, "ui", OFTString, 30);
+  AddField(statements, layer, "update_time", OFTDateTime, 0, OFSTNone, "CURRENT_TIMESTAMP");
   return layer;
 }
 
-void Execute(GDALDatasetH dataset, const std::string& sql) {
-  CPLErrorReset();
+void Execute(const Statements& statements, GDALDatasetH dataset, const std::string& sql) {
+  const std::string doing = "Cannot update the table " + std::string(kStylesTable);
+  statements.Before(doing);
   OGRLayerH result = GDALDatasetExecuteSQL(dataset, sql.c_str(), nullptr, nullptr);
   if (result) GDALDatasetReleaseResultSet(dataset, result);
-  if (CPLGetLastErrorType() >= CE_Failure) ThrowGdalError("Cannot update the table " + std::string(kStylesTable));
+  statements.After(CPLGetLastErrorType() < CE_Failure, doing);
 }
 
 void SetText(OGRFeatureH feature, const char* field, const std::string& value) {
@@ -63,15 +85,17 @@ void SetText(OGRFeatureH feature, const char* field, const std::string& value) {
 
 }  // namespace
 
-void WriteGeoPackageStyle(GDALDatasetH dataset, const GeoPackageStyle& style) {
+void WriteGeoPackageStyle(GDALDatasetH dataset, const GeoPackageStyle& style, GeoPackageTransaction* transaction) {
+  const Statements statements(transaction);
   OGRLayerH layer = GDALDatasetGetLayerByName(dataset, kStylesTable);
   if (!layer) {
-    layer = CreateStylesTable(dataset);
+    layer = CreateStylesTable(dataset, statements);
   } else {
     const std::string table = SqlText(style.tableName);
-    Execute(dataset, std::string("DELETE FROM ") + kStylesTable + " WHERE f_table_name = " + table +
-                         " AND styleName = " + SqlText(style.styleName));
-    Execute(dataset, std::string("UPDATE ") + kStylesTable + " SET useAsDefault = 0 WHERE f_table_name = " + table);
+    Execute(statements, dataset, std::string("DELETE FROM ") + kStylesTable + " WHERE f_table_name = " + table +
+                                     " AND styleName = " + SqlText(style.styleName));
+    Execute(statements, dataset,
+            std::string("UPDATE ") + kStylesTable + " SET useAsDefault = 0 WHERE f_table_name = " + table);
   }
   OgrFeaturePtr feature(OGR_F_Create(OGR_L_GetLayerDefn(layer)));
   SetText(feature.get(), "f_table_catalog", "");
@@ -85,8 +109,11 @@ void WriteGeoPackageStyle(GDALDatasetH dataset, const GeoPackageStyle& style) {
   SetText(feature.get(), "description", style.description);
   SetText(feature.get(), "owner", "");
   SetText(feature.get(), "ui", "");
-  CheckOgr(OGR_L_CreateFeature(layer, feature.get()), std::string("Cannot write the style into ") + kStylesTable);
-  CheckOgr(OGR_L_SyncToDisk(layer), std::string("Cannot write the style into ") + kStylesTable);
+  const std::string doing = std::string("Cannot write the style into ") + kStylesTable;
+  statements.Before(doing);
+  statements.After(OGR_L_CreateFeature(layer, feature.get()) == OGRERR_NONE, doing);
+  statements.Before(doing);
+  statements.After(OGR_L_SyncToDisk(layer) == OGRERR_NONE, doing);
 }
 
 }  // namespace quaro::host::gdal

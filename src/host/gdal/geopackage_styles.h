@@ -19,11 +19,14 @@ struct GeoPackageStyle {
   std::string description;
 };
 
+class GeoPackageTransaction;
+
 // Makes the table when missing, replaces a style of that name for the
 // layer and makes it the layer's default, the layer's other styles kept
-// but no longer default. Written through the dataset as it stands, inside
-// a transaction the caller holds open. Raises quaro::Error with GDAL's
-// message when it can't.
-void WriteGeoPackageStyle(GDALDatasetH dataset, const GeoPackageStyle& style);
+// but no longer default. Written through the dataset as it stands; inside
+// the caller's transaction when given, each statement checked by it.
+// Raises quaro::Error with GDAL's message when it can't.
+void WriteGeoPackageStyle(GDALDatasetH dataset, const GeoPackageStyle& style,
+                          GeoPackageTransaction* transaction = nullptr);
 
 }  // namespace quaro::host::gdal

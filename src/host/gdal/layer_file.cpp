@@ -1,6 +1,12 @@
 #include "host/gdal/layer_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -44,25 +50,28 @@ std::string JsonText(const std::string& text) {
 
 std::string Number(double value) { return FormatDouble(value); }
 
+// Through a temporary file of a short name of its own beside it, so that
+// a name near the file system's limit still takes its file.
 void WriteWhole(const fs::path& path, const std::string& content) {
-  fs::path temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << content;
-    out.flush();
-    if (!out) {
-      // A full disk leaves no half-written temporary behind.
-      out.close();
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      throw Error(errc::kPathFileAccess, kErrorSource, "Cannot write " + path.string());
-    }
+  std::string temporary = (path.parent_path() / ".~XXXXXX.tmp").string();
+  const int descriptor = ::mkstemps(temporary.data(), 4);
+  if (descriptor < 0) throw Error(errc::kPathFileAccess, kErrorSource, "Cannot write " + path.string());
+  ::fchmod(descriptor, 0644);
+  std::string_view rest = content;
+  bool written = true;
+  while (written && !rest.empty()) {
+    const ssize_t count = ::write(descriptor, rest.data(), rest.size());
+    if (count < 0 && errno == EINTR) continue;
+    written = count > 0;
+    if (written) rest.remove_prefix(static_cast<std::size_t>(count));
   }
+  written = ::close(descriptor) == 0 && written;
   std::error_code error;
-  fs::rename(temporary, path, error);
-  if (error) {
-    fs::remove(temporary, error);
+  if (written) fs::rename(temporary, path, error);
+  if (!written || error) {
+    // A full disk leaves no half-written temporary behind.
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
     throw Error(errc::kPathFileAccess, kErrorSource, "Cannot write " + path.string());
   }
 }
@@ -159,10 +168,12 @@ void StoreGeoPackageStyle(const IFeatureClass& featureClass, const DataSource& s
                           const std::string& qml, const std::string& sld) {
   GDALDatasetH dataset = nullptr;
   OGRLayerH layer = nullptr;
+  GeoPackageTransaction* transaction = nullptr;
   GdalDatasetPtr opened;
   if (const auto* stored = dynamic_cast<const OgrFeatureClass*>(&featureClass); stored && stored->Store()->IsWritable()) {
     dataset = stored->Store()->Dataset();
     layer = stored->Store()->Layer();
+    transaction = stored->Store()->OuterTransaction();
   } else {
     opened = OpenVectorDataset(source.path, true);
     dataset = opened.get();
@@ -176,7 +187,7 @@ void StoreGeoPackageStyle(const IFeatureClass& featureClass, const DataSource& s
   style.styleName = styleName;
   style.qml = qml;
   style.sld = sld;
-  WriteGeoPackageStyle(dataset, style);
+  WriteGeoPackageStyle(dataset, style, transaction);
 }
 
 }  // namespace
@@ -200,10 +211,10 @@ void WriteLayerFile(const IFeatureLayer& layer, const std::string& path, const s
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (extension == ".shp") WriteWhole(fs::path(data).replace_extension(".qml"), QgisStyleXml(*renderer));
   if (IsGeoPackagePath(source.path) && featureClass) {
-    // A GeoPackage holds many layers: the style file beside it is named
-    // after the layer, as the reports are.
+    // A GeoPackage holds many layers: the style file beside it is named as
+    // the layer file is, after the GeoPackage and the layer.
     const std::string qml = QgisStyleXml(*renderer);
-    WriteWhole(fs::path(path).parent_path() / (layer.Name() + ".qml"), qml);
+    WriteWhole(fs::path(path).replace_extension(".qml"), qml);
     StoreGeoPackageStyle(*featureClass, source, layer.Name(), qml, StyleSld(layer.Name(), *renderer));
   }
 }

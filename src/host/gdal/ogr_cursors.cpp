@@ -65,14 +65,15 @@ OgrInsertCursor::~OgrInsertCursor() {
 }
 
 std::int64_t OgrInsertCursor::Insert(const Row& row) {
-  if (buffered_ && !inTransaction_ && !store_->InOuterTransaction() && store_->SupportsTransactions()) {
+  if (buffered_ && !inTransaction_ && !store_->OuterTransaction() && store_->SupportsTransactions()) {
     CheckOgr(GDALDatasetStartTransaction(store_->Dataset(), FALSE), "Cannot start writing to " + store_->Name());
     inTransaction_ = true;
   }
   OGRLayerH layer = store_->WritableLayer();
   OgrFeaturePtr feature(OGR_F_Create(OGR_L_GetLayerDefn(layer)));
   store_->FillFeature(feature.get(), row);
-  CheckOgr(OGR_L_CreateFeature(layer, feature.get()), "Cannot insert a row into " + store_->Name());
+  store_->BeforeWrite("Cannot insert a row into");
+  store_->AfterWrite(OGR_L_CreateFeature(layer, feature.get()) == OGRERR_NONE, "Cannot insert a row into");
   return OGR_F_GetFID(feature.get());
 }
 

@@ -9,6 +9,7 @@
 
 #include "host/gdal/raster/dataset_files.h"
 #include "host/gdal/gdal_error_trap.h"
+#include "host/gdal/geopackage_transaction.h"
 #include "host/gdal/geos_handles.h"
 #include "host/gdal/shapefile_field_names.h"
 #include "host/gdal/shapefile_records.h"
@@ -71,6 +72,7 @@ std::shared_ptr<OgrStore> OgrStore::Adopt(SharedGdalDataset dataset, OGRLayerH l
                                           const std::string& layerName) {
   auto store = std::make_shared<OgrStore>(ConstructionKey{}, std::move(dataset), layer, path, layerName, true);
   store->recordsChecked_ = true;  // made by us, and written by us only
+  store->nameGiven_ = !layerName.empty();
   return store;
 }
 
@@ -88,7 +90,7 @@ bool OgrStore::SourceExists() const {
   return std::filesystem::exists(path_, error);
 }
 
-std::string OgrStore::Name() const { return OGR_L_GetName(layer_); }
+std::string OgrStore::Name() const { return nameGiven_ ? layerName_ : std::string(OGR_L_GetName(layer_)); }
 
 std::vector<std::string> OgrStore::SourceFiles() const {
   return DatasetFileList(dataset_.get());
@@ -157,8 +159,11 @@ void OgrStore::AddField(const FieldDef& field) {
     throw Error(errc::kKeyExists, kErrorSource, "The table " + Name() + " already has a field " + stored);
   OgrFieldDefnPtr defn = FieldToOgr(field, stored);
   if (!defn) throw Error(errc::kInvalidProcedureCall, kErrorSource, "Cannot add a field of this type: " + field.name);
+  BeforeWrite("Cannot add a field to");
   CPLErrorReset();
-  CheckOgr(OGR_L_CreateField(WritableLayer(), defn.get(), FALSE), "Cannot add the field " + field.name);
+  const OGRErr added = OGR_L_CreateField(WritableLayer(), defn.get(), FALSE);
+  if (outer_) AfterWrite(added == OGRERR_NONE, "Cannot add a field to");
+  CheckOgr(added, "Cannot add the field " + field.name);
   OGRFeatureDefnH layerDefn = OGR_L_GetLayerDefn(layer_);
   std::string actual = OGR_Fld_GetNameRef(OGR_FD_GetFieldDefn(layerDefn, OGR_FD_GetFieldCount(layerDefn) - 1));
   givenNames_[actual] = field.name;
@@ -394,7 +399,21 @@ Envelope OgrStore::Extent() const {
 }
 
 void OgrStore::Sync() {
-  if (update_) OGR_L_SyncToDisk(layer_);
+  if (!update_) return;
+  BeforeWrite("Cannot write");
+  const OGRErr synced = OGR_L_SyncToDisk(layer_);
+  AfterWrite(synced == OGRERR_NONE || !outer_, "Cannot write");
+}
+
+void OgrStore::BeforeWrite(const char* doing) const {
+  if (outer_) outer_->EnsureOpen(doing + std::string(" ") + Name());
+}
+
+void OgrStore::AfterWrite(bool succeeded, const char* doing) const {
+  if (succeeded) return;
+  const std::string context = doing + std::string(" ") + Name();
+  if (outer_) outer_->Check(false, context);
+  ThrowGdalError(context);
 }
 
 }  // namespace quaro::host::gdal

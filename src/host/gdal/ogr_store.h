@@ -23,13 +23,16 @@ namespace quaro::host::gdal {
 
 using SharedGdalDataset = std::shared_ptr<std::remove_pointer_t<GDALDatasetH>>;
 
+class GeoPackageTransaction;
+
 class OgrStore {
  public:
   // layerName empty: the dataset's first layer.
   static std::shared_ptr<OgrStore> Open(const std::string& path, const std::string& layerName, bool update);
   // Takes over a dataset just created (opened for writing); layerName
   // names the layer in a container of several (GeoPackage), whose layers'
-  // stores may share the dataset.
+  // stores may share the dataset, and is the store's Name() even while the
+  // layer is written under another (a staged name).
   static std::shared_ptr<OgrStore> Adopt(SharedGdalDataset dataset, OGRLayerH layer, const std::string& path,
                                          const std::string& layerName = "");
 
@@ -56,9 +59,15 @@ class OgrStore {
   OGRLayerH WritableLayer();
   bool SupportsTransactions() const;
   // Set while the dataset's owner holds a transaction of its own open:
-  // writers then add to it instead of committing their own.
-  void SetInOuterTransaction(bool held) { inOuterTransaction_ = held; }
-  bool InOuterTransaction() const { return inOuterTransaction_; }
+  // writers then add to it, each write checked by it, instead of
+  // committing their own.
+  void SetOuterTransaction(std::shared_ptr<GeoPackageTransaction> transaction) { outer_ = std::move(transaction); }
+  GeoPackageTransaction* OuterTransaction() const { return outer_.get(); }
+  // Around each write: before it, raises when the outer transaction is no
+  // longer open; after it, raises (rolling the outer transaction back)
+  // when it failed. `doing` is followed by the store's name.
+  void BeforeWrite(const char* doing) const;
+  void AfterWrite(bool succeeded, const char* doing) const;
   GDALDatasetH Dataset() const { return dataset_.get(); }
 
   Row ToRow(OGRFeatureH feature) const;
@@ -114,7 +123,8 @@ class OgrStore {
   bool hasGeometry_ = false;
   bool isShapefile_ = false;
   bool recordsChecked_ = false;
-  bool inOuterTransaction_ = false;
+  bool nameGiven_ = false;  // Name() is layerName_, not the OGR layer's
+  std::shared_ptr<GeoPackageTransaction> outer_;
   std::uint64_t readings_ = 0;  // passes begun over the layer's features
   int firstAttribute_ = 1;
   std::vector<FieldDef> fields_;
