@@ -20,8 +20,8 @@ def layer_uri(path, name):
 
 
 def style_path(path, name):
-    """The .qml the run writes: beside a shapefile, named after the layer
-    in a GeoPackage's folder."""
+    """The .qml the run writes: named after a shapefile, or after a
+    GeoPackage and the layer (results.gpkg.sheds.qml)."""
     if _is_geopackage(path):
-        return os.path.join(os.path.dirname(path), name + ".qml")
+        return path + "." + name + ".qml"
     return os.path.splitext(path)[0] + ".qml"

@@ -18,6 +18,7 @@
 #include "engine/result_extras.h"
 #include "engine/run_outcome.h"
 #include "engine/execute_model_state.h"
+#include "engine/output_checks.h"
 #include "engine/output_staging.h"
 #include "engine/run_folder.h"
 #include "engine/run_lock.h"
@@ -140,6 +141,16 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   if (!request.impervious.empty()) {
     run.imperviousPath = CheckImperviousLayer(prompts_, application, map, request.impervious, *run.lcLayer);
     if (run.imperviousPath.empty()) throw RunStopped{};
+  }
+  if (!run.analysisLayer->FeatureClass()->IsJoined()) {
+    const host::IFeatureClass& units = *run.analysisLayer->FeatureClass();
+    const int key = units.FindField(run.analysisFieldName);
+    if (key >= 0) {
+      if (auto problem = OutputKeyFieldProblem(units.Field(key).name, IsGeoPackageName(shpName), AddNewFields())) {
+        prompts_.Message(*problem, 48, "Unit Field");
+        throw RunStopped{};
+      }
+    }
   }
   // Made before the long steps, so that an output folder the run can't
   // write in, or another run writing the same output, stops it at once.

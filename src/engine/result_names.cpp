@@ -17,6 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kShapefileParts[] = {".shp", ".shx", ".dbf", ".prj", ".cpg", ".qix", ".sbn", ".sbx", ".shp.aux.xml"};
+// What other programs make for a shapefile: indexes, GDAL's side file.
+constexpr const char* kMadeByOthers[] = {".qix", ".sbn", ".sbx", ".shp.aux.xml"};
 constexpr const char* kReportFiles[] = {".prm", ".met", ".lyr", ".qml", ".run.json"};
 
 // The first characters GDAL's GeoPackage driver refuses in a new layer's name.
@@ -54,6 +56,19 @@ std::string ReportStem(const std::string& outputFileName, const std::string& lay
   return ShapefileStem(outputFileName);
 }
 
+std::string ReportStemOfData(const std::vector<std::string>& sourceFiles, const std::string& datasetName,
+                             const std::string& layerName) {
+  for (const std::string& file : sourceFiles) {
+    if (IsGeoPackageName(file)) return ReportStem(file, datasetName);
+  }
+  for (const std::string& file : sourceFiles) {
+    std::string extension = fs::path(file).extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".shp") return ShapefileStem(file);
+  }
+  return layerName;
+}
+
 std::vector<std::string> ResultFileNames(const std::string& outputFileName, const std::string& layerName) {
   std::vector<std::string> names;
   if (!IsGeoPackageName(outputFileName)) {
@@ -64,6 +79,18 @@ std::vector<std::string> ResultFileNames(const std::string& outputFileName, cons
   for (const char* file : kReportFiles) {
     if (std::find(names.begin(), names.end(), stem + file) == names.end()) names.push_back(stem + file);
   }
+  return names;
+}
+
+std::vector<std::string> WrittenFileNames(const std::string& outputFileName, const std::string& layerName) {
+  std::vector<std::string> names = ResultFileNames(outputFileName, layerName);
+  if (IsGeoPackageName(outputFileName)) return names;
+  const std::string stem = ShapefileStem(outputFileName);
+  std::erase_if(names, [&](const std::string& name) {
+    for (const char* part : kMadeByOthers)
+      if (name == stem + part) return true;
+    return false;
+  });
   return names;
 }
 

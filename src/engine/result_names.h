@@ -30,11 +30,19 @@ std::optional<std::string> GeoPackageTableNameProblem(const std::string& name);
 // ("results.gpkg.sheds").
 std::string ReportStem(const std::string& outputFileName, const std::string& layerName);
 
+// The report stem of data read from those files (a shapefile's parts, or
+// a GeoPackage, whose layer is datasetName); for data of no such file, the
+// map layer's name.
+std::string ReportStemOfData(const std::vector<std::string>& sourceFiles, const std::string& datasetName,
+                             const std::string& layerName);
+
 // The files a result of that output and layer name consists of, and that a
 // new result replaces: a shapefile's parts (the indexes and side files
 // other programs make for it included) and the files named after the
 // report stem.
 std::vector<std::string> ResultFileNames(const std::string& outputFileName, const std::string& layerName);
+// Those of them that a run writes (the others it only removes).
+std::vector<std::string> WrittenFileNames(const std::string& outputFileName, const std::string& layerName);
 
 // A hidden name of a fixed length for that key: ".quaro-" and 16 hex digits.
 std::string HiddenName(std::string_view key);

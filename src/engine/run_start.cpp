@@ -8,6 +8,7 @@
 #include "engine/class_table_target.h"
 #include "engine/cls_is_execute_model.h"
 #include "engine/grid_units.h"
+#include "engine/output_checks.h"
 #include "engine/output_clash.h"
 #include "engine/output_staging.h"
 #include "engine/run_folder.h"
@@ -88,6 +89,11 @@ bool ChoicesHold(const RunStartRequest& request, ui::Prompts& prompts) {
     if (auto problem = ClassTableProblem(request.parameters.classTable, request.outputFolder)) {
       return Refuse(prompts, *problem, "Class Table");
     }
+  }
+  const OutputPlace place{request.outputFolder, request.outputFileName, request.layerName,
+                          request.parameters.classTable};
+  if (auto problem = OutputPlaceProblem(place)) {
+    return Refuse(prompts, *problem, IsGeoPackageName(request.outputFileName) ? "Output GeoPackage" : "Output Shapefile");
   }
   if (host::MapPtr map = request.application.Document().FocusMap()) {
     const std::vector<RunInput> inputs = InputsOf(request.parameters, *map);

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "engine/result_names.h"
 #include "errors/trap.h"
 #include "ui/prompts.h"
 #include "util/error.h"
@@ -101,7 +102,9 @@ std::optional<std::vector<ParamLayer>> frmISTParams::ListParamLayers(const std::
       if (!featureClass) continue;
       std::string folder = featureClass->WorkspacePath();
       if (folder.empty() || folder.back() != kSeparator) folder += kSeparator;
-      if (IsFile(folder + layer->Name() + "." + fileType)) found.push_back({layer->Name(), folder});
+      const std::string stem =
+          engine::ReportStemOfData(featureClass->SourceFiles(), featureClass->Name(), layer->Name());
+      if (IsFile(folder + stem + "." + fileType)) found.push_back({layer->Name(), folder, stem});
     }
     return found;
   } catch (...) {
@@ -151,7 +154,8 @@ void frmISTParams::cboSelLayers_Click() {
     lstSelLayers_->setCurrentRow(position);
     if (position < 0) return;
     const std::string name = cboSelLayers_->currentText().toStdString();
-    const std::string path = lstSelLayers_->currentItem()->text().toStdString() + name + "." + fileType_;
+    const std::string stem = position < static_cast<int>(paramLayers_.size()) ? paramLayers_[position].stem : name;
+    const std::string path = lstSelLayers_->currentItem()->text().toStdString() + stem + "." + fileType_;
     txtTParams_->setPlainText(QString::fromUtf8(ReadWhole(path)));
     setWindowTitle(QString::fromStdString((fileType_ == "met" ? "QUARO Metadata for " : "QUARO Parameters for ") +
                                           name + ".shp"));
@@ -176,7 +180,9 @@ void frmISTParams::m_pActiveViewEvents_ItemRenamed(const std::string& newName, c
       if (shown == oldName) shown = newName;
       Form_Activate();
       if (!isVisible()) return;
-      const auto kept = std::find(paramLayers_.begin(), paramLayers_.end(), ParamLayer{shown, folder});
+      const auto kept = std::find_if(paramLayers_.begin(), paramLayers_.end(), [&](const ParamLayer& layer) {
+        return layer.name == shown && layer.folder == folder;
+      });
       const int position = static_cast<int>(kept - paramLayers_.begin());
       if (kept == paramLayers_.end() || position == cboSelLayers_->currentIndex()) return;
       cboSelLayers_->setCurrentIndex(position);

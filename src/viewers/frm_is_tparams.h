@@ -29,6 +29,7 @@ inline constexpr const char* kTParamsModule = "frmISTParams";
 struct ParamLayer {
   std::string name;
   std::string folder;  // ends in the path separator
+  std::string stem;    // what its reports are named after (ReportStemOfData)
   bool operator==(const ParamLayer&) const = default;
 };
 

@@ -85,19 +85,20 @@ TEST_F(GeoPackageOutput, LayerHoldsTheShapefileRunsFiguresAndTheStyleQgisReads) 
   ASSERT_EQ(packaged.exitCode, 0) << packaged.err;
   EXPECT_EQ(packaged.out, geoPackage.string() + "\n");
   EXPECT_EQ(Check({"compare", shapefile.string(), geoPackage.string(), "units_is", "UID", "UNIT_IDENTIFIER",
-                   (folder / "units_is.qml").string()}),
+                   (folder / "results.gpkg.units_is.qml").string()}),
             "ok\n");
 
-  // Beside the GeoPackage, named after the layer: the reports, the layer
-  // file, the style and the run record; nothing else.
+  // Beside the GeoPackage, named after it and the layer: the reports, the
+  // layer file, the style and the run record; nothing else.
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path().filename().string());
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"results.gpkg", "units_is.lyr", "units_is.met", "units_is.prm",
-                                             "units_is.qml", "units_is.run.json"}));
+  EXPECT_EQ(files, (std::vector<std::string>{"results.gpkg", "results.gpkg.units_is.lyr", "results.gpkg.units_is.met",
+                                             "results.gpkg.units_is.prm", "results.gpkg.units_is.qml",
+                                             "results.gpkg.units_is.run.json"}));
   // The metadata report names the key field whole.
-  EXPECT_TRUE(Contains(ReadFile(folder / "units_is.met"), "Attribute_Label: UNIT_IDENTIFIER\r\n"));
-  const std::string layerFile = ReadFile(folder / "units_is.lyr");
+  EXPECT_TRUE(Contains(ReadFile(folder / "results.gpkg.units_is.met"), "Attribute_Label: UNIT_IDENTIFIER\r\n"));
+  const std::string layerFile = ReadFile(folder / "results.gpkg.units_is.lyr");
   EXPECT_TRUE(Contains(layerFile, "\"dataSource\": \"results.gpkg\"")) << layerFile;
   EXPECT_TRUE(Contains(layerFile, "\"layerName\": \"units_is\"")) << layerFile;
 }
@@ -127,7 +128,7 @@ TEST_F(GeoPackageOutput, ExistingGeoPackageKeepsItsOtherLayersAndARerunReplacesO
   const fs::path plain = Root() / "shared_plain" / "high.shp";
   ASSERT_EQ(Run(Fixture("units.shp"), "UID", plain, {}, "High").exitCode, 0);
   EXPECT_EQ(Check({"compare", plain.string(), geoPackage.string(), "result", "UID", "UNIT_IDENTIFIER",
-                   (geoPackage.parent_path() / "result.qml").string()}),
+                   (geoPackage.parent_path() / "shared.gpkg.result.qml").string()}),
             "ok\n");
 }
 
@@ -158,14 +159,15 @@ TEST_F(GeoPackageOutput, LayerFilesThatWouldReplaceAnInputShapefilesStyleAreRefu
   const fs::path folder = Root() / "styled";
   fs::create_directories(folder);
   for (const char* part : {".shp", ".shx", ".dbf", ".prj"})
-    fs::copy_file(Fixture(std::string("units") + part), folder / (std::string("units") + part));
+    fs::copy_file(Fixture(std::string("units") + part), folder / (std::string("out.gpkg.units") + part));
   const std::string style = "<qgis><renderer-v2 type=\"singleSymbol\"/></qgis>\n";
-  WriteFile(folder / "units.qml", style);
-  ProcessResult r = Run((folder / "units.shp").string(), "UID", folder / "out.gpkg", {"--layer-name", "units"});
+  WriteFile(folder / "out.gpkg.units.qml", style);
+  ProcessResult r =
+      Run((folder / "out.gpkg.units.shp").string(), "UID", folder / "out.gpkg", {"--layer-name", "units"});
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_TRUE(Contains(r.out + r.err, "The output would overwrite " + (folder / "units.qml").string()))
+  EXPECT_TRUE(Contains(r.out + r.err, "The output would overwrite " + (folder / "out.gpkg.units.qml").string()))
       << r.out << r.err;
-  EXPECT_EQ(ReadFile(folder / "units.qml"), style);
+  EXPECT_EQ(ReadFile(folder / "out.gpkg.units.qml"), style);
   EXPECT_FALSE(fs::exists(folder / "out.gpkg"));
 }
 
@@ -175,7 +177,7 @@ TEST_F(GeoPackageOutput, FailedRunLeavesTheOldResultLayerAndItsFilesAsTheyWere) 
   ASSERT_EQ(Run(Fixture("units.shp"), "UID", geoPackage, {"--layer-name", "result"}).exitCode, 0);
   const std::string rows = Check({"dump", geoPackage.string(), "result"});
   const std::string layers = Check({"layers", geoPackage.string()});
-  const std::string report = ReadFile(folder / "result.prm");
+  const std::string report = ReadFile(folder / "kept.gpkg.result.prm");
 
   // A set without a coefficient for class 82 stops the run once the output
   // is under way; "High" changes every figure, should any be written.
@@ -185,13 +187,13 @@ TEST_F(GeoPackageOutput, FailedRunLeavesTheOldResultLayerAndItsFilesAsTheyWere) 
   EXPECT_TRUE(Contains(failed.err, "for the land cover class 82!")) << failed.err;
   EXPECT_EQ(Check({"dump", geoPackage.string(), "result"}), rows);
   EXPECT_EQ(Check({"layers", geoPackage.string()}), layers);
-  EXPECT_EQ(ReadFile(folder / "result.prm"), report);
+  EXPECT_EQ(ReadFile(folder / "kept.gpkg.result.prm"), report);
 
   // A GeoPackage the failed run would have made isn't left behind.
   const fs::path fresh = folder / "fresh.gpkg";
   EXPECT_EQ(Run(Fixture("units.shp"), "UID", fresh, {}, "Medium", "Test without 82").exitCode, 1);
   EXPECT_FALSE(fs::exists(fresh));
-  EXPECT_FALSE(fs::exists(folder / "fresh.prm"));
+  EXPECT_FALSE(fs::exists(folder / "fresh.gpkg.fresh.prm"));
 }
 
 // The class table's columns as OGR and SQLite see them, the unit's as
@@ -230,8 +232,9 @@ TEST_F(GeoPackageOutput, ClassTableInTheOutputGeoPackageHoldsTheCsvRowsBesideThe
   for (const auto& entry : fs::directory_iterator(geoPackage.parent_path()))
     files.push_back(entry.path().filename().string());
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"results.gpkg", "units_is.lyr", "units_is.met", "units_is.prm",
-                                             "units_is.qml", "units_is.run.json"}));
+  EXPECT_EQ(files, (std::vector<std::string>{"results.gpkg", "results.gpkg.units_is.lyr", "results.gpkg.units_is.met",
+                                             "results.gpkg.units_is.prm", "results.gpkg.units_is.qml",
+                                             "results.gpkg.units_is.run.json"}));
 }
 
 TEST_F(GeoPackageOutput, ClassTableInAnotherGeoPackageKeepsItsOtherLayersAndARerunReplacesIt) {

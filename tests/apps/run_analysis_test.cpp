@@ -288,7 +288,9 @@ TEST_F(RunAnalysis, OutputFieldsHaveTheSchemaWidthsAndTheStyleHasThreeClasses) {
 TEST_F(RunAnalysis, ReportsFollowTheRunLineForLine) {
   ProcessResult r = Run("reports.shp", {"--scenario", Fixture("dev.shp") + "=Low Intensity", "--layer-name", "Result"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  std::vector<std::string> prm = Lines(ReadFile(out_.parent_path() / "Result.prm"));
+  // Named after the shapefile, not the layer.
+  EXPECT_FALSE(fs::exists(out_.parent_path() / "Result.prm"));
+  std::vector<std::string> prm = Lines(ReadFile(out_.parent_path() / "reports.prm"));
   std::vector<std::string> expected = {
       "",
       "  Output Layer Name: Result",
@@ -316,7 +318,7 @@ TEST_F(RunAnalysis, ReportsFollowTheRunLineForLine) {
   EXPECT_EQ(prm[0].rfind("Quarolin run: ", 0), 0u) << prm[0];
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(prm[i + 1], expected[i]) << "line " << i + 2;
 
-  const std::string met = ReadFile(out_.parent_path() / "Result.met");
+  const std::string met = ReadFile(out_.parent_path() / "reports.met");
   std::vector<std::string> lines = Lines(met);
   for (const char* head : {"Identification_Information:", "Data_Quality_Information:",
                            "Spatial_Data_Organization_Information:", "Spatial_Reference_Information:",

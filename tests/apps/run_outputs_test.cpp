@@ -71,7 +71,7 @@ TEST_F(RunOutputs, AddedFieldsAndClassTableMatchAnIndependentCount) {
     ExpectTempEmpty();
     // Nothing of the staging is left beside the result.
     for (const auto& entry : fs::directory_iterator(out_.parent_path()))
-      EXPECT_NE(entry.path().filename().string().rfind(".quaro-partial-", 0), 0u) << entry.path();
+      EXPECT_NE(entry.path().filename().string().rfind(".quaro-", 0), 0u) << entry.path();
   }
 }
 

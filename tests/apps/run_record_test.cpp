@@ -211,8 +211,8 @@ TEST_F(RunRecord, RerunFromAnotherFolderWithAnotherOutGivesTheSameAttributeValue
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const ProcessResult first = RunQuaro(arguments, root.path().string());
     ASSERT_EQ(first.exitCode, 0) << first.err;
-    const std::string layer = c.name == std::string("scenario_and_where") ? "Some Sheds" : base;
-    const Json record = ReadRecord(outputs / (layer + ".run.json"));
+    // Named after the output, whatever the layer's name.
+    const Json record = ReadRecord(outputs / (base + ".run.json"));
     ASSERT_TRUE(record.contains("rerun")) << record.dump(2);
     std::vector<std::string> rerun = record.at("rerun");
     ASSERT_EQ(rerun.at(0), "run");

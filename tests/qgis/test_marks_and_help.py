@@ -120,10 +120,10 @@ class ResultLayerTest(unittest.TestCase):
             # --out, --layer-name, what QGIS is to open, the style file quaro writes
             ("/out/sheds_is.shp", "", "/out/sheds_is.shp", "/out/sheds_is.qml"),
             ("/out/sheds_is.shp", "Impervious sheds", "/out/sheds_is.shp", "/out/sheds_is.qml"),
-            ("/out/results.gpkg", "", "/out/results.gpkg|layername=results", "/out/results.qml"),
+            ("/out/results.gpkg", "", "/out/results.gpkg|layername=results", "/out/results.gpkg.results.qml"),
             ("/out/results.gpkg", "Impervious sheds", "/out/results.gpkg|layername=Impervious sheds",
-             "/out/Impervious sheds.qml"),
-            ("/out/run.2024.GPKG", "", "/out/run.2024.GPKG|layername=run.2024", "/out/run.2024.qml"),
+             "/out/results.gpkg.Impervious sheds.qml"),
+            ("/out/run.2024.GPKG", "", "/out/run.2024.GPKG|layername=run.2024", "/out/run.2024.GPKG.run.2024.qml"),
         ]
         for out, given, uri, style in cases:
             with self.subTest(out=out, given=given):

@@ -336,7 +336,7 @@ class ProviderInQgisTest(unittest.TestCase):
 
                 # QGIS takes a GeoPackage layer's style from its layer_styles
                 # row before any file: this shows the style is the layer's.
-                style = ElementTree.parse(os.path.join(self.work, name + ".qml")).getroot()
+                style = ElementTree.parse(out + "." + name + ".qml").getroot()
                 self.assertEqual([rule.label() for rule in layer.renderer().rootRule().children()],
                                  [rule.get("label") for rule in style.iter("rule")])
 

@@ -45,7 +45,7 @@ TEST(GeoPackageRollback, CancelledRunLeavesTheGeoPackageAndItsFilesByteForByte) 
     run.prompts.Clear();
     const auto before = FolderBytes(run.OutFolder());
     ASSERT_EQ(before.count("result.gpkg"), 1u);
-    ASSERT_EQ(before.count("result.lyr"), 1u);
+    ASSERT_EQ(before.count("result.gpkg.result.lyr"), 1u);
     std::string where = "never";
     EXPECT_FALSE(run.Run(CancelAt(fraction, &where), "result.gpkg")) << "cancelled at " << where;
     EXPECT_TRUE(run.TempEmpty());

@@ -133,7 +133,7 @@ TEST(EngineFaults, OutputFolderMadeReadOnlyMidRunStopsTheRun) {
   // The run could not even tidy its hidden staging folder away in a
   // read-only folder; what the user sees is as it was.
   auto after = FolderBytes(out);
-  std::erase_if(after, [](const auto& entry) { return entry.first.rfind(".quaro-partial-", 0) == 0; });
+  std::erase_if(after, [](const auto& entry) { return entry.first.rfind(".quaro-", 0) == 0; });
   EXPECT_EQ(after, before) << "made read-only at " << where;
   // The next run into that output clears it.
   EXPECT_TRUE(run.Run());

@@ -94,7 +94,7 @@ void RunFixture::ExpectStoppedCleanly(const QuaroResult& result) const {
   // of it may stay beside the output either.
   for (const std::string& file : OutputFiles()) {
     EXPECT_NE(fs::path(file).extension(), ".tmp") << "a half-written file was left: " << file;
-    EXPECT_NE(file.rfind(".quaro-partial-", 0), 0u) << "the staged result was left: " << file;
+    EXPECT_NE(file.rfind(".quaro-", 0), 0u) << "the staged result was left: " << file;
   }
 }
 

@@ -160,7 +160,7 @@ TEST_F(DesktopRunTest, GeoPackageChosenInTheBrowserTakesTheResultAndTheViewerFin
   EXPECT_EQ(output->FeatureClass()->Name(), "all");
   EXPECT_GT(output->FeatureClass()->RowCount(), 0);
   EXPECT_TRUE(output->Renderer().has_value());
-  for (const char* file : {"all.gpkg", "all.prm", "all.met", "all.lyr", "all.qml"})
+  for (const char* file : {"all.gpkg", "all.gpkg.all.prm", "all.gpkg.all.met", "all.gpkg.all.lyr", "all.gpkg.all.qml"})
     EXPECT_TRUE(fs::exists(results / file)) << file;
   EXPECT_FALSE(fs::exists(results / "all.shp"));
 
@@ -170,7 +170,7 @@ TEST_F(DesktopRunTest, GeoPackageChosenInTheBrowserTakesTheResultAndTheViewerFin
   auto& layers = Child<QComboBox>(viewer, "cboSelLayers");
   ASSERT_EQ(layers.count(), 1) << prompts.Describe();
   EXPECT_EQ(layers.itemText(0), "all");
-  const QString report = QString::fromStdString(quaro::test::ReadFile(results / "all.prm"));
+  const QString report = QString::fromStdString(quaro::test::ReadFile(results / "all.gpkg.all.prm"));
   EXPECT_EQ(Child<QPlainTextEdit>(viewer, "txtTParams").toPlainText(), QString(report).replace("\r\n", "\n"));
 }
 

@@ -90,6 +90,8 @@ class BufferedFile {
   std::size_t Write(const void* data, std::size_t size, std::size_t count) {
     if (failed_ || size == 0) return 0;
     const std::size_t bytes = size * count;
+    // GDAL writes nothing from no buffer at times.
+    if (bytes == 0) return count;
     const bool joins = length_ > 0 && position_ >= start_ && position_ <= start_ + length_ &&
                        position_ - start_ + bytes <= kBufferBytes;
     if (!joins) {

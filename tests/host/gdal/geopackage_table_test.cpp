@@ -60,6 +60,7 @@ TEST(GeoPackageTables, TableCommitsWithTheLayerReplacesItsNamesakeAndRollsBackWh
     EXPECT_THROW(output->CreateTable("CLASSES", TableFields()), Error);
     table.reset();
     output->Commit();
+    PutGeoPackageTablesInPlace(path.string(), output->StagedTables());
   }
   test::OgrLayerContent classes = test::ReadOgrLayer(path, "classes");
   EXPECT_EQ(classes.fieldNames, (std::vector<std::string>{"unit", "name", "area"}));
@@ -78,6 +79,9 @@ TEST(GeoPackageTables, TableCommitsWithTheLayerReplacesItsNamesakeAndRollsBackWh
     std::unique_ptr<IOutputContainer> output = OpenGeoPackageOutput(path.string());
     AddRows(*output->CreateTable("classes", TableFields()), {{7, "Water"}});
     output->Commit();
+    // Committed under its staged name: the table it replaces is as it was.
+    EXPECT_EQ(test::ReadOgrLayer(path, "classes").rows.size(), 2u);
+    PutGeoPackageTablesInPlace(path.string(), output->StagedTables());
   }
   EXPECT_EQ(test::ReadOgrLayer(path, "classes").rows, (std::vector<std::vector<std::string>>{{"7", "Water", "3.5"}}));
   EXPECT_TRUE(test::ReadOgrLayer(path, "result").rows.empty());  // the layer is still there, empty as made
