@@ -173,7 +173,7 @@ std::unique_ptr<OutputStaging> OutputStaging::Claim(std::string outputFolder, st
   auto claimed = std::make_unique<OutputStaging>(Key{}, std::move(outputFolder), std::move(outputFileName),
                                                  std::move(layerName), factory, output, staging);
   claimed->Recover();
-  claimed->Reserve();
+  claimed->Reserve(kReserveBytes);
   return claimed;
 }
 
@@ -228,23 +228,28 @@ void OutputStaging::Recover() {
   for (const std::string& name : entries) ::unlinkat(staging_, name.c_str(), 0);
 }
 
-void OutputStaging::Reserve() {
-  const int descriptor = ::openat(staging_, kReserve, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+void OutputStaging::Reserve(std::uintmax_t bytes) {
+  const int descriptor = ::openat(staging_, kReserve, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   if (descriptor < 0) Raise(errc::kPathFileAccess, "The result can't be staged", folder_, errno);
-  int reserved = ::posix_fallocate(descriptor, 0, kReserveBytes);
+  struct stat info {};
+  const off_t from = ::fstat(descriptor, &info) == 0 ? info.st_size : 0;
+  const off_t size = from + static_cast<off_t>(bytes);
+  int reserved = ::posix_fallocate(descriptor, from, static_cast<off_t>(bytes));
   if (reserved == EOPNOTSUPP || reserved == EINVAL) {
     // A file system that can't allocate ahead gets the bytes written.
     const std::vector<char> zeros(1 << 16, 0);
     reserved = 0;
-    for (off_t done = 0; done < kReserveBytes && reserved == 0; done += static_cast<off_t>(zeros.size())) {
-      if (::write(descriptor, zeros.data(), zeros.size()) < 0) reserved = errno;
+    for (off_t done = from; done < size && reserved == 0; done += static_cast<off_t>(zeros.size())) {
+      const std::size_t count = static_cast<std::size_t>(std::min<off_t>(size - done, zeros.size()));
+      if (::pwrite(descriptor, zeros.data(), count, done) < 0) reserved = errno;
     }
     if (reserved == 0 && ::fsync(descriptor) != 0) reserved = errno;
   }
   ::close(descriptor);
   if (reserved != 0) {
-    ::unlinkat(staging_, kReserve, 0);
-    Raise(errc::kPathFileAccess, "The result can't be staged: the output folder lacks room", folder_, reserved);
+    Raise(errc::kPathFileAccess,
+          "The result can't be put in place: the disk holding the output folder lacks the room it takes", folder_,
+          reserved);
   }
 }
 
@@ -350,6 +355,13 @@ void OutputStaging::Commit(host::IOutputContainer* result, host::IOutputContaine
   for (host::IOutputContainer* made : {classTables, result})
     if (made && made->Made()) plan.madeContainers.push_back(made->Path());
 
+  // The room the tables' journals will take, claimed while nothing is
+  // committed: a disk that lacks it stops the run with the earlier result
+  // as it was, never half way.
+  std::uintmax_t room = 0;
+  for (host::IOutputContainer* tablesOf : {classTables, result})
+    if (tablesOf) room += tablesOf->RoomToPutInPlace();
+  Reserve(room);
   // Written whole before any table is committed, so that a start after a
   // kill knows the staged tables it must drop.
   WriteControlFile(kPrepared, CommitPlanText(plan));

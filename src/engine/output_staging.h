@@ -9,6 +9,7 @@
 // journaled commit and undoes anything else a killed run left.
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -72,7 +73,8 @@ class OutputStaging {
   // What a killed run left in the folder: its decided commit completed,
   // its staged tables dropped, its files removed.
   void Recover();
-  void Reserve();
+  // Sets aside `bytes` on the disk (beyond what is set aside already).
+  void Reserve(std::uintmax_t bytes);
   void Pause() const;
   void WriteControlFile(const char* name, const std::string& text) const;
 

@@ -3,6 +3,7 @@
 // Workspaces: a folder opened as a shapefile workspace (shapefiles and
 // dBASE tables) or as a raster workspace (raster datasets).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,9 @@ class IOutputContainer : public IWorkspace {
   // it back; after Commit, OpenFeatureClass and OpenTable read the file.
   virtual void Commit() = 0;
   virtual std::vector<StagedTable> StagedTables() const = 0;
+  // Before Commit: the room on the disk that putting the staged tables in
+  // place will take (the journal of the tables they replace), in bytes.
+  virtual std::uintmax_t RoomToPutInPlace() const = 0;
   // After Commit, for a result that doesn't go in place: the staged tables
   // go again (a GeoPackage the run made, whole). Raises when it can't.
   virtual void DropStaged() = 0;

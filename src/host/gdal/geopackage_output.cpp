@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <cpl_error.h>
+#include <sqlite3.h>
 
 #include "host/gdal/gdal_data_source.h"
 #include "host/gdal/geopackage_transaction.h"
@@ -84,6 +85,25 @@ void Execute(GeoPackageTransaction& transaction, GDALDatasetH dataset, const std
   OGRLayerH result = GDALDatasetExecuteSQL(dataset, sql.c_str(), nullptr, nullptr);
   if (result) GDALDatasetReleaseResultSet(dataset, result);
   transaction.Check(CPLGetLastErrorType() < CE_Failure, doing);
+}
+
+// The bytes of a table's pages with those of its indexes and its spatial
+// index: what replacing it writes into SQLite's journal.
+std::uintmax_t TableBytes(sqlite3* database, const std::string& table) {
+  static constexpr const char* kSql =
+      "SELECT COALESCE(SUM(pgsize), 0) FROM dbstat WHERE name IN "
+      "(SELECT name FROM sqlite_master WHERE tbl_name = ?1 COLLATE NOCASE) "
+      "OR name LIKE 'rtree^_' || ?1 || '^_%' ESCAPE '^'";
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(database, kSql, -1, &statement, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(statement);
+    return 0;
+  }
+  std::uintmax_t bytes = 0;
+  sqlite3_bind_text(statement, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(statement) == SQLITE_ROW) bytes = static_cast<std::uintmax_t>(sqlite3_column_int64(statement, 0));
+  sqlite3_finalize(statement);
+  return bytes;
 }
 
 void DeleteLayer(GeoPackageTransaction& transaction, GDALDatasetH dataset, int index, const std::string& doing) {
@@ -191,6 +211,19 @@ class GeoPackageOutput final : public IOutputContainer {
   }
 
   std::vector<StagedTable> StagedTables() const override { return staged_; }
+
+  std::uintmax_t RoomToPutInPlace() const override {
+    if (!transaction_) return 0;
+    // Each page journaled with its number and checksum; the metadata the
+    // renames change, in a few pages more.
+    constexpr std::uintmax_t kMetadataBytes = 256 * 1024;
+    std::uintmax_t bytes = kMetadataBytes;
+    for (const StagedTable& table : staged_) {
+      const std::uintmax_t pages = TableBytes(transaction_->Database(), table.final);
+      bytes += pages + pages / 64;
+    }
+    return bytes;
+  }
 
   void DropStaged() override {
     if (!committed_) throw Error(errc::kInvalidProcedureCall, kErrorSource, "The output " + path_ + " is not committed");

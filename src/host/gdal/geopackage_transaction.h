@@ -42,6 +42,7 @@ class GeoPackageTransaction {
   void Rollback();
 
   const std::string& Path() const { return path_; }
+  sqlite3* Database() const { return database_; }
 
  private:
   enum class State { Open, Committed, Ended };

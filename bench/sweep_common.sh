@@ -1,0 +1,100 @@
+# Shared by bench/kill_sweep and bench/full_disk_sweep (sourced, not run):
+# the build, the data, and for each output kind the earlier result, the new
+# run that replaces it, and a later start on that output.
+#
+# Output kinds: shapefile, geopackage (a layer beside another one),
+# csv (a shapefile with a --class-table CSV), classtable-gpkg (a shapefile
+# with its class table in another GeoPackage that holds a table of its
+# own), store (`quaro coefficients import` into a store).
+
+sweep_kinds_all="shapefile geopackage csv classtable-gpkg store"
+
+# Builds quaro (Release) unless a build was named; sets $quaro.
+sweep_build() {
+  local root=$1 build=$2 log=$3
+  if [ -z "$build" ]; then
+    build=$root/build/engine/release
+    echo "building quaro (Release) in $build" >&2
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUARO_SANITIZE=OFF -DQUARO_TESTS=OFF -DQUARO_BENCH=ON \
+      "-DCMAKE_CXX_FLAGS=-Wno-stringop-overflow -Wno-restrict -Wno-array-bounds" > "$log" \
+      || { cat "$log"; exit 1; }
+    cmake --build "$build" -j 4 --target quaro quaro_gen > "$log" || { tail -30 "$log"; exit 1; }
+  fi
+  build=$(cd "$build" && pwd)
+  [ -x "$build/bin/quaro" ] || { echo "no $build/bin/quaro" >&2; exit 1; }
+  quaro=$build/bin/quaro
+  quaro_gen=$build/bin/quaro_gen
+}
+
+# The units and grid the runs read (S's grid, $1 units), made once; sets $data.
+sweep_data() {
+  local root=$1 units=$2
+  data=$root/bench/data/sweep-$units
+  if [ ! -f "$data/landcover.tif" ] || [ ! -f "$data/units.shp" ]; then
+    [ -x "$quaro_gen" ] || { echo "no $quaro_gen to make the sweep's data" >&2; exit 1; }
+    echo "generating $units units in $data" >&2
+    mkdir -p "$data"
+    "$quaro_gen" S "$data" "$units" >&2
+  fi
+  printf 'Value,ClassName,High,Medium,Low\n11,Open Water,1,1,1\n21,Developed Open Space,20,12,6\n' > "$data/set.csv"
+}
+
+# quaro run into OUT with the coefficient and options given; an installation of its own under $sweep_work.
+sweep_run() {
+  local out=$1 coefficient=$2
+  shift 2
+  "$quaro" run --install-dir "$sweep_work/install" --analysis "$data/units.shp" --field UNIT_ID \
+    --landcover "$data/landcover.tif" --units Meters --set "NLCD 2001-2019" --coefficient "$coefficient" \
+    --quiet --yes "$@"
+}
+
+# The options of each kind's run, OUT its folder.
+sweep_options() {
+  local kind=$1 out=$2
+  case $kind in
+    shapefile) echo "--out $out/r.shp" ;;
+    geopackage) echo "--out $out/r.gpkg --layer-name r" ;;
+    csv) echo "--out $out/r.shp --class-table $out/classes.csv" ;;
+    classtable-gpkg) echo "--out $out/r.shp --class-table $out/tables.gpkg:classes" ;;
+  esac
+}
+
+# The earlier result in OUT (empty), made with the Medium coefficient.
+sweep_earlier() {
+  local kind=$1 out=$2
+  mkdir -p "$sweep_work/install/etc"
+  cp "$sweep_root/data/etc/isprops.xml" "$sweep_work/install/etc/"
+  case $kind in
+    store)
+      cp "$sweep_root/data/etc/isprops.xml" "$out/isprops.xml"
+      return ;;
+    geopackage) ogr2ogr -f GPKG "$out/r.gpkg" "$data/units.shp" -nln other ;;
+    classtable-gpkg) ogr2ogr -f GPKG "$out/tables.gpkg" "$data/units.dbf" -nln keep ;;
+  esac
+  # shellcheck disable=SC2046  # the options are words without blanks
+  sweep_run "$out" Medium $(sweep_options "$kind" "$out") > /dev/null
+}
+
+# The run that replaces it (High: every figure changes); its status.
+sweep_new() {
+  local kind=$1 out=$2
+  if [ "$kind" = store ]; then
+    "$quaro" coefficients --store "$out/isprops.xml" import "$data/set.csv" --name "Sweep set"
+    return
+  fi
+  # shellcheck disable=SC2046
+  sweep_run "$out" High $(sweep_options "$kind" "$out")
+}
+
+# A later start on that output that stops by design after it has taken the
+# output's staging folder (a scenario class the set lacks): it completes or
+# undoes what a killed run left and changes nothing else.
+sweep_later_start() {
+  local kind=$1 out=$2
+  [ "$kind" = store ] && return 0
+  # shellcheck disable=SC2046
+  sweep_run "$out" High $(sweep_options "$kind" "$out") --scenario "$data/units.shp=99" > /dev/null 2>&1 || true
+}
+
+sweep_bytes() { /usr/bin/python3 "$sweep_root/bench/sweep_check.py" bytes "$1"; }
+sweep_digest() { /usr/bin/python3 "$sweep_root/bench/sweep_check.py" digest "$1"; }
