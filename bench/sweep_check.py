@@ -41,9 +41,13 @@ def files(folder):
 
 
 def geopackage_dump(path):
+    """Its schema and rows as a set of statements: a table's AUTOINCREMENT
+    counter and the order in which its triggers were made again are left out."""
     connection = sqlite3.connect("file:" + path + "?mode=ro&immutable=1", uri=True)
     try:
-        return "\n".join(TIME.sub("TIME", line) for line in connection.iterdump())
+        lines = (TIME.sub("TIME", line) for line in connection.iterdump())
+        return "\n".join(sorted(line for line in lines if not line.startswith("INSERT INTO \"sqlite_sequence\"")
+                                and not line.startswith("INSERT INTO sqlite_sequence")))
     finally:
         connection.close()
 

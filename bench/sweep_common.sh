@@ -39,24 +39,26 @@ sweep_data() {
   printf 'Value,ClassName,High,Medium,Low\n11,Open Water,1,1,1\n21,Developed Open Space,20,12,6\n' > "$data/set.csv"
 }
 
-# quaro run into OUT with the coefficient and options given; an installation of its own under $sweep_work.
-sweep_run() {
-  local out=$1 coefficient=$2
-  shift 2
-  "$quaro" run --install-dir "$sweep_work/install" --analysis "$data/units.shp" --field UNIT_ID \
-    --landcover "$data/landcover.tif" --units Meters --set "NLCD 2001-2019" --coefficient "$coefficient" \
-    --quiet --yes "$@"
-}
-
-# The options of each kind's run, OUT its folder.
-sweep_options() {
-  local kind=$1 out=$2
+# The command of a kind's run into OUT, with the coefficient and options
+# given, in the array `command`; an installation of its own under
+# $sweep_work.
+sweep_command() {
+  local kind=$1 out=$2 coefficient=$3
+  shift 3
+  if [ "$kind" = store ]; then
+    command=("$quaro" coefficients --store "$out/isprops.xml" import "$data/set.csv" --name "Sweep set")
+    return
+  fi
+  command=("$quaro" run --install-dir "$sweep_work/install" --analysis "$data/units.shp" --field UNIT_ID
+    --landcover "$data/landcover.tif" --units Meters --set "NLCD 2001-2019" --coefficient "$coefficient"
+    --quiet --yes)
   case $kind in
-    shapefile) echo "--out $out/r.shp" ;;
-    geopackage) echo "--out $out/r.gpkg --layer-name r" ;;
-    csv) echo "--out $out/r.shp --class-table $out/classes.csv" ;;
-    classtable-gpkg) echo "--out $out/r.shp --class-table $out/tables.gpkg:classes" ;;
+    shapefile) command+=(--out "$out/r.shp") ;;
+    geopackage) command+=(--out "$out/r.gpkg" --layer-name r) ;;
+    csv) command+=(--out "$out/r.shp" --class-table "$out/classes.csv") ;;
+    classtable-gpkg) command+=(--out "$out/r.shp" --class-table "$out/tables.gpkg:classes") ;;
   esac
+  command+=("$@")
 }
 
 # The earlier result in OUT (empty), made with the Medium coefficient.
@@ -71,29 +73,27 @@ sweep_earlier() {
     geopackage) ogr2ogr -f GPKG "$out/r.gpkg" "$data/units.shp" -nln other ;;
     classtable-gpkg) ogr2ogr -f GPKG "$out/tables.gpkg" "$data/units.dbf" -nln keep ;;
   esac
-  # shellcheck disable=SC2046  # the options are words without blanks
-  sweep_run "$out" Medium $(sweep_options "$kind" "$out") > /dev/null
+  sweep_command "$kind" "$out" Medium
+  "${command[@]}" > /dev/null
 }
 
-# The run that replaces it (High: every figure changes); its status.
+# The run that replaces it (High: every figure changes, and the store
+# gains a set); its status.
 sweep_new() {
-  local kind=$1 out=$2
-  if [ "$kind" = store ]; then
-    "$quaro" coefficients --store "$out/isprops.xml" import "$data/set.csv" --name "Sweep set"
-    return
-  fi
-  # shellcheck disable=SC2046
-  sweep_run "$out" High $(sweep_options "$kind" "$out")
+  sweep_command "$1" "$2" High
+  "${command[@]}"
 }
 
 # A later start on that output that stops by design after it has taken the
 # output's staging folder (a scenario class the set lacks): it completes or
-# undoes what a killed run left and changes nothing else.
+# undoes what a killed run left and changes nothing else. Its messages go
+# to LOG.
 sweep_later_start() {
-  local kind=$1 out=$2
+  local kind=$1 out=$2 log=$3
+  : > "$log"
   [ "$kind" = store ] && return 0
-  # shellcheck disable=SC2046
-  sweep_run "$out" High $(sweep_options "$kind" "$out") --scenario "$data/units.shp=99" > /dev/null 2>&1 || true
+  sweep_command "$kind" "$out" High --scenario "$data/units.shp=99"
+  "${command[@]}" > /dev/null 2> "$log" || true
 }
 
 sweep_bytes() { /usr/bin/python3 "$sweep_root/bench/sweep_check.py" bytes "$1"; }

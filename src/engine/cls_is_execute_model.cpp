@@ -163,10 +163,14 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   auto openContainer = [&](const std::string& path) {
     std::unique_ptr<host::IOutputContainer> opened = application.ShapefileWorkspaceFactory().OpenOutputContainer(path);
     if (!opened) throw Error(errc::kInvalidProcedureCall, kErrorSource, "This host can't write the GeoPackage " + path);
-    if (opened->Made()) run.staging->NoteMade(opened->Path());
+    run.staging->NoteOpened(opened->Path(), opened->Made());
     return opened;
   };
   if (IsGeoPackageName(shpName)) run.container = openContainer((std::filesystem::path(shpPath) / shpName).string());
+  // Another GeoPackage than the output's takes the class table in a
+  // transaction of its own, opened only when the table is written: other
+  // runs writing tables of their own into it wait for its lock meanwhile.
+  std::string classTableGeoPackage;
   if (!request.classTable.empty()) {
     const ClassTableTarget classTable = ParseClassTableTarget(request.classTable);
     const bool inOutput = classTable.InGeoPackage() && run.container && SameFile(classTable.path, run.container->Path());
@@ -183,8 +187,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
     if (!classTable.InGeoPackage()) {
       run.classTableStaged = run.staging->StageFile(request.classTable);
     } else if (!inOutput) {
-      // Another GeoPackage than the output's: a transaction of its own.
-      run.classTableContainer = openContainer(classTable.path);
+      classTableGeoPackage = classTable.path;
     }
   }
 
@@ -335,6 +338,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
     Reporting({"WriteClassTable", kExecuteModelModule}, [&] {
       ClassTablePlace place;
       place.stagedPath = run.classTableStaged;
+      if (!classTableGeoPackage.empty()) run.classTableContainer = openContainer(classTableGeoPackage);
       place.container = run.classTableContainer ? run.classTableContainer.get() : run.container.get();
       if (run.outputLayer->FeatureClass()) place.unitField = run.outputLayer->FeatureClass()->Field(2);
       WriteClassTable(request, run.extras, run.outputKeys, place);

@@ -136,21 +136,24 @@ std::optional<CommitPlan> ParseCommitPlan(std::string_view text) {
   return plan;
 }
 
-std::string MadeContainersText(const std::vector<std::string>& paths) {
+std::string OpenedContainersText(const std::vector<OpenedContainer>& containers) {
   std::string text;
-  for (const std::string& path : paths) text += Escaped(path) + "\n";
+  for (const OpenedContainer& container : containers)
+    text += std::string(container.made ? "made" : "open") + "\t" + Escaped(container.path) + "\n";
   return text;
 }
 
-std::vector<std::string> ParseMadeContainers(std::string_view text) {
-  std::vector<std::string> paths;
+std::vector<OpenedContainer> ParseOpenedContainers(std::string_view text) {
+  std::vector<OpenedContainer> containers;
   std::vector<std::string_view> lines = Split(text, '\n');
   // The last part is a line cut short by a kill, or nothing.
   lines.pop_back();
   for (std::string_view line : lines) {
-    if (std::optional<std::string> path = Unescaped(line); path && !path->empty()) paths.push_back(std::move(*path));
+    std::optional<std::vector<std::string>> fields = Fields(line);
+    if (!fields || fields->size() != 2 || (*fields)[1].empty()) continue;
+    if ((*fields)[0] == "made" || (*fields)[0] == "open") containers.push_back({(*fields)[1], (*fields)[0] == "made"});
   }
-  return paths;
+  return containers;
 }
 
 void RollForward(const CommitPlan& plan, int stagingFolder, host::IWorkspaceFactory& factory,

@@ -42,9 +42,15 @@ struct CommitPlan {
 std::string CommitPlanText(const CommitPlan& plan);
 std::optional<CommitPlan> ParseCommitPlan(std::string_view text);
 
-// The made GeoPackages as the run notes them before the journal exists, and back.
-std::string MadeContainersText(const std::vector<std::string>& paths);
-std::vector<std::string> ParseMadeContainers(std::string_view text);
+// A GeoPackage the run writes in, as it notes them before the journal exists.
+struct OpenedContainer {
+  std::string path;
+  bool made = false;  // by the run
+  bool operator==(const OpenedContainer&) const = default;
+};
+std::string OpenedContainersText(const std::vector<OpenedContainer>& containers);
+// A line cut short by a kill names none.
+std::vector<OpenedContainer> ParseOpenedContainers(std::string_view text);
 
 // Takes the steps in order, stagingFolder (a descriptor) holding the
 // staged files; beforeStep, when given, runs before each. Raises

@@ -18,7 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/commit_journal.h"
 #include "util/error.h"
 
 namespace quaro::engine {
@@ -30,7 +29,7 @@ namespace {
 // The staging folder's own files; no file of a result is named so.
 constexpr const char* kJournal = "~journal";
 constexpr const char* kPrepared = "~prepared";
-constexpr const char* kMade = "~made";
+constexpr const char* kOpened = "~opened";
 constexpr const char* kReserve = "~reserve";
 // Room for the journals of the transactions that put GeoPackage tables in
 // place, set aside when the run starts and given back just before them.
@@ -40,7 +39,7 @@ constexpr off_t kReserveBytes = 1 << 20;
 constexpr const char* kOldStagingPrefix = ".quaro-partial-";
 
 bool IsControlFile(const std::string& name) {
-  return name == kJournal || name == kPrepared || name == kMade || name == kReserve;
+  return name == kJournal || name == kPrepared || name == kOpened || name == kReserve;
 }
 
 [[noreturn]] void Raise(std::int32_t number, const std::string& what, const std::string& path, int code) {
@@ -219,9 +218,9 @@ void OutputStaging::Recover() {
       if (const std::optional<CommitPlan> plan = ParseCommitPlan(ReadControlFile(staging_, kPrepared).value_or("")))
         RollBack(*plan, factory_);
     }
-    if (has(kMade)) {
-      for (const std::string& made : ParseMadeContainers(ReadControlFile(staging_, kMade).value_or("")))
-        factory_.DropStagedTables(made, {}, true);
+    if (has(kOpened)) {
+      for (const OpenedContainer& container : ParseOpenedContainers(ReadControlFile(staging_, kOpened).value_or("")))
+        factory_.DropStagedTables(container.path, {}, container.made);
     }
   }
   keep_ = false;
@@ -293,9 +292,9 @@ std::string OutputStaging::StageFile(const std::string& finalPath) {
   return (fs::path(folder_) / name).string();
 }
 
-void OutputStaging::NoteMade(const std::string& container) {
-  made_.push_back(container);
-  WriteControlFile(kMade, MadeContainersText(made_));
+void OutputStaging::NoteOpened(const std::string& container, bool made) {
+  opened_.push_back({container, made});
+  WriteControlFile(kOpened, OpenedContainersText(opened_));
 }
 
 void OutputStaging::Commit(host::IOutputContainer* result, host::IOutputContainer* classTables) {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/commit_journal.h"
 #include "engine/result_names.h"
 #include "host/workspace.h"
 
@@ -47,9 +48,11 @@ class OutputStaging {
   // moves it there with the rest.
   std::string StageFile(const std::string& finalPath);
 
-  // Notes a GeoPackage that the run made, so that a start after a kill
-  // removes it again. Raises quaro::Error when the note can't be written.
-  void NoteMade(const std::string& container);
+  // Notes a GeoPackage that the run writes in (made: by the run), so that
+  // a start after a kill tidies what SQLite left of the run's transaction,
+  // and removes one the run made. Raises quaro::Error when the note can't
+  // be written.
+  void NoteOpened(const std::string& container, bool made);
 
   // Asks the system to start writing the staged files to disk, without
   // waiting, so that the flush before the move finds little left to do.
@@ -89,7 +92,7 @@ class OutputStaging {
   bool keep_ = false;  // a journal or a plan still to be carried out: the folder stays
   std::chrono::milliseconds stepDelay_{0};
   std::vector<std::pair<std::string, std::string>> further_;  // staged name, final path
-  std::vector<std::string> made_;
+  std::vector<OpenedContainer> opened_;
 };
 
 }  // namespace quaro::engine

@@ -96,8 +96,9 @@ class IWorkspaceFactory {
   // staged table that is no longer there was put in place already. Raises
   // an error when it can't, the file then as it was.
   virtual void PutStagedTablesInPlace(const std::string& path, const std::vector<StagedTable>& tables);
-  // Removes those of the staged tables that are there; with madeByTheRun, a
-  // file left without any table goes too. Raises an error when it can't.
+  // Removes those of the staged tables that are there, and what a writer
+  // killed before it wrote left beside the file; with madeByTheRun, a file
+  // left without any table goes too. Raises an error when it can't.
   virtual void DropStagedTables(const std::string& path, const std::vector<std::string>& staged, bool madeByTheRun);
 };
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <system_error>
 #include <vector>
@@ -110,6 +111,28 @@ void DeleteLayer(GeoPackageTransaction& transaction, GDALDatasetH dataset, int i
   transaction.EnsureOpen(doing);
   CPLErrorReset();
   transaction.Check(GDALDatasetDeleteLayer(dataset, index) == OGRERR_NONE, doing);
+}
+
+// A writer killed before it wrote to the file leaves SQLite's journal
+// beside it with its header unwritten: SQLite then ignores it (it rolls back
+// nothing) but leaves it. It is removed under the write lock, which no
+// other writer then holds, so it can be no living writer's journal.
+void RemoveStaleJournal(const std::string& path) {
+  const std::string journal = path + "-journal";
+  std::error_code error;
+  if (!fs::exists(journal, error)) return;
+  sqlite3* database = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+      sqlite3_exec(database, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    char header[8] = {1};
+    if (FILE* file = std::fopen(journal.c_str(), "rb")) {
+      if (std::fread(header, 1, sizeof header, file) != sizeof header) header[0] = 1;
+      std::fclose(file);
+      if (std::all_of(std::begin(header), std::end(header), [](char c) { return c == 0; })) fs::remove(journal, error);
+    }
+    sqlite3_exec(database, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close(database);
 }
 
 class GeoPackageOutput final : public IOutputContainer {
@@ -363,6 +386,7 @@ void PutGeoPackageTablesInPlace(const std::string& path, const std::vector<Stage
 void DropGeoPackageTables(const std::string& path, const std::vector<std::string>& staged, bool madeByTheRun) {
   std::error_code error;
   if (!fs::exists(path, error)) return;
+  RemoveStaleJournal(path);
   bool empty = false;
   {
     GdalDatasetPtr dataset = OpenForWriting(path);

@@ -4,8 +4,12 @@
 // After a full disk, an I/O error or a lock SQLite may end a transaction
 // by itself, and every statement after that would commit on its own: so
 // the first failure rolls the transaction back, and nothing more is issued
-// through it unless it is known to be open.
+// through it unless it is known to be open. Once it has ended, committed or
+// not, the connection takes no write at all: GDAL would otherwise complete
+// its deferred work (a spatial index, feature counts) on its own when the
+// dataset closes, outside any transaction.
 
+#include <chrono>
 #include <string>
 
 #include <gdal.h>
@@ -24,8 +28,10 @@ std::string GeoPackageBusyOption();
 class GeoPackageTransaction {
  public:
   // Begins the transaction on the dataset (a GeoPackage opened for
-  // writing). Raises quaro::Error naming the file when it can't.
-  GeoPackageTransaction(GDALDatasetH dataset, std::string path);
+  // writing), a lock of another program waited for up to `busy`. Raises
+  // quaro::Error naming the file when it can't.
+  GeoPackageTransaction(GDALDatasetH dataset, std::string path,
+                        std::chrono::milliseconds busy = std::chrono::seconds(kGeoPackageBusySeconds));
   // Rolls back a transaction neither committed nor ended.
   ~GeoPackageTransaction();
   GeoPackageTransaction(const GeoPackageTransaction&) = delete;
@@ -47,10 +53,12 @@ class GeoPackageTransaction {
  private:
   enum class State { Open, Committed, Ended };
   [[noreturn]] void Fail(const std::string& doing, const std::string& gdalMessage);
+  void Seal() const;
 
   GDALDatasetH dataset_;
   sqlite3* database_;
   std::string path_;
+  std::chrono::milliseconds busy_;
   State state_ = State::Open;
 };
 
