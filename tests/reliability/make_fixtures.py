@@ -325,6 +325,32 @@ def damaged(folder):
     units(p("short_dbf_scenario.shp"), [(1, square(X0 + 60, Y0 - 60, 90)), (2, square(X0 + 330, Y0 - 60, 90))])
     patch(p("short_dbf_scenario.dbf"), 4, "<I", 1)
 
+    # Index entries that send a record to another one's bytes: record 3 to
+    # record 2's, records 2 and 3 swapped, a scenario's second polygon to
+    # its first.
+    copy_shapefile(p("units4.shp"), p("shx_elsewhere.shp"))
+    patch(p("shx_elsewhere.shx"), 100 + 2 * 8, ">i", shx_entry(p("units4.shp"), 2)[0] // 2)
+    copy_shapefile(p("units4.shp"), p("shx_swapped.shp"))
+    patch(p("shx_swapped.shx"), 100 + 1 * 8, ">i", shx_entry(p("units4.shp"), 3)[0] // 2)
+    patch(p("shx_swapped.shx"), 100 + 2 * 8, ">i", shx_entry(p("units4.shp"), 2)[0] // 2)
+    units(p("shx_scenario.shp"), [(1, square(X0 + 60, Y0 - 60, 90)), (2, square(X0 + 330, Y0 - 60, 90))])
+    patch(p("shx_scenario.shx"), 100 + 1 * 8, ">i", shx_entry(p("shx_scenario.shp"), 1)[0] // 2)
+
+    # .prj files GDAL reads as no coordinate system at all: cut in half,
+    # binary, empty; of the analysis, a density and a scenario layer.
+    def cut_prj(source, name, damage):
+        copy_shapefile(p(source), p(name + ".shp"))
+        with open(p(name + ".prj"), "rb") as f:
+            text = f.read()
+        with open(p(name + ".prj"), "wb") as f:
+            f.write(damage(text))
+    half = lambda text: text[: len(text) // 2]
+    cut_prj("units4.shp", "prj_cut", half)
+    cut_prj("units4.shp", "prj_binary", lambda text: bytes(range(256)))
+    cut_prj("units4.shp", "prj_empty", lambda text: b"")
+    cut_prj("density.shp", "density_prj_cut", half)
+    cut_prj("scenario.shp", "scenario_prj_cut", half)
+
 
 def large(folder):
     """A 3000 x 3000 grid and 16 units over it: a run long enough to meet."""
