@@ -134,7 +134,8 @@ class PairWorker {
         const std::size_t i = static_cast<std::size_t>(r) * window.columns + c;
         if ((slots && !(*slots)[i]) || classes[i] == classNoData_ || values[i] <= 100 || values[i] == noData) continue;
         NoteFirst(shifted.row0 + r, shifted.column0 + c, values[i]);
-        if (!impervious_.rowsFromSouth && !impervious_.columnsFromEast) return;  // else the file's first may lie further on
+        // In a file stored the other way round, its first may lie further on.
+        if (!impervious_.rowsFromSouth && !impervious_.columnsFromEast) return;
       }
   }
 

@@ -66,8 +66,9 @@ TEST_F(RunOrientation, AnOutOfRangeCellIsNamedAsItsFileNumbersIt) {
   landcover_ = Fixture("lc_up.tif");
   ProcessResult r = Run("up_bad.shp", {"--impervious", Fixture("imp_bad_up.tif")});
   EXPECT_EQ(r.exitCode, 1) << r.err;
-  EXPECT_TRUE(Contains(r.out + r.err, "1 cell outside 0-100 in the units; the first is at column 2, row 29 (value 200)"))
-      << r.out << r.err;
+  const std::string said = r.out + r.err;
+  EXPECT_TRUE(Contains(said, "1 cell outside 0-100 in the units; the first is at column 2, row 29 (value 200)"))
+      << said;
   EXPECT_FALSE(fs::exists(out_));
 }
 

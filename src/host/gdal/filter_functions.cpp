@@ -12,8 +12,8 @@ namespace {
 // functions, its column summaries (which it refuses in a filter itself,
 // saying why), its operators and the types CAST takes with a width.
 constexpr std::array<std::string_view, 22> kOgrSqlWords = {
-    "CAST", "SUBSTR", "CONCAT", "HSTORE_GET_VALUE", "AVG",     "MIN", "MAX",    "COUNT",     "SUM",     "IN",      "NOT",
-    "AND",  "OR",     "LIKE",   "ILIKE",            "BETWEEN", "IS",  "ESCAPE", "NULL",      "CHARACTER", "NUMERIC", "GEOMETRY"};
+    "CAST", "SUBSTR", "CONCAT", "HSTORE_GET_VALUE", "AVG", "MIN", "MAX", "COUNT", "SUM", "IN", "NOT", "AND", "OR",
+    "LIKE", "ILIKE", "BETWEEN", "IS", "ESCAPE", "NULL", "CHARACTER", "NUMERIC", "GEOMETRY"};
 
 bool IsWordStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsWordPart(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }

@@ -45,7 +45,8 @@ std::string WhyUnreadable(const fs::path& prj) {
   if (lines && *lines.get() && std::string_view(lines.get()[0]).rfind("\xEF\xBB\xBF", 0) == 0)
     std::memmove(lines.get()[0], lines.get()[0] + 3, std::strlen(lines.get()[0] + 3) + 1);
   OgrSrsPtr srs(OSRNewSpatialReference(nullptr));
-  if (lines && OSRImportFromESRI(srs.get(), lines.get()) == OGRERR_NONE) return "GDAL reads no coordinate system from it";
+  if (lines && OSRImportFromESRI(srs.get(), lines.get()) == OGRERR_NONE)
+    return "GDAL reads no coordinate system from it";
   const char* message = CPLGetLastErrorMsg();
   return std::string("it holds no coordinate system that can be read") +
          (message && *message ? " (" + std::string(message) + ")" : "");

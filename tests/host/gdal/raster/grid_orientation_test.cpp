@@ -174,7 +174,8 @@ TEST_P(TurnedGrid, EveryCellCountsWhereItLiesByBothRules) {
       EXPECT_NEAR(byFractions.areas.at(zone).at(value), area, 1e-9 * area) << "zone " << zone << ", class " << value;
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, TurnedGrid, ::testing::Combine(::testing::ValuesIn(kLayouts), ::testing::ValuesIn(kReadings)),
+INSTANTIATE_TEST_SUITE_P(Layouts, TurnedGrid,
+                         ::testing::Combine(::testing::ValuesIn(kLayouts), ::testing::ValuesIn(kReadings)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
@@ -234,6 +235,25 @@ TEST(RotatedGrid, IsRefusedNamingItAndTheStepThatMakesItNorthUp) {
                 std::string::npos)
           << said;
     }
+  }
+}
+
+TEST(DegenerateGrid, AGeotransformWithoutACellSizeIsRefused) {
+  TempDir dir;
+  TestGrid grid;
+  WriteClassRaster((dir / "cells.tif").string(), grid, PatchyClasses(grid), 0.0, GDT_Byte);
+  const auto vrt = dir / "flat.vrt";
+  std::ofstream(vrt) << "<VRTDataset rasterXSize=\"40\" rasterYSize=\"30\">"
+                        "<GeoTransform>1000, 0, 0, 2000, 0, -2</GeoTransform>"
+                        "<VRTRasterBand dataType=\"Byte\" band=\"1\"><SimpleSource>"
+                        "<SourceFilename relativeToVRT=\"1\">cells.tif</SourceFilename><SourceBand>1</SourceBand>"
+                        "</SimpleSource></VRTRasterBand></VRTDataset>";
+  try {
+    host::gdal::OpenGdalRaster(vrt.string());
+    ADD_FAILURE() << "opened a grid without a cell size";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.description(),
+              "The grid " + vrt.string() + " has no cell size: its geotransform gives cells of 0 x -2");
   }
 }
 
