@@ -15,11 +15,11 @@ std::string Trim(std::string text) {
   return text.substr(first, last - first);
 }
 
-// The next node after `node` in document order below `top`, its children
-// skipped when `descend` is false; an empty node past the last. A walk
-// this way needs no stack, however deep the file nests.
-pugi::xml_node NextBelow(pugi::xml_node node, pugi::xml_node top, bool descend, int& depth) {
-  if (descend && node.first_child()) {
+// The next node after `node` in document order below `top`, an empty node
+// past the last; `depth` follows the level. A walk this way needs no stack,
+// however deep the file nests.
+pugi::xml_node NextBelow(pugi::xml_node node, pugi::xml_node top, int& depth) {
+  if (node.first_child()) {
     ++depth;
     return node.first_child();
   }
@@ -33,9 +33,17 @@ pugi::xml_node NextBelow(pugi::xml_node node, pugi::xml_node top, bool descend, 
 // The text of an element is that of all its descendant text nodes.
 void CollectText(pugi::xml_node top, std::string& out) {
   int depth = 1;
-  for (pugi::xml_node node = top.first_child(); node; node = NextBelow(node, top, true, depth)) {
+  for (pugi::xml_node node = top.first_child(); node; node = NextBelow(node, top, depth)) {
     if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) out += node.value();
   }
+}
+
+bool NestsDeeperThan(pugi::xml_node top, int levels) {
+  int depth = 1;
+  for (pugi::xml_node node = top.first_child(); node; node = NextBelow(node, top, depth)) {
+    if (depth > levels && node.type() == pugi::node_element) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -70,18 +78,6 @@ pugi::xml_node AppendElement(pugi::xml_node parent, const char* name) {
   if (!element) throw Error(errc::kInternal, kErrorSource, std::string("Cannot create the element ") + name);
   return element;
 }
-
-namespace {
-
-bool NestsDeeperThan(pugi::xml_node top, int levels) {
-  int depth = 1;
-  for (pugi::xml_node node = top.first_child(); node; node = NextBelow(node, top, true, depth)) {
-    if (depth > levels && node.type() == pugi::node_element) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 void RefuseDeepNesting(pugi::xml_node top, const std::string& origin) {
   if (NestsDeeperThan(top, kMostXmlLevels)) {
