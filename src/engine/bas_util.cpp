@@ -87,6 +87,15 @@ host::FeatureLayerPtr IntersectLayers(host::IApplication& application, const hos
   }
 }
 
+int OverlaidFieldPosition(const host::ITable& output, const host::ITable& first, const host::ITable& second,
+                          const std::string& fieldName) {
+  constexpr int kFirstAttribute = 2;  // after the object id and the shape
+  const int inSecond = second.FindField(StoredFieldName(fieldName, second));
+  if (inSecond < kFirstAttribute) return -1;
+  const int position = first.FieldCount() + inSecond - kFirstAttribute;
+  return position < output.FieldCount() ? position : -1;
+}
+
 host::FieldDef CreateFields(const std::string& name, const std::string& aliasName, host::FieldType type, int length,
                             int precision, int scale) {
   return Propagating({"CreateFields", kBasUtilModule}, [&] {

@@ -184,6 +184,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
                                request.cells};
   clsISGetLCArea tabulator(application, prompts_, host::ScaledProgress(kDensityEnd, kTabulationEnd, progress_));
 
+  run.unitKeyName = StoredFieldName(run.analysisFieldName, *run.analysisLayer->FeatureClass());
   const bool densityRun = request.popDensity == PopDensityOption::Calculate;
   if (densityRun) {
     span.emplace(times_, "population density");

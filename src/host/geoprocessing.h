@@ -25,6 +25,10 @@ struct DissolveFields {
   std::function<void(const Value& key, Row& row)> fill;
   // Told the object id under which the unit with this key was written.
   std::function<void(const Value& key, std::int64_t oid)> written;
+  // The name the output gives the key field (the units' own name for it,
+  // where the layer dissolved holds it under another); empty: the field's.
+  // A host that fills the fields afterwards keeps the field's name.
+  std::string keyName;
 };
 
 class IGeoprocessor {

@@ -141,7 +141,13 @@ bool KeyLess::operator()(const Value& a, const Value& b) const {
   int rankA = Rank(a);
   int rankB = Rank(b);
   if (rankA != rankB) return rankA < rankB;
-  if (rankA == 1) return ValueToDouble(a) < ValueToDouble(b);
+  if (rankA == 1) {
+    // Whole numbers beyond 2^53 differ where their doubles would not.
+    const auto* wholeA = std::get_if<std::int64_t>(&a);
+    const auto* wholeB = std::get_if<std::int64_t>(&b);
+    if (wholeA && wholeB) return *wholeA < *wholeB;
+    return ValueToDouble(a) < ValueToDouble(b);
+  }
   if (rankA == 2) return std::get<std::string>(a) < std::get<std::string>(b);
   return false;
 }
@@ -236,7 +242,9 @@ FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, 
   }
 
   std::vector<FieldDef> fields = OutputBaseFields(*source);
-  fields.push_back(OutputFieldLike(source->Field(keyPosition)));
+  FieldDef keyField = OutputFieldLike(source->Field(keyPosition));
+  if (!extra.keyName.empty()) keyField.name = keyField.alias = extra.keyName;
+  fields.push_back(keyField);
   fields.insert(fields.end(), extra.fields.begin(), extra.fields.end());
   // A shapefile's extra number fields (with decimals) are written after its
   // records, in bulk (dbf_numbers.h): the records leave them null.
