@@ -72,8 +72,10 @@ host::FeatureLayerPtr IntersectLayers(host::IApplication& application, const hos
     host::FeatureClassPtr output =
         application.Geoprocessor().Intersect(*first, *second, *workspace, outName, progress);
     if (!output) return nullptr;
-    int areaField = output->FindField("Area");
-    if (areaField >= 0) {
+    // Only an "Area" of the first layer's: the second's fields (the units'
+    // key among them) keep their values, whatever their names.
+    const int areaField = output->FindField("Area");
+    if (areaField >= 0 && areaField < first->FeatureClass()->FieldCount()) {
       auto cursor = output->Update();
       while (const host::Row* feature = cursor->Next()) {
         host::Row row = *feature;

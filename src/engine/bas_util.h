@@ -30,8 +30,9 @@ std::string TempFolder(const std::string& workFolder);
 host::LayerPtr FindLayer(const std::string& name, const host::IMap& map);
 
 // Overlays first (all features) with second (its selection when it has
-// one) into a shapefile `outName` in the temp folder. An "Area" field of the
-// output is filled with each polygon's area. nullptr on any failure.
+// one) into a shapefile `outName` in the temp folder. An "Area" field that
+// came from the first layer is filled with each polygon's area. nullptr on
+// any failure.
 host::FeatureLayerPtr IntersectLayers(host::IApplication& application, const host::FeatureLayerPtr& first,
                                       const host::FeatureLayerPtr& second, const std::string& outName,
                                       const std::string& workFolder, ui::Prompts& prompts,
