@@ -141,7 +141,9 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
                               .densityPieces = request.popDensity == PopDensityOption::Calculate,
                               .scenarioPieces = !request.scenarios.empty(),
                               .joinedCopy = run.analysisLayer->FeatureClass()->IsJoined()};
-  if (!CheckUnitKeysFit(*run.analysisLayer, run.analysisFieldName, keyTargets, prompts_)) throw RunStopped{};
+  if (!CheckUnitKeysFit(*run.analysisLayer, run.analysisFieldName, keyTargets, prompts_, progress_)) {
+    throw RunStopped{};
+  }
   if (!request.impervious.empty()) {
     run.imperviousPath = CheckImperviousLayer(prompts_, application, map, request.impervious, *run.lcLayer);
     if (run.imperviousPath.empty()) throw RunStopped{};

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/bas_util.h"
 #include "ui/prompts.h"
 #include "util/error.h"
 #include "util/number_text.h"
+#include "util/same_text.h"
 
 namespace quaro::engine {
 
@@ -96,31 +98,45 @@ std::optional<Refusal> RefusalOf(const host::Value& value, const std::vector<Pla
   return std::nullopt;
 }
 
-// Only a field that its type and declared width don't bound is read: a
-// shapefile's own fields always fit (but for a density run's text key of
-// 253 or 254 bytes).
-bool MayHoldLongKeys(const host::FieldDef& field, const std::vector<Place>& places) {
+// A dBASE table (a shapefile's) holds no value wider than its field; other
+// formats may (a GeoPackage's TEXT(20) takes a longer text).
+bool KeepsWithinWidths(const host::ITable& table) {
+  const std::vector<std::string> files = table.SourceFiles();
+  return std::any_of(files.begin(), files.end(), [](const std::string& file) {
+    return file.size() > 4 && SameTextIgnoringCase(std::string_view(file).substr(file.size() - 4), ".dbf");
+  });
+}
+
+// Only a field whose type and width may let a key pass the limits is read:
+// a shapefile's own fields fit, but for a density run's text key of 253 or
+// 254 bytes.
+bool MayHoldLongKeys(const host::ITable& table, const host::FieldDef& field, const std::vector<Place>& places) {
+  const bool withinWidths = KeepsWithinWidths(table);
   if (field.type == host::FieldType::Text) {
     std::size_t strictest = kShapefileTextBytes;
     for (Place place : places) strictest = std::min(strictest, TextLimit(place));
-    return field.length <= 0 || static_cast<std::size_t>(field.length) > strictest;
+    return !withinWidths || field.length <= 0 || static_cast<std::size_t>(field.length) > strictest;
   }
-  if (field.IsWideInteger())
-    return field.precision <= 0 || static_cast<std::size_t>(field.precision) > kShapefileNumberCharacters;
+  if (field.IsWideInteger()) {
+    return !withinWidths || field.precision <= 0 ||
+           static_cast<std::size_t>(field.precision) > kShapefileNumberCharacters;
+  }
   return false;
 }
 
 }  // namespace
 
 bool CheckUnitKeysFit(host::IFeatureLayer& layer, const std::string& keyField, const KeyTargets& targets,
-                      ui::Prompts& prompts) {
+                      ui::Prompts& prompts, const host::Progress& progress) {
   const std::vector<Place> places = PlacesOf(targets);
   const host::FeatureClassPtr units = layer.FeatureClass();
   if (places.empty() || !units) return true;
   const int position = units->FindField(StoredFieldName(keyField, *units));
-  if (position < 0 || !MayHoldLongKeys(units->Field(position), places)) return true;
+  if (position < 0 || !MayHoldLongKeys(*units, units->Field(position), places)) return true;
   auto cursor = layer.SelectionCount() > 0 ? layer.SearchSelection() : units->Search();
+  std::int64_t read = 0;
   while (const host::Row* unit = cursor->Next()) {
+    if (++read % 4096 == 0) host::CheckProgress(progress, 0, "Checking the unit keys");
     if (std::optional<Refusal> refusal = RefusalOf(unit->Get(position), places)) {
       prompts.Message(RefusalMessage(*refusal, units->Field(position).name, layer.Name()), 16, "Unit Key");
       return false;

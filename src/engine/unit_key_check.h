@@ -13,6 +13,7 @@
 #include <string>
 
 #include "host/layer.h"
+#include "host/progress.h"
 
 namespace quaro::ui {
 class Prompts;
@@ -30,8 +31,9 @@ struct KeyTargets {
 // Reads the keys of the units taking part (the selected ones when the layer
 // has a selection) where the field's type and width allow one that doesn't
 // fit. Shows the first key that can't be written whole, naming it, the
-// format and where the run would write it, and returns false.
+// format and where the run would write it, and returns false. A cancel
+// through `progress` raises the cancellation error.
 bool CheckUnitKeysFit(host::IFeatureLayer& layer, const std::string& keyField, const KeyTargets& targets,
-                      ui::Prompts& prompts);
+                      ui::Prompts& prompts, const host::Progress& progress);
 
 }  // namespace quaro::engine
