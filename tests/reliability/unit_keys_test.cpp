@@ -210,6 +210,9 @@ TEST_F(UnitKeys, TextKeysLongerThanAShapefileHoldsStayWholeInAGeoPackage) {
 TEST_F(UnitKeys, KeysAShapefileWouldCutOrChangeAreRefusedBeforeTheRun) {
   const std::string cutText = "\"" + std::string(50, 'x') + "...\"";
   const std::string density[] = {"--density", Geo("density.shp"), "--density-field", "DENS", "--high", "1000", "--low", "200"};
+  // A table to join to the units by their keys.
+  const fs::path joined = root_ / "keys_261_bytes.csv";
+  WriteFile(joined, "NAME,POP\n" + std::string(260, 'x') + "1,1\n" + std::string(260, 'x') + "2,2\n");
   struct Case {
     std::string analysis, field, out;
     std::vector<std::string> extra;
@@ -222,6 +225,10 @@ TEST_F(UnitKeys, KeysAShapefileWouldCutOrChangeAreRefusedBeforeTheRun) {
       {"keys_261_bytes.gpkg", "NAME", "result.gpkg", {"--scenario", Geo("scenario_other.shp") + "=21"},
        "The key " + cutText + " of the unit field NAME in the Analysis Layer (keys_261_bytes) is 261 bytes long: "
        "a scenario keeps the units' pieces in a shapefile, which holds at most 254 bytes of text, and would cut it.\n"
+       "Shorten the key.\n"},
+      {"keys_261_bytes.gpkg", "NAME", "result.gpkg", {"--join", joined.string() + ":NAME=NAME"},
+       "The key " + cutText + " of the unit field NAME in the Analysis Layer (keys_261_bytes) is 261 bytes long: "
+       "a joined Analysis Layer is copied to a shapefile, which holds at most 254 bytes of text, and would cut it.\n"
        "Shorten the key.\n"},
       {"keys_253_bytes.gpkg", "NAME", "result.gpkg", {std::begin(density), std::end(density)},
        "The key \"" + std::string(50, 'y') + "...\" of the unit field NAME in the Analysis Layer (keys_253_bytes) is "
