@@ -187,6 +187,9 @@ TEST_F(UnitKeys, NumbersWiderThan32BitsStayWholeInEveryOutput) {
     units.erase(std::unique(units.begin(), units.end()), units.end());
     EXPECT_EQ(units, c.keys);
     EXPECT_EQ(classes.types[0], c.type);
+    // The metadata report lists each key among the field's values.
+    const std::string met = ReadFile(OutFolder() / (fs::path(c.out).stem().string() + ".met"));
+    for (const std::string& key : c.keys) EXPECT_TRUE(Contains(met, "Enumerated_Domain_Value: " + key + "\r\n")) << key;
   }
 }
 
