@@ -107,15 +107,19 @@ def units(path, features, epsg=26918, driver="ESRI Shapefile", key_type=ogr.OFTI
     ds = None
 
 
-def polygons(path, fields, features, epsg=26918):
-    """fields: (name, OGR type) pairs; features: (values, WKT) pairs."""
-    drv = ogr.GetDriverByName("ESRI Shapefile")
+def polygons(path, fields, features, epsg=26918, driver="ESRI Shapefile"):
+    """fields: (name, OGR type) pairs, or (name, OGR type, width);
+    features: (values, WKT) pairs."""
+    drv = ogr.GetDriverByName(driver)
     if os.path.exists(path):
         drv.DeleteDataSource(path)
     ds = drv.CreateDataSource(path)
     layer = ds.CreateLayer(os.path.splitext(os.path.basename(path))[0], srs(epsg), ogr.wkbPolygon)
-    for name, kind in fields:
-        layer.CreateField(ogr.FieldDefn(name, kind))
+    for name, kind, *width in fields:
+        field = ogr.FieldDefn(name, kind)
+        if width:
+            field.SetWidth(width[0])
+        layer.CreateField(field)
     for values, wkt in features:
         feature = ogr.Feature(layer.GetLayerDefn())
         for index, value in enumerate(values):
@@ -236,26 +240,6 @@ def main(folder):
     key_fields(folder)
 
 
-def layer_of(path, fields, features, driver="ESRI Shapefile"):
-    """fields: (name, OGR type, width) triples; features: (values, WKT) pairs."""
-    drv = ogr.GetDriverByName(driver)
-    if os.path.exists(path):
-        drv.DeleteDataSource(path)
-    ds = drv.CreateDataSource(path)
-    layer = ds.CreateLayer(os.path.splitext(os.path.basename(path))[0], srs(26918), ogr.wkbPolygon)
-    for name, kind, width in fields:
-        field = ogr.FieldDefn(name, kind)
-        field.SetWidth(width)
-        layer.CreateField(field)
-    for values, wkt in features:
-        feature = ogr.Feature(layer.GetLayerDefn())
-        for index, value in enumerate(values):
-            feature.SetField(index, value)
-        feature.SetGeometryDirectly(ogr.CreateGeometryFromWkt(wkt))
-        layer.CreateFeature(feature)
-    ds = None
-
-
 def key_fields(folder):
     """Layers whose fields meet the units' key: scenario and density layers
     holding a field named like it (in another case, or shortened alike) with
@@ -274,23 +258,23 @@ def key_fields(folder):
     units(p("scenario_other.shp"), [(7, inside)], key="OTHER")
     units(p("units_area_key.shp"), [("north", a), ("south", b)], key_type=ogr.OFTString, key="AREA")
     # DENS 500 (medium) over the first unit, its other fields naming the second.
-    layer_of(p("density_long.gpkg"), [("WATERSHED_CODE", ogr.OFTInteger, 0), ("WATERSHED_NAME", ogr.OFTString, 0),
-                                      ("DENSITY_PER_KM2", ogr.OFTReal, 0)],
-             [((2, "south", 500.0), square(X0, Y0, 300))], "GPKG")
+    polygons(p("density_long.gpkg"), [("WATERSHED_CODE", ogr.OFTInteger), ("WATERSHED_NAME", ogr.OFTString),
+                                      ("DENSITY_PER_KM2", ogr.OFTReal)],
+             [((2, "south", 500.0), square(X0, Y0, 300))], driver="GPKG")
     # HUC12 codes stored as numbers: an N(11,0) field, and a GeoPackage's Integer64.
     hucs = [((20402060105,), a), ((20402060106,), b)]
-    layer_of(p("hucs.shp"), [("HUC12", ogr.OFTInteger64, 11)], hucs)
-    layer_of(p("hucs.gpkg"), [("HUC12", ogr.OFTInteger64, 0)], hucs, "GPKG")
-    layer_of(p("scenario_huc.shp"), [("HUC12", ogr.OFTInteger64, 11)], [((20402060106,), inside)])
+    polygons(p("hucs.shp"), [("HUC12", ogr.OFTInteger64, 11)], hucs)
+    polygons(p("hucs.gpkg"), [("HUC12", ogr.OFTInteger64)], hucs, driver="GPKG")
+    polygons(p("scenario_huc.shp"), [("HUC12", ogr.OFTInteger64, 11)], [((20402060106,), inside)])
     # Keys a shapefile can't hold, and the longest it can.
-    layer_of(p("keys_261_bytes.gpkg"), [("NAME", ogr.OFTString, 0)],
-             [(("x" * 260 + "1",), a), (("x" * 260 + "2",), b)], "GPKG")
-    layer_of(p("keys_253_bytes.gpkg"), [("NAME", ogr.OFTString, 20)],
-             [(("y" * 252 + "1",), a), (("y" * 252 + "2",), b)], "GPKG")
-    layer_of(p("keys_19_digits.gpkg"), [("CODE", ogr.OFTInteger64, 0)],
-             [((1234567890123456789,), a), ((1234567890123456788,), b)], "GPKG")
-    layer_of(p("keys_18_digits.gpkg"), [("CODE", ogr.OFTInteger64, 0)],
-             [((999999999999999999,), a), ((-99999999999999999,), b)], "GPKG")
+    polygons(p("keys_261_bytes.gpkg"), [("NAME", ogr.OFTString)],
+             [(("x" * 260 + "1",), a), (("x" * 260 + "2",), b)], driver="GPKG")
+    polygons(p("keys_253_bytes.gpkg"), [("NAME", ogr.OFTString, 20)],
+             [(("y" * 252 + "1",), a), (("y" * 252 + "2",), b)], driver="GPKG")
+    polygons(p("keys_19_digits.gpkg"), [("CODE", ogr.OFTInteger64)],
+             [((1234567890123456789,), a), ((1234567890123456788,), b)], driver="GPKG")
+    polygons(p("keys_18_digits.gpkg"), [("CODE", ogr.OFTInteger64)],
+             [((999999999999999999,), a), ((-99999999999999999,), b)], driver="GPKG")
 
 
 def copy_shapefile(src, dst):
