@@ -1,11 +1,17 @@
 """What a result folder holds, for the kill and full-disk sweeps.
 
-  sweep_check.py bytes FOLDER    every file under FOLDER (hidden ones too) with the
+  sweep_check.py bytes FOLDER [IGNORED]
+                                 every file under FOLDER (hidden ones too) with the
                                  SHA-256 of its bytes, one a line
-  sweep_check.py digest FOLDER   the same, but what differs between two runs of one
+  sweep_check.py digest FOLDER [IGNORED]
+                                 the same, but what differs between two runs of one
                                  command is left out: the run's times in the reports
                                  and the run record, and a GeoPackage is its SQL dump
                                  (tables, rows, styles) with its time stamps left out
+
+IGNORED, a regular expression, leaves out the files whose names it matches
+whole (the coefficient store's lock file and the temporary file a killed save
+leaves, which the next save removes).
 
 Two folders hold the same bytes when their "bytes" lines are equal, and the same
 result when their "digest" lines are. A file no result holds (a staging folder, a
@@ -78,11 +84,14 @@ def digest_of(name, path):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("bytes", "digest"):
+    if len(sys.argv) not in (3, 4) or sys.argv[1] not in ("bytes", "digest"):
         sys.stderr.write(__doc__)
         return 2
     kind, folder = sys.argv[1], sys.argv[2]
+    ignored = re.compile(sys.argv[3]) if len(sys.argv) == 4 else None
     for name, path in files(folder):
+        if ignored and ignored.fullmatch(os.path.basename(name.rstrip("/"))):
+            continue
         if path is None:
             print(name, "folder")
             continue

@@ -36,7 +36,9 @@ sweep_data() {
     mkdir -p "$data"
     "$quaro_gen" S "$data" "$units" >&2
   fi
-  printf 'Value,ClassName,High,Medium,Low\n11,Open Water,1,1,1\n21,Developed Open Space,20,12,6\n' > "$data/set.csv"
+  # A set large enough that the store's save takes a moment.
+  awk 'BEGIN { print "Value,ClassName,High,Medium,Low"; for (i = 1; i <= 2000; i++) printf "%d,Class %d,%d,%d,%d\n", i, i, i % 100, i % 50, i % 10 }' \
+    > "$data/set.csv"
 }
 
 # The command of a kind's run into OUT, with the coefficient and options
@@ -96,5 +98,14 @@ sweep_later_start() {
   "${command[@]}" > /dev/null 2> "$log" || true
 }
 
-sweep_bytes() { /usr/bin/python3 "$sweep_root/bench/sweep_check.py" bytes "$1"; }
-sweep_digest() { /usr/bin/python3 "$sweep_root/bench/sweep_check.py" digest "$1"; }
+# The store's lock file stays beside it, and a killed save's temporary file
+# until the next save: neither is part of what the store holds.
+sweep_check() {
+  if [ "${kind:-}" = store ]; then
+    /usr/bin/python3 "$sweep_root/bench/sweep_check.py" "$1" "$2" '\.isprops\.xml\.(lock|[A-Za-z0-9]{6})'
+  else
+    /usr/bin/python3 "$sweep_root/bench/sweep_check.py" "$1" "$2"
+  fi
+}
+sweep_bytes() { sweep_check bytes "$1"; }
+sweep_digest() { sweep_check digest "$1"; }

@@ -187,8 +187,10 @@ TEST_F(UnitKeys, NumbersWiderThan32BitsStayWholeInEveryOutput) {
     units.erase(std::unique(units.begin(), units.end()), units.end());
     EXPECT_EQ(units, c.keys);
     EXPECT_EQ(classes.types[0], c.type);
-    // The metadata report lists each key among the field's values.
-    const std::string met = ReadFile(OutFolder() / (fs::path(c.out).stem().string() + ".met"));
+    // The metadata report lists each key among the field's values; a
+    // GeoPackage's is named after it and the layer.
+    const std::string stem = fs::path(c.out).stem().string();
+    const std::string met = ReadFile(OutFolder() / ((gpkg ? c.out + "." + stem : stem) + ".met"));
     for (const std::string& key : c.keys) EXPECT_TRUE(Contains(met, "Enumerated_Domain_Value: " + key + "\r\n")) << key;
   }
 }
