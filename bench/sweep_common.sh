@@ -26,10 +26,11 @@ sweep_build() {
   quaro_gen=$build/bin/quaro_gen
 }
 
-# The units and grid the runs read (S's grid, $1 units), made once; sets $data.
+# The units and grid the runs read (S's grid, $1 units), made once in
+# QUARO_SWEEP_DATA (bench/data/sweep-UNITS by default); sets $data.
 sweep_data() {
   local root=$1 units=$2
-  data=$root/bench/data/sweep-$units
+  data=${QUARO_SWEEP_DATA:-$root/bench/data/sweep-$units}
   if [ ! -f "$data/landcover.tif" ] || [ ! -f "$data/units.shp" ]; then
     [ -x "$quaro_gen" ] || { echo "no $quaro_gen to make the sweep's data" >&2; exit 1; }
     echo "generating $units units in $data" >&2
