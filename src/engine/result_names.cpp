@@ -99,16 +99,17 @@ std::string StagingFolderName(const std::string& outputFileName) {
                                                       : ShapefileFileName(outputFileName));
 }
 
-std::string HiddenName(std::string_view key) {
-  // FNV-1a: the same name in every process and every build.
+std::string KeyDigits(std::string_view key) {
   std::uint64_t hash = 14695981039346656037ULL;
   for (unsigned char c : key) {
     hash ^= c;
     hash *= 1099511628211ULL;
   }
-  char text[24];
-  std::snprintf(text, sizeof text, ".quaro-%016llx", static_cast<unsigned long long>(hash));
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
   return text;
 }
+
+std::string HiddenName(std::string_view key) { return ".quaro-" + KeyDigits(key); }
 
 }  // namespace quaro::engine

@@ -44,7 +44,10 @@ std::vector<std::string> ResultFileNames(const std::string& outputFileName, cons
 // Those of them that a run writes (the others it only removes).
 std::vector<std::string> WrittenFileNames(const std::string& outputFileName, const std::string& layerName);
 
-// A hidden name of a fixed length for that key: ".quaro-" and 16 hex digits.
+// 16 hex digits of a key's FNV-1a hash: the same in every process and
+// every build.
+std::string KeyDigits(std::string_view key);
+// A hidden name of a fixed length for that key: ".quaro-" and its digits.
 std::string HiddenName(std::string_view key);
 
 // The hidden folder in which a run stages its result beside the output:

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/result_names.h"
 #include "engine/run_lock.h"
 #include "util/error.h"
 
@@ -34,18 +35,6 @@ constexpr int kTries = 40;
 [[noreturn]] void Raise(const std::string& what, const fs::path& path, int number) {
   throw Error(errc::kPathFileAccess, kErrorSource,
               "Path/File access error: " + what + " " + path.string() + " (" + std::strerror(number) + ")");
-}
-
-// FNV-1a: the same key in every process and every build.
-std::string KeyOf(const std::string& output) {
-  std::uint64_t hash = 14695981039346656037ULL;
-  for (unsigned char c : output) {
-    hash ^= c;
-    hash *= 1099511628211ULL;
-  }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-  return text;
 }
 
 void PrepareBase(const fs::path& base) {
@@ -133,7 +122,7 @@ std::unique_ptr<RunFolder> RunFolder::Claim(const std::string& base, const std::
   PrepareBase(base);
   std::error_code error;
   const fs::path absolute = fs::weakly_canonical(fs::absolute(output), error);
-  const std::string name = kRunPrefix + KeyOf(error ? fs::absolute(output).lexically_normal().string()
+  const std::string name = kRunPrefix + KeyDigits(error ? fs::absolute(output).lexically_normal().string()
                                                     : absolute.string());
   SweepDeadRuns(base, name);
   const fs::path folder = fs::path(base) / name;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "staged_tables_fake.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "util/error.h"
@@ -21,31 +22,6 @@ namespace quaro::engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What a host's GeoPackages were asked to do, in order.
-class RecordingFactory : public host::IWorkspaceFactory {
- public:
-  std::unique_ptr<host::IWorkspace> OpenFromFile(const std::string&) override { return nullptr; }
-  std::unique_ptr<host::IRasterWorkspace> OpenRasterWorkspace(const std::string&) override { return nullptr; }
-  void PutStagedTablesInPlace(const std::string& path, const std::vector<host::StagedTable>& tables) override {
-    std::string call = "put " + path;
-    for (const host::StagedTable& table : tables) call += " " + table.staged + ">" + table.final;
-    calls.push_back(call);
-  }
-  void DropStagedTables(const std::string& path, const std::vector<std::string>& staged, bool made) override {
-    std::string call = std::string(made ? "drop made " : "drop ") + path;
-    for (const std::string& name : staged) call += " " + name;
-    calls.push_back(call);
-  }
-  std::vector<std::string> calls;
-};
-
-std::map<std::string, std::string> Files(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder))
-    files[entry.path().filename().string()] = test::ReadFile(entry.path());
-  return files;
-}
 
 TEST(CommitJournal, PlanReadsBackWhateverItsPathsHoldAndACutJournalIsNoPlan) {
   CommitPlan plan;
@@ -95,7 +71,7 @@ TEST(CommitJournal, ACommitCutAfterAnyStepEndsAsOneThatRanThrough) {
     plan.steps.push_back({CommitStep::Kind::Move, "r.shp", (out / "r.shp").string(), {}});
     const int folder = ::open(staging.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(folder, 0);
-    RecordingFactory factory;
+    test::StagedTablesFactory factory;
     // The first `cut` steps taken by a run that was then killed...
     CommitPlan taken;
     taken.steps.assign(plan.steps.begin(), plan.steps.begin() + static_cast<std::ptrdiff_t>(cut));
@@ -104,11 +80,11 @@ TEST(CommitJournal, ACommitCutAfterAnyStepEndsAsOneThatRanThrough) {
     RollForward(plan, folder, factory);
     RollForward(plan, folder, factory);
     ::close(folder);
-    EXPECT_EQ(Files(out), (std::map<std::string, std::string>{{"r.dbf", "new dbf"}, {"r.shp", "new shp"}}));
-    EXPECT_EQ(Files(elsewhere), (std::map<std::string, std::string>{{"classes.csv", "new classes"}}));
-    EXPECT_TRUE(Files(staging).empty());
+    EXPECT_EQ(test::FolderBytes(out), (std::map<std::string, std::string>{{"r.dbf", "new dbf"}, {"r.shp", "new shp"}}));
+    EXPECT_EQ(test::FolderBytes(elsewhere), (std::map<std::string, std::string>{{"classes.csv", "new classes"}}));
+    EXPECT_TRUE(test::FolderBytes(staging).empty());
     // The host finds tables put in place already and passes over them.
-    EXPECT_EQ(factory.calls.back(), "put /out/r.gpkg quaro_staged_1>r");
+    EXPECT_EQ(factory.calls.back(), "put r.gpkg quaro_staged_1>r");
   }
 }
 
@@ -118,7 +94,7 @@ TEST(CommitJournal, AMoveToAFolderThatIsGoneIsAnErrorNotAStepTaken) {
   CommitPlan plan;
   plan.steps.push_back({CommitStep::Kind::Move, "r.shp", (dir / "gone" / "r.shp").string(), {}});
   const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-  RecordingFactory factory;
+  test::StagedTablesFactory factory;
   EXPECT_THROW(RollForward(plan, folder, factory), Error);
   ::close(folder);
   EXPECT_EQ(test::ReadFile(dir / "r.shp"), "new");
@@ -130,11 +106,11 @@ TEST(CommitJournal, UndoingAPlanDropsItsStagedTablesAndTheGeoPackagesItMade) {
   plan.steps.push_back({CommitStep::Kind::Move, "r.shp", "/out/r.shp", {}});
   plan.steps.push_back({CommitStep::Kind::Tables, "", "/out/r.gpkg", {{"quaro_staged_2", "r"}, {"quaro_staged_3", "t"}}});
   plan.madeContainers = {"/out/r.gpkg", "/out/fresh.gpkg"};
-  RecordingFactory factory;
+  test::StagedTablesFactory factory;
   RollBack(plan, factory);
-  EXPECT_EQ(factory.calls, (std::vector<std::string>{"drop /out/other.gpkg quaro_staged_1",
-                                                     "drop made /out/r.gpkg quaro_staged_2 quaro_staged_3",
-                                                     "drop made /out/fresh.gpkg"}));
+  EXPECT_EQ(factory.calls, (std::vector<std::string>{"drop other.gpkg quaro_staged_1",
+                                                     "drop made r.gpkg quaro_staged_2 quaro_staged_3",
+                                                     "drop made fresh.gpkg"}));
 }
 
 }  // namespace

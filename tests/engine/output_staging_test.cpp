@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "staged_tables_fake.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "util/error.h"
@@ -21,25 +22,6 @@ namespace quaro::engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-class FakeFactory : public host::IWorkspaceFactory {
- public:
-  std::unique_ptr<host::IWorkspace> OpenFromFile(const std::string&) override { return nullptr; }
-  std::unique_ptr<host::IRasterWorkspace> OpenRasterWorkspace(const std::string&) override { return nullptr; }
-  void PutStagedTablesInPlace(const std::string& path, const std::vector<host::StagedTable>& tables) override {
-    calls.push_back("put " + fs::path(path).filename().string() + " " + tables.at(0).staged);
-    if (failPuts > 0) {
-      --failPuts;
-      throw Error(errc::kDiskFull, kErrorSource, "Cannot put the layer in place: the disk is full");
-    }
-  }
-  void DropStagedTables(const std::string& path, const std::vector<std::string>& staged, bool made) override {
-    calls.push_back(std::string(made ? "drop made " : "drop ") + fs::path(path).filename().string() +
-                    (staged.empty() ? "" : " " + staged.at(0)));
-  }
-  std::vector<std::string> calls;
-  int failPuts = 0;
-};
 
 class FakeContainer : public host::IOutputContainer {
  public:
@@ -71,13 +53,6 @@ class FakeContainer : public host::IOutputContainer {
   bool failCommit_;
 };
 
-std::map<std::string, std::string> Files(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder))
-    files[entry.path().filename().string()] = entry.is_directory() ? "(folder)" : test::ReadFile(entry.path());
-  return files;
-}
-
 class StagedCommit : public ::testing::Test {
  protected:
   StagedCommit() { fs::create_directories(out_); }
@@ -88,7 +63,7 @@ class StagedCommit : public ::testing::Test {
 
   test::TempDir dir_;
   fs::path out_ = dir_ / "out";
-  FakeFactory factory_;
+  test::StagedTablesFactory factory_;
 };
 
 TEST_F(StagedCommit, CommitPutsTheNewFilesInPlaceAndTheOldResultsOtherFilesGo) {
@@ -110,8 +85,8 @@ TEST_F(StagedCommit, CommitPutsTheNewFilesInPlaceAndTheOldResultsOtherFilesGo) {
   std::map<std::string, std::string> expected{{"notes.txt", "the user's"}};
   for (const char* name : {"r.shp", "r.shx", "r.dbf", "r.prj", "r.prm", "r.met", "r.lyr", "r.qml", "r.run.json"})
     expected[name] = std::string("new ") + name;
-  EXPECT_EQ(Files(out_), expected);
-  EXPECT_EQ(Files(tables), (std::map<std::string, std::string>{{"classes.csv", "new classes"}}));
+  EXPECT_EQ(test::FolderBytes(out_), expected);
+  EXPECT_EQ(test::FolderBytes(tables), (std::map<std::string, std::string>{{"classes.csv", "new classes"}}));
 }
 
 TEST_F(StagedCommit, AFailedCommitOfTheTablesLeavesTheEarlierResultAsItWas) {
@@ -126,7 +101,7 @@ TEST_F(StagedCommit, AFailedCommitOfTheTablesLeavesTheEarlierResultAsItWas) {
   }
   // The class table's committed staged table goes again; nothing moved.
   EXPECT_EQ(factory_.calls, (std::vector<std::string>{"commit other.gpkg", "commit r.gpkg", "drop staged other.gpkg"}));
-  EXPECT_EQ(Files(out_), (std::map<std::string, std::string>{{"r.gpkg.r.prm", "old"}}));
+  EXPECT_EQ(test::FolderBytes(out_), (std::map<std::string, std::string>{{"r.gpkg.r.prm", "old"}}));
 }
 
 TEST_F(StagedCommit, ACommitThatCannotBeCompletedNowIsCompletedByTheNextStart) {
@@ -149,8 +124,8 @@ TEST_F(StagedCommit, ACommitThatCannotBeCompletedNowIsCompletedByTheNextStart) {
   EXPECT_TRUE(fs::exists(Staging("r.gpkg") / "~journal"));
   EXPECT_NE(Claim("r.gpkg"), nullptr);
   EXPECT_EQ(factory_.calls,
-            (std::vector<std::string>{"commit r.gpkg", "put r.gpkg quaro_staged_r", "put r.gpkg quaro_staged_r"}));
-  EXPECT_EQ(Files(out_), (std::map<std::string, std::string>{{"r.gpkg.r.prm", "new"}}));
+            (std::vector<std::string>{"commit r.gpkg", "put r.gpkg quaro_staged_r>final", "put r.gpkg quaro_staged_r>final"}));
+  EXPECT_EQ(test::FolderBytes(out_), (std::map<std::string, std::string>{{"r.gpkg.r.prm", "new"}}));
 }
 
 TEST_F(StagedCommit, AStartAfterAKillCompletesWhatWasDecidedAndUndoesTheRest) {
@@ -171,7 +146,7 @@ TEST_F(StagedCommit, AStartAfterAKillCompletesWhatWasDecidedAndUndoesTheRest) {
        {"drop other.gpkg quaro_staged_c", "drop other.gpkg"}},
       {"killed in a GeoPackage it made", {{"~opened", "made\t" + (out_ / "fresh.gpkg").string() + "\n"}}, "old",
        {"drop made fresh.gpkg"}},
-      {"killed in its commit", {{"r.shp", "new"}, {"~journal", plan}}, "new", {"put other.gpkg quaro_staged_c"}},
+      {"killed in its commit", {{"r.shp", "new"}, {"~journal", plan}}, "new", {"put other.gpkg quaro_staged_c>classes"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -180,7 +155,7 @@ TEST_F(StagedCommit, AStartAfterAKillCompletesWhatWasDecidedAndUndoesTheRest) {
     for (const auto& [name, bytes] : c.left) test::WriteFile(Staging() / name, bytes);
     factory_.calls.clear();
     EXPECT_NE(Claim(), nullptr);
-    EXPECT_EQ(Files(out_), (std::map<std::string, std::string>{{"r.shp", c.shp}}));
+    EXPECT_EQ(test::FolderBytes(out_), (std::map<std::string, std::string>{{"r.shp", c.shp}}));
     EXPECT_EQ(factory_.calls, c.calls);
   }
 }

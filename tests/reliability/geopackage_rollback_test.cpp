@@ -17,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::directory_iterator(folder))
-    entries[entry.path().filename().string()] = entry.is_regular_file() ? ReadFile(entry.path()) : "(folder)";
-  return entries;
-}
-
 // Cancels at the first progress report at or past `fraction`.
 std::function<bool(double, std::string_view)> CancelAt(double fraction, std::string* where) {
   auto done = std::make_shared<bool>(false);

@@ -19,16 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every entry of the output folder, hidden ones included, with its bytes.
-std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    entries[name] = entry.is_regular_file() ? ReadFile(entry.path()) : std::string("(folder)");
-  }
-  return entries;
-}
-
 // A finished run's result, so that a stopped run has something to spare.
 std::map<std::string, std::string> EarlierResult(EngineRun& run) {
   EXPECT_TRUE(run.Run()) << run.prompts.Describe();

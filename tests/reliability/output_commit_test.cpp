@@ -28,13 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::directory_iterator(folder))
-    entries[entry.path().filename().string()] = entry.is_regular_file() ? ReadFile(entry.path()) : "(folder)";
-  return entries;
-}
-
 // Each layer of a GeoPackage with its number of features, as OGR reads them.
 std::map<std::string, long long> LayerCounts(const fs::path& path) {
   std::map<std::string, long long> layers;

@@ -21,6 +21,14 @@ std::string ReadFile(const std::filesystem::path& path) {
   return content.str();
 }
 
+std::map<std::string, std::string> FolderBytes(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    entries[entry.path().filename().string()] = entry.is_regular_file() ? ReadFile(entry.path()) : "(folder)";
+  }
+  return entries;
+}
+
 void WriteFile(const std::filesystem::path& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) throw std::runtime_error("cannot write " + path.string());

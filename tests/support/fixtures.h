@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "support/child_process.h"
@@ -15,6 +16,9 @@ std::filesystem::path InstallDir();
 // Whole content of a file, bytes as they are.
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& content);
+// Every entry of a folder, hidden ones included, with its bytes ("(folder)"
+// for a folder).
+std::map<std::string, std::string> FolderBytes(const std::filesystem::path& folder);
 
 // True when the tests run as root: permission tricks don't stop root from
 // writing, so tests of read-only files run themselves again as nobody then.
