@@ -1,23 +1,19 @@
 #include "engine/output_staging.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <set>
-#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "engine/staging_folder.h"
 #include "util/error.h"
 
 namespace quaro::engine {
@@ -35,115 +31,8 @@ constexpr const char* kReserve = "~reserve";
 // place, set aside when the run starts and given back just before them.
 constexpr off_t kReserveBytes = 1 << 20;
 
-// Staging folders of the versions that named them after their process.
-constexpr const char* kOldStagingPrefix = ".quaro-partial-";
-
 bool IsControlFile(const std::string& name) {
   return name == kJournal || name == kPrepared || name == kOpened || name == kReserve;
-}
-
-[[noreturn]] void Raise(std::int32_t number, const std::string& what, const std::string& path, int code) {
-  throw Error(code == ENOSPC || code == EDQUOT ? errc::kDiskFull : number, kErrorSource,
-              what + " (" + path + ": " + std::strerror(code) + ")");
-}
-
-// The plain files of a folder held open.
-std::vector<std::string> EntriesOf(int folder) {
-  std::vector<std::string> names;
-  const int copy = ::dup(folder);
-  if (copy < 0) return names;
-  DIR* listing = ::fdopendir(copy);
-  if (!listing) {
-    ::close(copy);
-    return names;
-  }
-  ::rewinddir(listing);
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(listing);
-  return names;
-}
-
-std::optional<std::string> ReadControlFile(int folder, const char* name) {
-  const int descriptor = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (descriptor < 0) return std::nullopt;
-  std::string text;
-  char buffer[1 << 14];
-  for (ssize_t count; (count = ::read(descriptor, buffer, sizeof buffer)) != 0;) {
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    text.append(buffer, static_cast<std::size_t>(count));
-  }
-  ::close(descriptor);
-  return text;
-}
-
-// The process that made an old staging folder, from its name; 0 when the
-// name isn't one of those.
-pid_t OldOwnerOf(const std::string& name) {
-  if (name.rfind(kOldStagingPrefix, 0) != 0) return 0;
-  const std::string rest = name.substr(std::char_traits<char>::length(kOldStagingPrefix));
-  const auto dash = rest.find('-');
-  if (dash == 0 || dash == std::string::npos) return 0;
-  pid_t pid = 0;
-  for (std::size_t i = 0; i < dash; ++i) {
-    if (rest[i] < '0' || rest[i] > '9' || pid > 100'000'000) return 0;
-    pid = pid * 10 + (rest[i] - '0');
-  }
-  return pid;
-}
-
-void RemoveOldStagingFolders(const fs::path& folder) {
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const pid_t owner = OldOwnerOf(it->path().filename().string());
-    if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
-    std::error_code ignored;
-    if (it->is_directory(ignored) && !it->is_symlink(ignored)) fs::remove_all(it->path(), ignored);
-  }
-}
-
-// Data on disk before the name points at it, so that a crash right after
-// the move can't leave an empty file under the result's name. 0, or the
-// system's error: a disk may refuse the data only here.
-int FlushToDisk(int folder, const std::string& name) {
-  const int descriptor = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return errno;
-  const int flushed = ::fsync(descriptor) == 0 ? 0 : errno;
-  ::close(descriptor);
-  return flushed;
-}
-
-// The folder of that name in `output`, opened and locked; -1 when a living
-// run holds it. Only a descriptor whose folder still has its name counts:
-// one removed meanwhile (by the run that just ended) guards nothing.
-int LockedFolder(int output, const std::string& name, const std::string& path) {
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    if (::mkdirat(output, name.c_str(), 0755) != 0 && errno != EEXIST) {
-      Raise(errc::kPathFileAccess, "Path/File access error: can't write in the output folder", path, errno);
-    }
-    const int folder = ::openat(output, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0) {
-      if (errno == ENOENT) continue;
-      Raise(errc::kPathFileAccess, "Path/File access error: can't write in the output folder", path, errno);
-    }
-    if (::flock(folder, LOCK_EX | LOCK_NB) != 0) {
-      ::close(folder);
-      return -1;
-    }
-    struct stat opened {};
-    struct stat named {};
-    if (::fstat(folder, &opened) == 0 && ::fstatat(output, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        opened.st_ino == named.st_ino && opened.st_dev == named.st_dev) {
-      return folder;
-    }
-    ::close(folder);
-  }
-  return -1;
 }
 
 }  // namespace
@@ -156,11 +45,11 @@ std::unique_ptr<OutputStaging> OutputStaging::Claim(std::string outputFolder, st
   // folders even when a path to them changes during the run.
   const int output = ::open(outputFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (output < 0) {
-    Raise(errc::kPathFileAccess, "Path/File access error: can't write in " + outputFolder, outputFolder, errno);
+    RaiseFileError(errc::kPathFileAccess, "Path/File access error: can't write in " + outputFolder, outputFolder, errno);
   }
   int staging = -1;
   try {
-    staging = LockedFolder(output, name, outputFolder);
+    staging = OpenLockedFolder(output, name, outputFolder);
   } catch (...) {
     ::close(output);
     throw;
@@ -192,7 +81,7 @@ OutputStaging::OutputStaging(Key, std::string outputFolder, std::string outputFi
 OutputStaging::~OutputStaging() {
   if (!keep_) {
     // The folder holds plain files only: the result's parts.
-    for (const std::string& name : EntriesOf(staging_)) ::unlinkat(staging_, name.c_str(), 0);
+    for (const std::string& name : FolderEntries(staging_)) ::unlinkat(staging_, name.c_str(), 0);
     ::unlinkat(output_, name_.c_str(), AT_REMOVEDIR);
   }
   ::close(staging_);
@@ -200,12 +89,12 @@ OutputStaging::~OutputStaging() {
 }
 
 void OutputStaging::Recover() {
-  const std::vector<std::string> entries = EntriesOf(staging_);
+  const std::vector<std::string> entries = FolderEntries(staging_);
   // Until it is carried out, what the folder holds stays for the next start.
   keep_ = true;
   auto has = [&](const char* name) { return std::find(entries.begin(), entries.end(), name) != entries.end(); };
   if (has(kJournal)) {
-    const std::optional<CommitPlan> plan = ParseCommitPlan(ReadControlFile(staging_, kJournal).value_or(""));
+    const std::optional<CommitPlan> plan = ParseCommitPlan(ReadFileAt(staging_, kJournal).value_or(""));
     if (!plan) {
       throw Error(errc::kBadFileFormat, kErrorSource,
                   "The result of an earlier run in " + folder_ + " can't be completed: its journal can't be read");
@@ -215,11 +104,11 @@ void OutputStaging::Recover() {
     if (has(kPrepared)) {
       // Written whole, it may name tables committed under staged names; cut
       // short, the run never committed any.
-      if (const std::optional<CommitPlan> plan = ParseCommitPlan(ReadControlFile(staging_, kPrepared).value_or("")))
+      if (const std::optional<CommitPlan> plan = ParseCommitPlan(ReadFileAt(staging_, kPrepared).value_or("")))
         RollBack(*plan, factory_);
     }
     if (has(kOpened)) {
-      for (const OpenedContainer& container : ParseOpenedContainers(ReadControlFile(staging_, kOpened).value_or("")))
+      for (const OpenedContainer& container : ParseOpenedContainers(ReadFileAt(staging_, kOpened).value_or("")))
         factory_.DropStagedTables(container.path, {}, container.made);
     }
   }
@@ -227,56 +116,18 @@ void OutputStaging::Recover() {
   for (const std::string& name : entries) ::unlinkat(staging_, name.c_str(), 0);
 }
 
-void OutputStaging::Reserve(std::uintmax_t bytes) {
-  const int descriptor = ::openat(staging_, kReserve, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  if (descriptor < 0) Raise(errc::kPathFileAccess, "The result can't be staged", folder_, errno);
-  struct stat info {};
-  const off_t from = ::fstat(descriptor, &info) == 0 ? info.st_size : 0;
-  const off_t size = from + static_cast<off_t>(bytes);
-  int reserved = ::posix_fallocate(descriptor, from, static_cast<off_t>(bytes));
-  if (reserved == EOPNOTSUPP || reserved == EINVAL) {
-    // A file system that can't allocate ahead gets the bytes written.
-    const std::vector<char> zeros(1 << 16, 0);
-    reserved = 0;
-    for (off_t done = from; done < size && reserved == 0; done += static_cast<off_t>(zeros.size())) {
-      const std::size_t count = static_cast<std::size_t>(std::min<off_t>(size - done, zeros.size()));
-      if (::pwrite(descriptor, zeros.data(), count, done) < 0) reserved = errno;
-    }
-    if (reserved == 0 && ::fsync(descriptor) != 0) reserved = errno;
-  }
-  ::close(descriptor);
-  if (reserved != 0) {
-    Raise(errc::kPathFileAccess,
-          "The result can't be put in place: the disk holding the output folder lacks the room it takes", folder_,
-          reserved);
-  }
-}
+void OutputStaging::Reserve(std::uintmax_t bytes) { ReserveRoomAt(staging_, kReserve, bytes, folder_); }
 
 void OutputStaging::Pause() const {
   if (stepDelay_.count() > 0) std::this_thread::sleep_for(stepDelay_);
 }
 
 void OutputStaging::WriteControlFile(const char* name, const std::string& text) const {
-  const int descriptor = ::openat(staging_, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (descriptor < 0) Raise(errc::kPathFileAccess, "The result could not be put in place", folder_, errno);
-  std::string_view rest = text;
-  int failure = 0;
-  while (!rest.empty() && failure == 0) {
-    const ssize_t count = ::write(descriptor, rest.data(), rest.size());
-    if (count < 0 && errno != EINTR) failure = errno;
-    if (count > 0) rest.remove_prefix(static_cast<std::size_t>(count));
-  }
-  if (failure == 0 && ::fsync(descriptor) != 0) failure = errno;
-  ::close(descriptor);
-  if (failure == 0 && ::fsync(staging_) != 0) failure = errno;
-  if (failure != 0) {
-    ::unlinkat(staging_, name, 0);
-    Raise(errc::kPathFileAccess, "The result could not be put in place", folder_, failure);
-  }
+  WriteFileAt(staging_, name, text, folder_);
 }
 
 void OutputStaging::StartWriteback() const {
-  for (const std::string& name : EntriesOf(staging_)) {
+  for (const std::string& name : FolderEntries(staging_)) {
     if (IsControlFile(name)) continue;
     const int descriptor = ::openat(staging_, name.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) continue;
@@ -301,7 +152,7 @@ void OutputStaging::Commit(host::IOutputContainer* result, host::IOutputContaine
   const bool container = IsGeoPackageName(outputFileName_);
   const std::string mainFile = container ? std::string() : ShapefileFileName(outputFileName_);
   std::vector<std::string> staged;
-  for (std::string& name : EntriesOf(staging_))
+  for (std::string& name : FolderEntries(staging_))
     if (!IsControlFile(name)) staged.push_back(std::move(name));
   if (!container && std::find(staged.begin(), staged.end(), mainFile) == staged.end()) {
     throw Error(errc::kPathFileAccess, kErrorSource, "The result has no " + mainFile);
@@ -312,12 +163,12 @@ void OutputStaging::Commit(host::IOutputContainer* result, host::IOutputContaine
     std::vector<std::jthread> flushes;
     flushes.reserve(staged.size());
     for (std::size_t i = 0; i < staged.size(); ++i)
-      flushes.emplace_back([this, &staged, &flushErrors, i] { flushErrors[i] = FlushToDisk(staging_, staged[i]); });
+      flushes.emplace_back([this, &staged, &flushErrors, i] { flushErrors[i] = FlushFileAt(staging_, staged[i]); });
   }
   // Nothing is decided before every file is known to be on disk.
   for (std::size_t i = 0; i < staged.size(); ++i) {
     if (flushErrors[i] != 0) {
-      Raise(errc::kPathFileAccess, "The result could not be put in place", (fs::path(folder_) / staged[i]).string(),
+      RaiseFileError(errc::kPathFileAccess, "The result could not be put in place", (fs::path(folder_) / staged[i]).string(),
             flushErrors[i]);
     }
   }
@@ -386,7 +237,7 @@ void OutputStaging::Commit(host::IOutputContainer* result, host::IOutputContaine
     // The commit is decided here: from now on it is completed, by this run
     // or by the next start on this output.
     if (::renameat(staging_, kPrepared, staging_, kJournal) != 0 || ::fsync(staging_) != 0) {
-      Raise(errc::kPathFileAccess, "The result could not be put in place", folder_, errno);
+      RaiseFileError(errc::kPathFileAccess, "The result could not be put in place", folder_, errno);
     }
   } catch (...) {
     // The prepared plan stays for the next start when the staged tables

@@ -2,6 +2,7 @@
 
 #include <ogr_api.h>
 
+#include "host/gdal/geopackage_statements.h"
 #include "host/gdal/geopackage_transaction.h"
 #include "host/gdal/ogr_handles.h"
 #include "util/error.h"
@@ -11,12 +12,6 @@ namespace quaro::host::gdal {
 namespace {
 
 constexpr const char* kStylesTable = "layer_styles";
-
-std::string SqlText(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
-  return out + "'";
-}
 
 // Each statement: refused before it when the transaction is over, and
 // after it, when it failed, the transaction rolled back.
@@ -91,9 +86,9 @@ void WriteGeoPackageStyle(GDALDatasetH dataset, const GeoPackageStyle& style, Ge
   if (!layer) {
     layer = CreateStylesTable(dataset, statements);
   } else {
-    const std::string table = SqlText(style.tableName);
+    const std::string table = SqlQuoted(style.tableName);
     Execute(statements, dataset, std::string("DELETE FROM ") + kStylesTable + " WHERE f_table_name = " + table +
-                                     " AND styleName = " + SqlText(style.styleName));
+                                     " AND styleName = " + SqlQuoted(style.styleName));
     Execute(statements, dataset,
             std::string("UPDATE ") + kStylesTable + " SET useAsDefault = 0 WHERE f_table_name = " + table);
   }
