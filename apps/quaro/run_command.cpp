@@ -46,7 +46,8 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
   run->add_option("--out", options->out,
                   "Output shapefile PATH.shp (an older one of that name is replaced), or GeoPackage PATH.gpkg: the "
                   "result is its layer named as --layer-name, replacing only a layer of that name; its style is "
-                  "stored inside for QGIS")
+                  "stored inside for QGIS. The reports, layer file, style and run record beside it are named after "
+                  "the output: PATH.prm, or PATH.gpkg.LAYER.prm")
       ->required();
   run->add_option("--class-table", options->classTable,
                   "Also write PATH.csv: a row per unit and land-cover class with cells in it (unit, class_value, "

@@ -81,8 +81,8 @@ bool ChoicesHold(const RunStartRequest& request, ui::Prompts& prompts) {
   if (request.layerName.find_first_of("/\\") != std::string::npos) {
     return Refuse(prompts,
                   "The layer name '" + request.layerName +
-                      "' can't hold a path separator (/ or \\): the layer file and the reports are named after it "
-                      "in the output folder.",
+                      "' can't hold a path separator (/ or \\): the files beside a GeoPackage's layer are named "
+                      "after it in the output folder.",
                   "Layer Name");
   }
   if (!request.parameters.classTable.empty()) {
