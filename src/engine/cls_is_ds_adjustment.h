@@ -26,9 +26,6 @@ namespace quaro::engine {
 
 inline constexpr const char* kDSAdjustmentModule = "clsISDSAdjustment";
 
-// a rounded to 3 decimals minus b rounded to 3 decimals, halves to even.
-double RoundedDifference(double a, double b);
-
 // One scenario's step: the area table it adjusts, the scenario's polygons
 // and target class, and the names of what it makes in "temp".
 struct DSAdjustmentRequest {
@@ -57,7 +54,7 @@ class clsISDSAdjustment {
 
  private:
   host::TablePtr Adjust(const DSAdjustmentRequest& request);
-  double GetClassCoefficient(std::int32_t classValue, const std::string& unitValue) const;
+  double GetClassCoefficient(std::int64_t classValue, const std::string& unitValue) const;
 
   host::IApplication& application_;
   ui::Prompts& prompts_;

@@ -100,6 +100,16 @@ double RoundHalfEven(double value, int decimals) {
   return nearest / scale;
 }
 
+double RoundAsFixedText(double value, int decimals) {
+  if (!std::isfinite(value)) return value;
+  char buffer[400];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (written.ec != std::errc()) return value;
+  double read = value;
+  std::from_chars(buffer, written.ptr, read, std::chars_format::fixed);
+  return read;
+}
+
 namespace {
 
 double ConvertOrThrow(std::string_view text) {
