@@ -46,4 +46,31 @@ std::map<std::string, UnitResult> ReadResults(const std::string& shapefile, cons
   return results;
 }
 
+std::map<std::string, UnitNumbers> ReadNumberFields(const std::string& path, const std::string& keyField,
+                                                    const std::string& layerName) {
+  GDALAllRegister();
+  const host::gdal::GdalDatasetPtr source(
+      GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+  if (!source) throw std::runtime_error("OGR can't open " + path);
+  OGRLayerH layer = layerName.empty() ? GDALDatasetGetLayer(source.get(), 0)
+                                      : GDALDatasetGetLayerByName(source.get(), layerName.c_str());
+  if (!layer) throw std::runtime_error(path + " has no layer " + layerName);
+  OGRFeatureDefnH definition = OGR_L_GetLayerDefn(layer);
+  const int key = OGR_FD_GetFieldIndex(definition, keyField.c_str());
+  if (key < 0) throw std::runtime_error(path + " has no field " + keyField);
+  std::map<std::string, UnitNumbers> units;
+  OGR_L_ResetReading(layer);
+  while (host::gdal::OgrFeaturePtr feature{OGR_L_GetNextFeature(layer)}) {
+    const std::string keyText =
+        OGR_F_IsFieldSetAndNotNull(feature.get(), key) ? OGR_F_GetFieldAsString(feature.get(), key) : "<null>";
+    UnitNumbers& numbers = units[keyText];
+    for (int i = 0; i < OGR_FD_GetFieldCount(definition); ++i) {
+      OGRFieldDefnH field = OGR_FD_GetFieldDefn(definition, i);
+      if (OGR_Fld_GetType(field) != OFTReal) continue;
+      numbers[OGR_Fld_GetNameRef(field)] = RealField(feature.get(), i);
+    }
+  }
+  return units;
+}
+
 }  // namespace quaro::test
