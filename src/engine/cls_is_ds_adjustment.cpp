@@ -83,6 +83,7 @@ clsISDSAdjustment::clsISDSAdjustment(host::IApplication& application, ui::Prompt
 host::TablePtr clsISDSAdjustment::isDSAdjustment(const DSAdjustmentRequest& request) {
   classes_ = request.landCover.classes;
   popDensity_ = request.landCover.popDensity;
+  skipped_.clear();
   host::TablePtr result;
   try {
     result = Adjust(request);
@@ -110,6 +111,11 @@ host::TablePtr clsISDSAdjustment::Adjust(const DSAdjustmentRequest& request) {
     if (!scenarioClass || !analysisClass) {
       throw Error(errc::kObjectNotSet, kErrorSource, "Object variable or With block variable not set");
     }
+    if (scenarioClass->FeatureCount() == 0) {
+      prompts_.Message("The Development Scenario (" + DSTheme->Name() + ") has no features.", 64, "No Features");
+      skipped_ = kScenarioNoFeatures;
+      return pTable;
+    }
     const host::SpatialReference analysisReference = analysisClass->GetSpatialReference();
     const host::SpatialReference scenarioReference = scenarioClass->GetSpatialReference();
     if (!SameProjection(application_, analysisReference, scenarioReference)) {
@@ -118,7 +124,9 @@ host::TablePtr clsISDSAdjustment::Adjust(const DSAdjustmentRequest& request) {
               ProjectionNamesLine("Analysis Layer", analysisReference, "Development Scenario", scenarioReference) +
               "\rWould you like to continue with the analysis without this scenario?",
           1, "Projection");
-      return answer == ui::Answer::Ok ? pTable : nullptr;
+      if (answer != ui::Answer::Ok) return nullptr;
+      skipped_ = kScenarioOtherProjection;
+      return pTable;
     }
     working = IntersectLayers(application_, DSTheme, AnalysisTheme, request.intersectName,
                               request.landCover.workFolder, prompts_, host::ScaledProgress(0, 0.3, progress_));
@@ -128,6 +136,7 @@ host::TablePtr clsISDSAdjustment::Adjust(const DSAdjustmentRequest& request) {
   if (!working || !working->FeatureClass() || working->FeatureClass()->FeatureCount() == 0) {
     prompts_.Message("The Analysis Layer and the Development Scenario (" + DSTheme->Name() + ") do not overlap.", 64,
                      "No Overlay");
+    skipped_ = kScenarioNoOverlap;
     return pTable;
   }
 

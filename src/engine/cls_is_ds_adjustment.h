@@ -26,6 +26,12 @@ namespace quaro::engine {
 
 inline constexpr const char* kDSAdjustmentModule = "clsISDSAdjustment";
 
+// Why a run went on without a scenario, as its reports and record say.
+inline constexpr const char* kScenarioOtherProjection =
+    "the layer is not in the same projection as the Analysis Layer";
+inline constexpr const char* kScenarioNoOverlap = "the layer does not overlap the Analysis Layer";
+inline constexpr const char* kScenarioNoFeatures = "the layer has no features";
+
 // One scenario's step: the area table it adjusts, the scenario's polygons
 // and target class, and the names of what it makes in "temp".
 struct DSAdjustmentRequest {
@@ -51,6 +57,9 @@ class clsISDSAdjustment {
   // scenario is skipped or later scenarios cover it, or nullptr when the
   // run must stop.
   host::TablePtr isDSAdjustment(const DSAdjustmentRequest& request);
+  // Why the last call went on without its scenario (one of the reasons
+  // above); empty when it applied it.
+  const std::string& SkippedBecause() const { return skipped_; }
 
  private:
   host::TablePtr Adjust(const DSAdjustmentRequest& request);
@@ -61,6 +70,7 @@ class clsISDSAdjustment {
   host::Progress progress_;
   const LandClasses* classes_ = nullptr;
   PopDensityOption popDensity_ = PopDensityOption::High;
+  std::string skipped_;
 };
 
 }  // namespace quaro::engine

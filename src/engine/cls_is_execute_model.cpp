@@ -133,7 +133,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   if (!run.lcLayer) LayerNotFound(request.lcTheme);
   if (!CheckLandCoverProjection(prompts_, application, *run.analysisLayer, *run.lcLayer)) throw RunStopped{};
   if (!CheckUnitFeatures(*run.analysisLayer, run.analysisFieldName, prompts_, application.Threads(),
-                         &run.counts.featuresWithoutGeometry)) {
+                         &run.counts.features)) {
     throw RunStopped{};
   }
   if (!CheckOverlayFeatures(request, map, prompts_)) throw RunStopped{};
@@ -261,6 +261,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
                                                .intersectName = "dsInt" + suffix,
                                                .laterScenarios = std::move(later)});
     if (!run.areaTable) throw RunStopped{};
+    run.scenarioSkips.push_back(adjustment.SkippedBecause());
     ++n;
   }
 

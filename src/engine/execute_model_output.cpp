@@ -100,6 +100,9 @@ host::FeatureLayerPtr clsISExecuteModel::DissolveAnalysisLayer(const host::Featu
     const bool extras = !ExtraResultFields(run.request).empty();
     const bool keepsWholeNumbers = run.container != nullptr;
     extra.fill = [&run, extras, keepsWholeNumbers](const host::Value& key, host::Row& row) {
+      // Features without a key form no unit: no figures, whatever cells
+      // another such feature (an empty text where this one is NULL) holds.
+      if (host::IsMissingKey(key)) return;
       const std::string text = host::ValueToText(key);
       const UnitResult* unit = run.unitResults.Find(text);
       if (extras) FillExtraResultFields(run.request, run.ReadyExtras().Find(text), unit, 7, keepsWholeNumbers, row);
@@ -117,8 +120,9 @@ host::FeatureLayerPtr clsISExecuteModel::DissolveAnalysisLayer(const host::Featu
     };
     extra.written = [&run](const host::Value& key, std::int64_t oid) {
       std::string text = host::ValueToText(key);
-      if (run.incompleteKeys.count(text)) run.incompleteOids.push_back(oid);
       run.outputKeys.push_back(text);
+      if (host::IsMissingKey(key)) return;
+      if (run.incompleteKeys.count(text)) run.incompleteOids.push_back(oid);
       if (run.classTableStream) {
         run.ReadyExtras();  // the table's thread reads them from here on
         run.classTableStream->Add(text);

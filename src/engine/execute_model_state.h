@@ -95,6 +95,9 @@ struct clsISExecuteModel::RunState {
 
   // What the run record counts.
   RunCounts counts;
+  // Per scenario row, in order: why the run went on without it; empty for
+  // one it applied.
+  std::vector<std::string> scenarioSkips;
 
   // The intermediate tables, when the run keeps them.
   KeptTables kept;

@@ -81,7 +81,9 @@ void FillExtraResultFields(const RunRequest& request, const UnitExtra* extra, co
 void WriteClassTable(const RunRequest& request, const UnitExtras& extras, const KeyTexts& unitKeys,
                      ClassTablePlace place) {
   ClassTableStream stream(request, extras, std::move(place), false);
-  for (std::string_view key : unitKeys) stream.Add(key);
+  // An empty key is a feature without one: no unit, no rows.
+  for (std::string_view key : unitKeys)
+    if (!key.empty()) stream.Add(key);
   stream.Finish();
 }
 
