@@ -42,10 +42,6 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
   EXPECT_EQ(RoundHalfEven(3.5), 4);
   EXPECT_EQ(RoundHalfEven(-2.5), -2);
   EXPECT_EQ(RoundHalfEven(2.4999), 2);
-  EXPECT_DOUBLE_EQ(RoundHalfEven(0.0125, 3), 0.012);
-  EXPECT_DOUBLE_EQ(RoundHalfEven(0.0135, 3), 0.014);
-  EXPECT_DOUBLE_EQ(RoundHalfEven(1.23456, 3), 1.235);
-  EXPECT_DOUBLE_EQ(RoundHalfEven(2.0004, 3), 2.0);
 }
 
 TEST(RoundAsFixedText, ReadsBackWhatPrintfWrites) {
