@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "default_symbols.h"
 #include "feature_drawing.h"
 #include "guarded_call.h"
+#include "memory_return.h"
 #include "raster_drawing.h"
 
 namespace quaro::desktop {
@@ -51,8 +53,10 @@ MapCanvas::~MapCanvas() = default;
 void MapCanvas::Redraw() {
   std::set<const host::ILayer*> live;
   for (int i = 0; i < map_.LayerCount(); ++i) CollectLayers(map_.Layer(i), live);
-  std::erase_if(features_, [&](const auto& entry) { return live.count(entry.first.first) == 0; });
-  std::erase_if(rasters_, [&](const auto& entry) { return live.count(entry.first.first) == 0; });
+  const std::size_t dropped = std::erase_if(features_, [&](const auto& entry) { return live.count(entry.first.first) == 0; }) +
+                              std::erase_if(rasters_, [&](const auto& entry) { return live.count(entry.first.first) == 0; });
+  // Once the caller has let the layer go too.
+  if (dropped > 0) QTimer::singleShot(0, this, &ReturnFreedMemory);
   symbols_.Keep(live);
   if (!view_.IsSet()) ZoomToFullExtent();
   dirty_ = true;
@@ -63,6 +67,7 @@ void MapCanvas::Reload() {
   features_.clear();
   rasters_.clear();
   Redraw();
+  QTimer::singleShot(0, this, &ReturnFreedMemory);
 }
 
 void MapCanvas::ZoomTo(const host::Envelope& extent) {
