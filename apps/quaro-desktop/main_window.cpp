@@ -24,6 +24,8 @@
 #include "map_canvas.h"
 #include "object_names.h"
 #include "table_of_contents.h"
+#include "ui/qt/close_query.h"
+#include "window_placement.h"
 
 namespace quaro::desktop {
 
@@ -80,7 +82,7 @@ MainWindow::MainWindow(host::gdal::GdalApplication& application, ComponentHost& 
   });
   connect(canvas_, &MapCanvas::selectRequested, this, &MainWindow::SelectInBox);
   connect(contents_, &TableOfContents::layerVisibilityChanged, canvas_, &MapCanvas::Redraw);
-  resize(1200, 800);
+  PlaceOnScreen(*this, QSize(1200, 800));
   OnMapChanged();
   NameUnnamedChildren(*this);
 }
@@ -267,6 +269,10 @@ bool MainWindow::CloseOtherWindows() {
   std::vector<QPointer<QWidget>> others;
   for (QWidget* window : QApplication::topLevelWidgets())
     if (window->isVisible() && !ownWindow(window)) others.emplace_back(window);
+  // Every window that asks is asked before any closes: a Cancel in one
+  // leaves all of them as they were.
+  for (const QPointer<QWidget>& window : others)
+    if (window && window->isVisible() && !ui::MayClose(*window)) return false;
   for (const QPointer<QWidget>& window : others) {
     // Closing one (a dialog with its density dialog) may have closed another.
     if (window && window->isVisible() && !window->close()) return false;

@@ -71,6 +71,7 @@ void MapCanvas::Reload() {
 }
 
 void MapCanvas::ZoomTo(const host::Envelope& extent) {
+  showsFullExtent_ = false;
   view_.SetViewSize(size());
   view_.FitTo(extent);
   if (!extent.IsEmpty()) fitted_ = extent;
@@ -78,7 +79,10 @@ void MapCanvas::ZoomTo(const host::Envelope& extent) {
   update();
 }
 
-void MapCanvas::ZoomToFullExtent() { ZoomTo(FullExtent(map_)); }
+void MapCanvas::ZoomToFullExtent() {
+  ZoomTo(FullExtent(map_));
+  showsFullExtent_ = true;
+}
 
 void MapCanvas::ZoomBy(double factor) {
   view_.ZoomAt(QPointF(width() / 2.0, height() / 2.0), factor);
@@ -87,6 +91,7 @@ void MapCanvas::ZoomBy(double factor) {
 
 void MapCanvas::Navigated() {
   fitted_.reset();
+  showsFullExtent_ = false;
   dirty_ = true;
   update();
 }

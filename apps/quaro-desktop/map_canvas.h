@@ -45,6 +45,9 @@ class MapCanvas : public QWidget {
   void ZoomTo(const host::Envelope& extent);
   void ZoomToFullExtent();
   void ZoomBy(double factor);
+  // True while the view shows the full extent it was last zoomed to (the
+  // user has not moved it since).
+  bool ShowsFullExtent() const { return showsFullExtent_; }
 
   // The map drawn at the widget's size, as the cache holds it.
   QImage RenderImage();
@@ -75,6 +78,7 @@ class MapCanvas : public QWidget {
   // The extent last zoomed to, fitted again when the view is resized, until
   // the user pans or zooms.
   std::optional<host::Envelope> fitted_;
+  bool showsFullExtent_ = false;
   MapTool tool_ = MapTool::Pan;
   QImage cache_;
   bool dirty_ = true;
