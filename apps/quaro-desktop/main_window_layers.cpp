@@ -13,6 +13,7 @@
 #include "host/gdal/layer_file_reader.h"
 #include "layer_files.h"
 #include "main_window.h"
+#include "main_window_attempt.h"
 #include "map_canvas.h"
 #include "map_document_file.h"
 #include "select_by_attributes_dialog.h"
@@ -34,19 +35,6 @@ host::SpatialReference ReferenceOf(const host::ILayer& layer) {
 }
 
 }  // namespace
-
-template <class Body>
-bool MainWindow::Attempt(const QString& what, Body&& body) {
-  try {
-    body();
-    return true;
-  } catch (const std::exception& error) {
-    Tell(what, QString::fromUtf8(error.what()));
-  } catch (...) {
-    Tell(what, "Unknown error");
-  }
-  return false;
-}
 
 void MainWindow::WarnIfOtherCoordinateSystem(const host::ILayer& layer) {
   const std::string mapName = application_.Map().GetSpatialReference().name;

@@ -77,6 +77,7 @@ void MapCanvas::ZoomTo(const host::Envelope& extent) {
   if (!extent.IsEmpty()) fitted_ = extent;
   dirty_ = true;
   update();
+  emit viewChanged();
 }
 
 void MapCanvas::ZoomToFullExtent() {
@@ -94,12 +95,19 @@ void MapCanvas::Navigated() {
   showsFullExtent_ = false;
   dirty_ = true;
   update();
+  emit viewChanged();
 }
 
 FeatureDrawing* MapCanvas::FeatureDrawingOf(const host::ILayer& layer, host::IFeatureClass& featureClass) {
   auto& slot = features_[{&layer, &featureClass}];
   if (!slot) slot = std::make_unique<FeatureDrawing>(featureClass);
   return slot.get();
+}
+
+const FeatureIndex* MapCanvas::IndexOf(const host::IFeatureLayer& layer) {
+  const host::FeatureClassPtr featureClass = layer.FeatureClass();
+  if (!featureClass) return nullptr;
+  return &FeatureDrawingOf(layer, *featureClass)->Index();
 }
 
 RasterDrawing* MapCanvas::RasterDrawingOf(const host::ILayer& layer, const std::string& path) {
@@ -163,6 +171,7 @@ void MapCanvas::resizeEvent(QResizeEvent* /*event*/) {
     ZoomToFullExtent();
   }
   dirty_ = true;
+  emit viewChanged();
 }
 
 void MapCanvas::mousePressEvent(QMouseEvent* event) {
@@ -211,6 +220,8 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
     Navigated();
   } else if (button == Qt::LeftButton && tool_ == MapTool::Select) {
     emit selectRequested(BoxAround(start, end), event->modifiers());
+  } else if (button == Qt::LeftButton && tool_ == MapTool::Identify) {
+    emit identifyRequested(view_.ToMap(end), kClickTolerance * view_.UnitsPerPixel());
   }
   update();
 }
