@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -12,6 +13,15 @@ namespace quaro::desktop {
 namespace {
 
 QString Identifier(const QString& caption) { return QString(caption).remove(QRegularExpression("[^A-Za-z0-9]")); }
+
+// Each caption's mnemonic: it takes the focus to the text, to copy it.
+QString Marked(const QString& caption) {
+  static const QMap<QString, QString> kMarked{
+      {"Name", "&Name"},       {"Kind", "&Kind"},         {"Source", "&Source"},       {"Coordinate system", "Coordinate s&ystem"},
+      {"Features", "&Features"}, {"Geometry", "&Geometry"}, {"Cells", "Ce&lls"},         {"Cell size", "Cell si&ze"},
+      {"Extent", "&Extent"}};
+  return kMarked.value(caption, caption);
+}
 
 }  // namespace
 
@@ -25,8 +35,9 @@ LayerPropertiesDialog::LayerPropertiesDialog(const LayerProperties& properties, 
     shown->setObjectName("txt" + Identifier(caption));
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     shown->setWordWrap(true);
-    auto* label = new QLabel(caption + ":", this);
+    auto* label = new QLabel(Marked(caption) + ":", this);
     label->setObjectName("lbl" + Identifier(caption));
+    label->setBuddy(shown);
     form->addRow(label, shown);
   }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);

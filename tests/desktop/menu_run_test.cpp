@@ -89,9 +89,7 @@ void Choose(QComboBox& combo, const char* text) {
 }
 
 QAction& MenuItem(desktop::MainWindow& window, const QString& text) {
-  for (QAction* action : window.Bars().Menus().front()->actions()) {
-    if (action->text() == text) return *action;
-  }
+  if (QAction* action = window.Bars().FindCommand(text)) return *action;
   throw std::runtime_error("no menu item " + text.toStdString());
 }
 
