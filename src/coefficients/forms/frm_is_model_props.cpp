@@ -352,9 +352,10 @@ bool frmISModelProps::TargetStoreForChange() {
 
 StoreChangedChoice frmISModelProps::AskStoreChanged() {
   namespace msg = coefficients::messages;
-  ui::Answer answer = prompts_.Message(msg::kStoreChangedStart + storePath_.string() + msg::kStoreChangedEnd +
-                                           texts::kCrLf + msg::kStoreChangedChoices,
-                                       msg::kStyleExclamationYesNoCancel);
+  ui::Answer answer = prompts_.Ask(msg::kStoreChangedStart + storePath_.string() + msg::kStoreChangedEnd + texts::kCrLf +
+                                       msg::kStoreChangedChoices,
+                                   ui::MessageStyle::FromCode(msg::kStyleExclamationYesNoCancel), "",
+                                   {texts::kReloadButton, texts::kOverwriteButton, texts::kCancelButton});
   if (answer == ui::Answer::Yes) return StoreChangedChoice::Reload;
   return answer == ui::Answer::No ? StoreChangedChoice::Overwrite : StoreChangedChoice::Cancel;
 }
