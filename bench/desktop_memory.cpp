@@ -1,12 +1,15 @@
 // The desktop's memory with a large layer: the main window at a given size
 // (offscreen), the layer added and drawn at full extent, then classed by a
-// field as a result is, then removed. Prints the resident and peak memory
-// after each step, from /proc/self/status.
+// field as a result is, its attribute table opened and sorted, then the
+// layer removed. Prints the resident and peak memory after each step, from
+// /proc/self/status.
 //
 //   desktop_memory SHAPEFILE FIELD [WIDTH HEIGHT]
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QPointer>
+#include <QTableView>
 #include <QTimer>
 #include <QTemporaryDir>
 
@@ -14,6 +17,8 @@
 #include <fstream>
 #include <string>
 
+#include "attribute_table_model.h"
+#include "attribute_table_window.h"
 #include "component_host.h"
 #include "component_registry.h"
 #include "host/gdal/gdal_host.h"
@@ -45,6 +50,9 @@ void Settle() {
   QEventLoop loop;
   QTimer::singleShot(100, &loop, &QEventLoop::quit);
   loop.exec();
+  // Windows closed for good go as the application's own loop lets them.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
 }
 
 }  // namespace
@@ -91,6 +99,28 @@ int main(int argc, char** argv) {
     Settle();
     window.Canvas().RenderImage();
     Report("classed by the field, drawn again");
+
+    // The attribute table: opened, scrolled to its last row, sorted by the
+    // field, closed.
+    {
+      QPointer<quaro::desktop::AttributeTableWindow> table = window.OpenAttributeTable(layer);
+      if (table.isNull()) return 1;
+      Settle();
+      table->View().scrollToBottom();
+      Settle();
+      Report("attribute table open at its last row");
+      const int column = [&] {
+        for (int c = 0; c < table->Model().columnCount(); ++c)
+          if (table->Model().FieldAt(c).name == field) return c;
+        return 0;
+      }();
+      table->View().sortByColumn(column, Qt::DescendingOrder);
+      Settle();
+      Report("attribute table sorted by the field");
+      table->close();
+      Settle();
+      Report("attribute table closed");
+    }
 
     layer.reset();
     // As Layer > Remove does.

@@ -18,6 +18,7 @@
 #include "main_window_attempt.h"
 #include "map_canvas.h"
 #include "map_scale.h"
+#include "memory_return.h"
 #include "table_of_contents.h"
 
 namespace quaro::desktop {
@@ -100,6 +101,8 @@ AttributeTableWindow* MainWindow::OpenAttributeTable(host::FeatureLayerPtr layer
   table->setAttribute(Qt::WA_DeleteOnClose);
   connect(table, &AttributeTableWindow::zoomToSelectedRequested, this,
           [this](const host::FeatureLayerPtr& of) { ZoomToSelected(of); });
+  // Its pages of rows go back to the system with it.
+  connect(table, &QObject::destroyed, this, [] { ReturnFreedMemory(); });
   tables_.emplace_back(table);
   table->show();
   return table;
