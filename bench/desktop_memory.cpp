@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -39,9 +40,15 @@ double StatusMiB(const std::string& key) {
   return -1;
 }
 
+// The step's memory, and the seconds since the step before.
 void Report(const char* step) {
-  std::printf("%-44s resident %7.1f MiB   peak %7.1f MiB\n", step, StatusMiB("VmRSS"), StatusMiB("VmHWM"));
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point last = Clock::now();
+  const Clock::time_point now = Clock::now();
+  std::printf("%-40s resident %7.1f MiB   peak %7.1f MiB   %6.2f s\n", step, StatusMiB("VmRSS"), StatusMiB("VmHWM"),
+              std::chrono::duration<double>(now - last).count());
   std::fflush(stdout);
+  last = now;
 }
 
 // Lets the window do what it does once the user is done (posted events,
