@@ -36,6 +36,7 @@ std::vector<Square> Lattice() {
 
 // What OGR's spatial filter counts in the box.
 std::int64_t OgrCount(const std::filesystem::path& shp, const host::Envelope& box) {
+  GDALAllRegister();
   host::gdal::GdalDatasetPtr dataset(GDALOpenEx(shp.c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
   OGRLayerH layer = GDALDatasetGetLayer(dataset.get(), 0);
   OGR_L_SetSpatialFilterRect(layer, box.xmin, box.ymin, box.xmax, box.ymax);

@@ -33,6 +33,7 @@ const fs::path kSample = SourceDir() / "data" / "sample";
 
 // The coordinate system's name and EPSG code as OGR reads them from the file.
 QString OgrCoordinateSystem(const fs::path& file) {
+  GDALAllRegister();
   host::gdal::GdalDatasetPtr dataset(GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_RASTER, nullptr, nullptr, nullptr));
   OGRSpatialReferenceH srs = GDALGetRasterCount(dataset.get()) > 0
                                  ? const_cast<OGRSpatialReferenceH>(GDALGetSpatialRef(dataset.get()))
@@ -65,6 +66,7 @@ TEST(LayerProperties, AFeatureLayersFiguresAreOgrs) {
 
 TEST(LayerProperties, ARasterLayersFiguresAreGdals) {
   const fs::path grid = kSample / "landcov.tif";
+  GDALAllRegister();
   host::gdal::GdalDatasetPtr dataset(GDALOpen(grid.c_str(), GA_ReadOnly));
   double transform[6];
   GDALGetGeoTransform(dataset.get(), transform);
