@@ -84,6 +84,7 @@ host::TablePtr clsISDSAdjustment::Adjust(const DSAdjustmentRequest& request) {
     throw Error(errc::kObjectNotSet, kErrorSource, "Object variable or With block variable not set");
   }
   host::FeatureLayerPtr working;
+  std::string keyField = request.analysisFieldName;
   if (SourceIdentity(*DSTheme) != SourceIdentity(*AnalysisTheme)) {
     host::FeatureClassPtr scenarioClass = DSTheme->FeatureClass();
     host::FeatureClassPtr analysisClass = AnalysisTheme->FeatureClass();
@@ -102,6 +103,12 @@ host::TablePtr clsISDSAdjustment::Adjust(const DSAdjustmentRequest& request) {
     }
     working = IntersectLayers(application_, DSTheme, AnalysisTheme, request.intersectName,
                               request.landCover.workFolder, prompts_, host::ScaledProgress(0, 0.3, progress_));
+    // The unit key is the analysis layer's, whatever the scenario layer holds.
+    if (host::FeatureClassPtr pieces = working ? working->FeatureClass() : nullptr) {
+      const int position = OverlaidFieldPosition(*pieces, *scenarioClass, *analysisClass, keyField);
+      if (position < 0) throw Error(errc::kInvalidProcedureCall, kErrorSource, "Field not found: " + keyField);
+      keyField = pieces->Field(position).name;
+    }
   } else {
     working = AnalysisTheme;
   }
@@ -114,7 +121,7 @@ host::TablePtr clsISDSAdjustment::Adjust(const DSAdjustmentRequest& request) {
   clsISGetLCArea tabulator(application_, prompts_, host::ScaledProgress(0.3, 1, progress_));
   tabulator.ExcludeCellsIn(ClaimedLater(application_, *AnalysisTheme, request.laterScenarios));
   host::TablePtr scenario = tabulator.isGetLCArea(
-      {request.landCover, working, request.analysisFieldName, request.zoneName, request.areaName});
+      {request.landCover, working, keyField, request.zoneName, request.areaName});
   // The tabulator has shown why it found nothing; the run stops there.
   if (!scenario) return nullptr;
 

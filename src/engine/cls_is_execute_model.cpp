@@ -22,6 +22,7 @@
 #include "engine/run_lock.h"
 #include "engine/temp_folder.h"
 #include "engine/unit_feature_check.h"
+#include "engine/unit_key_check.h"
 #include "errors/trap.h"
 #include "ui/prompts.h"
 #include "util/error.h"
@@ -136,6 +137,13 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
     throw RunStopped{};
   }
   if (!CheckOverlayFeatures(request, map, prompts_)) throw RunStopped{};
+  const KeyTargets keyTargets{.shapefileOutput = !IsGeoPackageName(shpName),
+                              .densityPieces = request.popDensity == PopDensityOption::Calculate,
+                              .scenarioPieces = !request.scenarios.empty(),
+                              .joinedCopy = run.analysisLayer->FeatureClass()->IsJoined()};
+  if (!CheckUnitKeysFit(*run.analysisLayer, run.analysisFieldName, keyTargets, prompts_, progress_)) {
+    throw RunStopped{};
+  }
   if (!request.impervious.empty()) {
     run.imperviousPath = CheckImperviousLayer(prompts_, application, map, request.impervious, *run.lcLayer);
     if (run.imperviousPath.empty()) throw RunStopped{};
@@ -184,6 +192,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
                                request.cells};
   clsISGetLCArea tabulator(application, prompts_, host::ScaledProgress(kDensityEnd, kTabulationEnd, progress_));
 
+  run.unitKeyName = StoredFieldName(run.analysisFieldName, *run.analysisLayer->FeatureClass());
   const bool densityRun = request.popDensity == PopDensityOption::Calculate;
   if (densityRun) {
     span.emplace(times_, "population density");

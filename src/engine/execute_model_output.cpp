@@ -95,6 +95,7 @@ host::FeatureLayerPtr clsISExecuteModel::DissolveAnalysisLayer(const host::Featu
     // The result fields are written with the units, in the one pass that
     // writes the output.
     host::DissolveFields extra;
+    extra.keyName = run.unitKeyName;
     extra.fields = AddNewFields();
     // Only the added fields read the extras here.
     const bool extras = !ExtraResultFields(run.request).empty();

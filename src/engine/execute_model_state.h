@@ -50,6 +50,8 @@ struct clsISExecuteModel::RunState {
   // field's (a density layer holding a field of that name); the dissolve
   // groups by it.
   std::string dissolveFieldName;
+  // The unit key's name as the units' layer holds it, which the output keeps.
+  std::string unitKeyName;
 
   host::RasterLayerPtr lcLayer;
   std::string imperviousPath;  // the grid the run measures; empty: none

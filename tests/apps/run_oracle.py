@@ -151,6 +151,10 @@ def make(folder):
     ds.GetRasterBand(1).SetNoDataValue(NODATA)
     ds.GetRasterBand(1).WriteArray(grid)
     ds = None
+    write_grid(os.path.join(folder, "lc_up.tif"), grid, WEST, NORTH, NODATA, from_south=True)
+    ds = gdal.Translate(os.path.join(folder, "lc_rotated.tif"), os.path.join(folder, "lc.tif"))
+    ds.SetGeoTransform((WEST, CELL, -0.25, NORTH, 0.25, -CELL))
+    ds = None
     make_impervious(folder, np.random.default_rng(18))
     unit_fields = [("UID", ogr.OFTInteger, 6), ("UNAME", ogr.OFTString, 12), ("GRP", ogr.OFTString, 6)]
     features = []
@@ -209,9 +213,15 @@ def make(folder):
                 writer.writerow(row)
 
 
-def write_grid(path, array, west, north, nodata, epsg=26918):
+def write_grid(path, array, west, north, nodata, epsg=26918, from_south=False):
+    """from_south: the rows stored from the south edge up (a positive y
+    resolution), as grids made from netCDF often are."""
     ds = gdal.GetDriverByName("GTiff").Create(path, array.shape[1], array.shape[0], 1, gdal.GDT_Byte)
-    ds.SetGeoTransform((west, CELL, 0, north, 0, -CELL))
+    if from_south:
+        ds.SetGeoTransform((west, CELL, 0, north - array.shape[0] * CELL, 0, CELL))
+        array = array[::-1]
+    else:
+        ds.SetGeoTransform((west, CELL, 0, north, 0, -CELL))
     ds.SetProjection(srs(epsg).ExportToWkt())
     ds.GetRasterBand(1).SetNoDataValue(nodata)
     ds.GetRasterBand(1).WriteArray(array)
@@ -235,6 +245,14 @@ def make_impervious(folder, rng):
     bad = imp.copy()
     bad[1 + 1, 1 + 1] = 200  # land-cover cell (1, 1), in unit 1
     write_grid(os.path.join(folder, "imp_bad.tif"), bad, IMP_WEST, IMP_NORTH, IMP_NODATA)
+    # The same grids stored from the south edge up ("_up"), and one whose
+    # geotransform turns its cells.
+    for name, array in (("imp", imp), ("imp_cover", cover), ("imp_bad", bad)):
+        write_grid(os.path.join(folder, name + "_up.tif"), array, IMP_WEST, IMP_NORTH, IMP_NODATA, from_south=True)
+    ds = gdal.Translate(os.path.join(folder, "imp_rotated.tif"), os.path.join(folder, "imp.tif"))
+    west, cell, _, north, _, _ = ds.GetGeoTransform()
+    ds.SetGeoTransform((west, cell, 0.5, north, 0.5, -cell))
+    ds = None
 
 
 def impervious_at(path):

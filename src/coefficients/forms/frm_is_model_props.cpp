@@ -343,9 +343,10 @@ bool frmISModelProps::TargetStoreForChange() {
     return false;
   }
   if (target != storePath_) {
-    // The user's copy was just made from what this window read.
+    // Made from what this window read, or by another program that may have
+    // saved a change there since: the session tells which.
     storePath_ = target;
-    store_ = StoreSession(storePath_, [this] { return AskStoreChanged(); }, [this] { ShowReloadedStore(); });
+    store_.MoveTo(target);
   }
   return true;
 }
