@@ -1,5 +1,7 @@
 #include "mnemonics.h"
 
+#include <QKeySequence>
+
 namespace quaro::desktop {
 
 namespace {
@@ -18,15 +20,9 @@ int Pick(const QString& text, const QString& taken, bool wordStartsOnly) {
 }  // namespace
 
 QChar MnemonicOf(const QString& text) {
-  for (int i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&') continue;
-    if (text[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return text[i + 1].toLower();
-  }
-  return QChar();
+  // Qt's own reading of the marks ("&&" is no mnemonic).
+  const QKeySequence key = QKeySequence::mnemonic(text);
+  return key.isEmpty() ? QChar() : QChar(key[0].key()).toLower();
 }
 
 QString WithoutMnemonic(const QString& text) {

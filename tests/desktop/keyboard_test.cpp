@@ -47,12 +47,6 @@ class KeyboardTest : public ::testing::Test {
     QApplication::processEvents();
     return window;
   }
-  // The control a key goes to: the window's first that takes the focus.
-  static QWidget& FirstControl(QWidget& window) {
-    for (QWidget* widget = window.nextInFocusChain(); widget != &window; widget = widget->nextInFocusChain())
-      if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget->isVisibleTo(&window) && widget->isEnabled()) return *widget;
-    return window;
-  }
 
   DesktopHost host_;
   host::FeatureLayerPtr layer_;
@@ -102,7 +96,7 @@ TEST_F(KeyboardTest, EscapeClosesEachWindow) {
   for (const Case& window : kWindows) {
     QWidget* shown = window.open(*this);
     ASSERT_TRUE(shown->isVisible()) << window.name;
-    QTest::keyClick(&FirstControl(*shown), Qt::Key_Escape);
+    QTest::keyClick(&quaro::test::FirstControl(*shown), Qt::Key_Escape);
     EXPECT_FALSE(shown->isVisible()) << window.name;
   }
   // The main window is no dialog: Escape leaves it open.
@@ -116,7 +110,7 @@ TEST_F(KeyboardTest, EnterPressesTheDefaultButton) {
   for (const char* name : {"extensions dialog", "identify", "layer properties"}) {
     const auto found = std::find_if(std::begin(kWindows), std::end(kWindows), [&](const Case& c) { return std::string(c.name) == name; });
     QWidget* shown = found->open(*this);
-    QTest::keyClick(&FirstControl(*shown), Qt::Key_Return);
+    QTest::keyClick(&quaro::test::FirstControl(*shown), Qt::Key_Return);
     EXPECT_FALSE(shown->isVisible()) << name;
   }
   // Select by attributes: Enter in the value box selects, as OK does.

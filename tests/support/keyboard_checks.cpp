@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QFormLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMap>
 #include <QMenu>
@@ -17,17 +18,10 @@ namespace quaro::test {
 
 namespace {
 
-// The letter after a single '&', lower case; a null character for none.
+// The text's mnemonic as Qt reads it, lower case; a null character for none.
 QChar Mnemonic(const QString& text) {
-  for (int i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&') continue;
-    if (text[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return text[i + 1].toLower();
-  }
-  return QChar();
+  const QKeySequence key = QKeySequence::mnemonic(text);
+  return key.isEmpty() ? QChar() : QChar(key[0].key()).toLower();
 }
 
 QString Describe(const QObject& object, const QString& text) {
@@ -96,6 +90,12 @@ QStringList MnemonicProblems(const QWidget& window) {
       CheckMenu(widget->objectName() + "'s context menu", widget->actions(), problems);
   }
   return problems;
+}
+
+QWidget& FirstControl(QWidget& window) {
+  for (QWidget* widget = window.nextInFocusChain(); widget != &window; widget = widget->nextInFocusChain())
+    if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget->isVisibleTo(&window) && widget->isEnabled()) return *widget;
+  return window;
 }
 
 QStringList TabOrderProblems(const QWidget& window) {

@@ -23,4 +23,8 @@ namespace quaro::test {
 QStringList MnemonicProblems(const QWidget& window);
 QStringList TabOrderProblems(const QWidget& window);
 
+// The window's first control that Tab reaches (where a key typed into the
+// window goes); the window itself when it has none.
+QWidget& FirstControl(QWidget& window);
+
 }  // namespace quaro::test

@@ -50,11 +50,6 @@ class ViewerKeysTest : public ::testing::Test {
     owned_.push_back(std::move(window));
     return owned_.back().get();
   }
-  static QWidget& FirstControl(QWidget& window) {
-    for (QWidget* widget = window.nextInFocusChain(); widget != &window; widget = widget->nextInFocusChain())
-      if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget->isVisibleTo(&window) && widget->isEnabled()) return *widget;
-    return window;
-  }
 
   quaro::test::TempDir folder_;
   std::shared_ptr<host::MemoryDocument> document_ = std::make_shared<host::MemoryDocument>();
@@ -94,10 +89,10 @@ TEST_F(ViewerKeysTest, EscapeClosesEachViewerAndEnterPressesItsDefaultButton) {
   for (const Case& viewer : kViewers) {
     if (!viewer.closesOnEnter) continue;
     QWidget* escaped = viewer.open(*this);
-    QTest::keyClick(&FirstControl(*escaped), Qt::Key_Escape);
+    QTest::keyClick(&quaro::test::FirstControl(*escaped), Qt::Key_Escape);
     EXPECT_FALSE(escaped->isVisible()) << viewer.name;
     QWidget* entered = viewer.open(*this);
-    QTest::keyClick(&FirstControl(*entered), Qt::Key_Return);
+    QTest::keyClick(&quaro::test::FirstControl(*entered), Qt::Key_Return);
     EXPECT_FALSE(entered->isVisible()) << viewer.name;
   }
 }
