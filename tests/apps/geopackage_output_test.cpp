@@ -126,7 +126,7 @@ TEST_F(GeoPackageOutput, PercentagesHaveTheShapefilesTwoDecimalsAndTheLegendDraw
                    (shapefile.parent_path() / "units_is.qml").string()}),
             "1 < 10%\n2 < 10%\n3 < 10%\n4 < 10%\n5 ELSE\n6 < 10%\n7 < 10%\nok\n");
   EXPECT_EQ(Check({"compare", shapefile.string(), geoPackage.string(), "units_is", "UID", "UID",
-                   (geoPackage.parent_path() / "units_is.qml").string()}),
+                   (geoPackage.parent_path() / "results.gpkg.units_is.qml").string()}),
             "ok\n");
 }
 

@@ -83,7 +83,7 @@ TEST_F(ReportsTell, SkippedScenarioRowsAreMarkedWithTheirReasonInBothReportsAndT
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(Contains(r.out + r.err, "The Development Scenario (nothing) has no features.")) << r.out << r.err;
 
-  EXPECT_EQ(From(ReportLines("Result.prm"), " Change Scenarios", 5),
+  EXPECT_EQ(From(ReportLines("result.prm"), " Change Scenarios", 5),
             (std::vector<std::string>{
                 " Change Scenarios",
                 "  Changed land cover classes within far layer to Developed Medium Intensity (skipped: the layer does "
@@ -94,7 +94,7 @@ TEST_F(ReportsTell, SkippedScenarioRowsAreMarkedWithTheirReasonInBothReportsAndT
                 "has no features)",
                 "  Changed land cover classes within dev layer to Developed Medium Intensity"}));
   EXPECT_EQ(
-      From(ReportLines("Result.met"), "    The following change scenarios", 8),
+      From(ReportLines("result.met"), "    The following change scenarios", 8),
       (std::vector<std::string>{
           "    The following change scenarios were applied in the calculation of the impervious surface area.",
           "      -changed land cover class within dev theme to Developed Medium Intensity.",
@@ -110,7 +110,7 @@ TEST_F(ReportsTell, SkippedScenarioRowsAreMarkedWithTheirReasonInBothReportsAndT
           "no features.",
           "  "}));
 
-  const nlohmann::json record = nlohmann::json::parse(ReadFile(OutFolder() / "Result.run.json"));
+  const nlohmann::json record = nlohmann::json::parse(ReadFile(OutFolder() / "result.run.json"));
   const nlohmann::json& rows = record.at("request").at("scenarios");
   ASSERT_EQ(rows.size(), 4u);
   const std::pair<bool, nlohmann::json> expected[] = {
@@ -148,7 +148,7 @@ TEST_F(ReportsTell, FeaturesWithoutAreaOrKeyAreNamedInANoticeAndInTheRecordAndGe
                        "(FID 3, 4)."))
       << told;
 
-  const nlohmann::json record = nlohmann::json::parse(ReadFile(OutFolder() / "Result.run.json"));
+  const nlohmann::json record = nlohmann::json::parse(ReadFile(OutFolder() / "result.run.json"));
   EXPECT_EQ(record.at("counts").at("features_without_area"), 1);
   EXPECT_EQ(record.at("counts").at("features_without_key"), 2);
   EXPECT_EQ(record.at("counts").at("features_without_geometry"), 0);
