@@ -54,6 +54,10 @@ def geopackage_dump(path):
         lines = (TIME.sub("TIME", line) for line in connection.iterdump())
         return "\n".join(sorted(line for line in lines if not line.startswith("INSERT INTO \"sqlite_sequence\"")
                                 and not line.startswith("INSERT INTO sqlite_sequence")))
+    except sqlite3.DatabaseError as error:
+        # Read as it lies, past a writer killed mid-transaction: SQLite's
+        # journal beside it puts it back for whoever opens it next.
+        return "unreadable as it lies: " + str(error)
     finally:
         connection.close()
 
