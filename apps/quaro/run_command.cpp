@@ -3,9 +3,11 @@
 #include <iostream>
 #include <memory>
 
+#include "engine/record_file_names.h"
 #include "run_analysis.h"
 #include "run_invocation.h"
 #include "run_options.h"
+#include "util/file_uri.h"
 
 namespace quaro::cli {
 
@@ -81,6 +83,14 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
                 "(areaTemp, dsarea2 ..., areaTab) as dBASE tables, the zone rasters and the overlays; the next run "
                 "empties it. An installed quaro works in a folder of its own per run, under $XDG_RUNTIME_DIR/quaro "
                 "or the system's temporary folder, and names it");
+  // A file named by a file: URI (as the run record names one that is not
+  // UTF-8) is read as the file it names, so the record's rerun words run.
+  const CLI::Validator fileUri([](std::string& value) {
+    value = PathOfFileNameText(value);
+    return std::string();
+  }, "");
+  for (CLI::Option* option : run->get_options())
+    if (engine::NamesFiles(option->get_name())) option->transform(fileUri);
   run->footer(
       "Exit status: 0 when the output was written, 1 when the run stopped, 2 for a usage error or a refused\n"
       "choice, 130 or 143 when Ctrl-C or SIGTERM stopped the run. The output's files take their place only\n"
