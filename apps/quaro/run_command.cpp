@@ -45,7 +45,7 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
   run->add_option("--join", options->join,
                   "Join a table to the analysis layer first: TABLE:KEY=FIELD matches the table's KEY to the "
                   "layer's FIELD");
-  run->add_option("--out", options->out,
+  run->add_option("-o,--out", options->out,
                   "Output shapefile PATH.shp (an older one of that name is replaced), or GeoPackage PATH.gpkg: the "
                   "result is its layer named as --layer-name, replacing only a layer of that name; its style is "
                   "stored inside for QGIS")
@@ -72,7 +72,7 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
                   "one beside the executable (../share/quaro when installed); temp and output are made when "
                   "missing");
   run->add_flag("--yes", options->yes, "Answer OK to the run's questions (a projection mismatch of a scenario)");
-  run->add_flag("--quiet", options->quiet, "Only errors and the output's path: no progress marks, no notices");
+  run->add_flag("-q,--quiet", options->quiet, "Only errors and the output's path: no progress marks, no notices");
   run->add_option("--threads", options->threads,
                   "Threads of the raster passes (default: one per CPU this process may use)")
       ->type_name("N")
