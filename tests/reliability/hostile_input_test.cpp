@@ -30,8 +30,10 @@ TEST_F(HostileInput, RefusedInputsStopWithTheirMessageAndWriteNothing) {
     std::string message;
   } cases[] = {
       {"empty geometries", "empty_geometries.shp", "lc.tif", {},
-       "None of the selected features within empty_geometries"},
-      {"zero features", "zero_features.shp", "lc.tif", {}, "None of the selected features within zero_features"},
+       "No feature of the Analysis Layer (empty_geometries) has a shape with an area and a UID: there is nothing "
+       "to analyse."},
+      {"zero features", "zero_features.shp", "lc.tif", {},
+       "The Analysis Layer (zero_features) has no features: there is nothing to analyse."},
       {"float grid", "units.shp", "lc_float.tif", {}, "\"lc_float\" is not an integer raster"},
       {"geographic grid", "units.shp", "lc_geographic.tif", {},
        "The Land Cover Layer (lc_geographic) is in geographic coordinates"},

@@ -117,8 +117,8 @@ TEST_F(SharedStoreTest, ApplyAfterACommandLineImportMadeTheFirstCopyAsksInsteadO
   EXPECT_EQ(MessageTexts(),
             (std::vector<std::string>{"The coefficient store '" + copy.string() +
                                       "' was changed by another program after it was read here. \r\n"
-                                      " Click 'Yes' to reload it (your changes are lost), 'No' to overwrite it "
-                                      "with your changes, or 'Cancel' to return."}));
+                                      " Click 'Reload' to reload it (your changes are lost), 'Overwrite' to "
+                                      "overwrite it with your changes, or 'Cancel' to return."}));
   EXPECT_NE(ReadStore(copy).ISLCDefs().Find("Imported elsewhere"), nullptr);
   EXPECT_TRUE(editor_->Modified());
 
