@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/gdal/dbf_numbers.h"
-#include "host/gdal/geos_handles.h"
+#include "host/gdal/raster/geos_handles.h"
 #include "host/gdal/memory_output.h"
 #include "host/gdal/overlay_support.h"
 #include "host/gdal/parallel_read.h"

@@ -1,7 +1,7 @@
 #include "host/gdal/gdal_geoprocessor.h"
 
 #include "host/gdal/dissolve.h"
-#include "host/gdal/geos_handles.h"
+#include "host/gdal/raster/geos_handles.h"
 #include "host/gdal/intersect.h"
 #include "host/gdal/joined_feature_class.h"
 #include "host/gdal/layer_file.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/gdal/geos_handles.h"
+#include "host/gdal/raster/geos_handles.h"
 #include "host/gdal/overlay_support.h"
 #include "host/gdal/shapefile_field_names.h"
 

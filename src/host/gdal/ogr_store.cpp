@@ -9,7 +9,7 @@
 
 #include "host/gdal/raster/dataset_files.h"
 #include "host/gdal/gdal_error_trap.h"
-#include "host/gdal/geos_handles.h"
+#include "host/gdal/raster/geos_handles.h"
 #include "host/gdal/shapefile_field_names.h"
 #include "host/gdal/shapefile_records.h"
 #include "host/query_match.h"

@@ -8,6 +8,7 @@
 
 #include "host/gdal/raster/wkb_rings.h"
 #include "host/gdal/raster/zone_differences.h"
+#include "host/gdal/raster/zone_shapes.h"
 #include "util/error.h"
 
 namespace quaro::host::gdal {
@@ -61,6 +62,7 @@ void AppendExcluded(const std::vector<FeatureClassPtr>& excluded, ZoneLayer& lay
   const auto excludedZone = static_cast<std::uint32_t>(layer.keys->Count());
   tabulation::ZonePolygons parts;
   parts.grid = layer.polygons.grid;
+  ZoneShapeReader shapes(false);
   for (const FeatureClassPtr& featureClass : excluded) {
     auto cursor = featureClass->Search();
     for (const Row* row = cursor->Next(); row; row = cursor->Next()) {
@@ -69,21 +71,23 @@ void AppendExcluded(const std::vector<FeatureClassPtr>& excluded, ZoneLayer& lay
       parts.polygons.clear();
       parts.ringEnds.clear();
       parts.points.clear();
-      AppendWkbPolygons(row->Shape().Wkb(), excludedZone, parts);
+      shapes.Append(row->Shape(), excludedZone, parts);
       // Polygons far from every zone would only make the tabulation read cells.
       for (std::size_t i = 0; i < parts.polygons.size(); ++i)
         if (CanMeet(parts.polygons[i], box)) layer.polygons.CopyPolygon(parts, i);
     }
   }
+  if (layer.Excludes()) layer.polygons.excludingZone = excludedZone;
 }
 
 // The keys and polygons of features in the order read; a feature's number
 // (from 0 in the set) stands in for its zone until zones are numbered.
 struct FeatureKeys {
-  explicit FeatureKeys(const Grid& grid) { polygons.grid = grid; }
+  FeatureKeys(const Grid& grid, bool fractions) : shapes(fractions) { polygons.grid = grid; }
   tabulation::ZonePolygons polygons;
   std::vector<std::int64_t> numberKeys;
   std::vector<std::string> textKeys;
+  ZoneShapeReader shapes;
 
   // cut: by fractions, the excluded polygons to take away from the shape.
   void Take(const Row& row, int position, bool text, ExcludedShapes* cut = nullptr) {
@@ -95,9 +99,9 @@ struct FeatureKeys {
     else
       numberKeys.push_back(WholeNumberKey(key));
     if (!cut) {
-      AppendWkbPolygons(row.Shape().Wkb(), feature, polygons);
-    } else if (const std::vector<std::uint8_t> rest = cut->Subtract(row.Shape()); !rest.empty()) {
-      AppendWkbPolygons(rest, feature, polygons);
+      shapes.Append(row.Shape(), feature, polygons);
+    } else if (std::vector<std::uint8_t> rest = cut->Subtract(row.Shape()); !rest.empty()) {
+      shapes.Append(Geometry(std::move(rest), row.Shape().GetEnvelope()), feature, polygons);
     }
   }
 };
@@ -176,7 +180,10 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
   const bool parallel =
       !cut && readSlices &&
       readSlices(featureClass, features.selectedOnly ? &selection : nullptr, threads, progress, kMessage,
-      [&](int count) { slices.assign(static_cast<std::size_t>(count), FeatureKeys(grid)); },
+      [&](int count) {
+        slices.clear();
+        for (int i = 0; i < count; ++i) slices.emplace_back(grid, features.fractions);
+      },
       [&](int slice, const Row& row) { slices[static_cast<std::size_t>(slice)].Take(row, position, text); });
   if (parallel) {
     std::size_t polygons = 0, rings = 0, points = 0, keys = 0;
@@ -201,12 +208,12 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
                         std::make_move_iterator(slice.textKeys.end()));
       else
         numberKeys.insert(numberKeys.end(), slice.numberKeys.begin(), slice.numberKeys.end());
-      slice = FeatureKeys(grid);
+      slice = FeatureKeys(grid, features.fractions);
     }
     read = static_cast<std::int64_t>(featureClass.FeatureCount());
   } else {
     slices.clear();
-    FeatureKeys all(grid);
+    FeatureKeys all(grid, features.fractions);
     auto cursor = featureClass.Search();
     for (const Row* row = cursor->Next(); row; row = cursor->Next()) {
       tick();
@@ -246,6 +253,7 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
     zoneOfFeature[feature] = static_cast<std::uint32_t>(layer.keys->values.size() - 1);
   }
   for (ZonePolygon& polygon : layer.polygons.polygons) polygon.zone = zoneOfFeature[polygon.zone];
+  if (features.fractions) MergeOverlappingPolygons(layer.polygons, layer.keys->Count());
 
   layer.zonePolygons = layer.polygons.polygons.size();
   if (!cut) AppendExcluded(features.excluded, layer, tick);

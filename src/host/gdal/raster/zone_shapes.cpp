@@ -1,0 +1,134 @@
+#include "host/gdal/raster/zone_shapes.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "host/gdal/raster/geos_handles.h"
+#include "host/gdal/raster/wkb_rings.h"
+
+namespace quaro::host::gdal {
+
+using tabulation::ZonePolygon;
+using tabulation::ZonePolygons;
+
+namespace {
+
+// Polygon `index` of the zones as a GEOS polygon, its rings closed.
+GeomPtr PolygonOf(GeosContext& context, const ZonePolygons& zones, std::size_t index) {
+  const GEOSContextHandle_t handle = context.Handle();
+  std::vector<GeomPtr> rings;
+  std::uint32_t start = zones.FirstPoint(index);
+  for (std::uint32_t ring = zones.polygons[index].firstRing; ring < zones.RingEnd(index); ++ring) {
+    const std::uint32_t end = zones.ringEnds[ring];
+    const auto count = static_cast<unsigned>(end - start);
+    GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(handle, count + 1, 2);
+    if (!sequence) Own(context, nullptr, "Making a ring");
+    for (unsigned i = 0; i <= count; ++i) {
+      const tabulation::PixelPoint& p = zones.points[start + (i == count ? 0 : i)];
+      GEOSCoordSeq_setXY_r(handle, sequence, i, p.x, p.y);
+    }
+    rings.push_back(Own(context, GEOSGeom_createLinearRing_r(handle, sequence), "Making a ring"));
+    start = end;
+  }
+  std::vector<GEOSGeometry*> holes;
+  for (std::size_t i = 1; i < rings.size(); ++i) holes.push_back(rings[i].release());  // the polygon takes them
+  GEOSGeometry* shell = rings.front().release();
+  return Own(context, GEOSGeom_createPolygon_r(handle, shell, holes.data(), static_cast<unsigned>(holes.size())),
+             "Making a polygon");
+}
+
+bool EnvelopesMeet(const ZonePolygon& a, const ZonePolygon& b) {
+  return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
+}
+
+// Whether two of the zone's polygons (indices, by their western edges) overlap.
+bool AnyOverlap(GeosContext& context, const ZonePolygons& zones, const std::vector<std::uint32_t>& members) {
+  std::vector<GeomPtr> shapes(members.size());
+  auto shape = [&](std::size_t i) -> const GEOSGeometry* {
+    if (!shapes[i]) shapes[i] = PolygonOf(context, zones, members[i]);
+    return shapes[i].get();
+  };
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const ZonePolygon& a = zones.polygons[members[i]];
+    for (std::size_t j = i + 1; j < members.size() && zones.polygons[members[j]].minX <= a.maxX; ++j) {
+      if (!EnvelopesMeet(a, zones.polygons[members[j]])) continue;
+      // Two polygons whose interiors meet intersect without only touching.
+      if (GEOSIntersects_r(context.Handle(), shape(i), shape(j)) == 1 &&
+          GEOSTouches_r(context.Handle(), shape(i), shape(j)) != 1)
+        return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+ZoneShapeReader::ZoneShapeReader(bool fractions) : fractions_(fractions) {}
+ZoneShapeReader::~ZoneShapeReader() = default;
+ZoneShapeReader::ZoneShapeReader(ZoneShapeReader&&) noexcept = default;
+ZoneShapeReader& ZoneShapeReader::operator=(ZoneShapeReader&&) noexcept = default;
+
+GeosContext& ZoneShapeReader::Context() {
+  if (!context_) context_ = std::make_unique<GeosContext>();
+  return *context_;
+}
+
+void ZoneShapeReader::Append(const Geometry& shape, std::uint32_t zone, ZonePolygons& polygons) {
+  const std::size_t before = polygons.polygons.size();
+  AppendWkbPolygons(shape.Wkb(), zone, polygons);
+  bool suspect = false;
+  for (std::size_t i = before; i < polygons.polygons.size() && !suspect; ++i)
+    suspect = (fractions_ && polygons.RingEnd(i) - polygons.polygons[i].firstRing > 1) || crossings_.MayMeet(polygons, i);
+  if (!suspect) return;
+  bool repaired = false;
+  // The dissolve tells the user of the repair; here it is only made alike.
+  GeomPtr valid = ReadPolygon(Context(), shape, [&](const std::string&) { repaired = true; });
+  if (!repaired) return;
+  polygons.DropFrom(before);
+  if (valid) AppendWkbPolygons(WriteWkb(Context(), *valid).Wkb(), zone, polygons);
+}
+
+void MergeOverlappingPolygons(ZonePolygons& polygons, std::size_t zones) {
+  std::vector<std::uint32_t> order(polygons.polygons.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const ZonePolygon &p = polygons.polygons[a], &q = polygons.polygons[b];
+    return p.zone != q.zone ? p.zone < q.zone : p.minX < q.minX;
+  });
+  std::unique_ptr<GeosContext> context;
+  std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> merged;  // zone, its polygons
+  std::vector<std::uint32_t> members;
+  for (std::size_t first = 0; first < order.size();) {
+    const std::uint32_t zone = polygons.polygons[order[first]].zone;
+    std::size_t last = first;
+    while (last < order.size() && polygons.polygons[order[last]].zone == zone) ++last;
+    if (last - first > 1 && zone < zones) {
+      members.assign(order.begin() + static_cast<std::ptrdiff_t>(first), order.begin() + static_cast<std::ptrdiff_t>(last));
+      if (!context) context = std::make_unique<GeosContext>();
+      if (AnyOverlap(*context, polygons, members)) merged.emplace_back(zone, members);
+    }
+    first = last;
+  }
+  if (merged.empty()) return;
+
+  std::vector<bool> replaced(polygons.polygons.size(), false);
+  for (const auto& [zone, indices] : merged)
+    for (std::uint32_t index : indices) replaced[index] = true;
+  ZonePolygons result;
+  result.grid = polygons.grid;
+  result.excludingZone = polygons.excludingZone;
+  for (std::size_t i = 0; i < polygons.polygons.size(); ++i)
+    if (!replaced[i]) result.CopyPolygon(polygons, i);
+  for (const auto& [zone, indices] : merged) {
+    std::vector<GeomPtr> parts;
+    for (std::uint32_t index : indices) parts.push_back(PolygonOf(*context, polygons, index));
+    GeomPtr collection = MakeCollection(*context, GEOS_GEOMETRYCOLLECTION, std::move(parts));
+    GeomPtr unioned =
+        PolygonalPart(*context, Own(*context, GEOSUnaryUnion_r(context->Handle(), collection.get()), "Union"));
+    if (unioned) AppendWkbPolygons(WriteWkb(*context, *unioned).Wkb(), zone, result);
+  }
+  polygons = std::move(result);
+}
+
+}  // namespace quaro::host::gdal
