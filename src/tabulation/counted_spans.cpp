@@ -9,72 +9,74 @@ void CountedSpans::Resolve(const std::vector<std::vector<Span>>& spans, int rows
   rows_.resize(count);
   if (resolved_.size() < count) resolved_.resize(count);
   overlapping_.assign(slots + 1, 0);
-  tookExcluded_ = false;
+  lastOfSlot_.assign(slots + 1, -1);
+  cellsTaken_ = false;
   anyOverlap_ = false;
   for (std::size_t row = 0; row < count; ++row) rows_[row] = &ResolveRow(spans[row], row, excluding);
 }
 
 const std::vector<Span>& CountedSpans::ResolveRow(const std::vector<Span>& rowSpans, std::size_t row, Slot excluding) {
   if (rowSpans.size() < 2) return rowSpans;
-  auto westToEast = [](const Span& a, const Span& b) { return a.from < b.from; };
   std::vector<Span>& sorted = resolved_[row];
   sorted.assign(rowSpans.begin(), rowSpans.end());
-  std::sort(sorted.begin(), sorted.end(), westToEast);
+  std::sort(sorted.begin(), sorted.end(), [](const Span& a, const Span& b) { return a.from < b.from; });
   bool overlapping = false;
   for (std::size_t i = 1; i < sorted.size() && !overlapping; ++i) overlapping = sorted[i].from < sorted[i - 1].to;
-  if (!overlapping) return sorted;
+  if (overlapping) Sweep(rowSpans, excluding, sorted);
+  return sorted;
+}
 
-  merged_.assign(rowSpans.begin(), rowSpans.end());
-  MergeBySlot(merged_);
-  std::vector<Span>& out = resolved_[row];
+void CountedSpans::Sweep(const std::vector<Span>& rowSpans, Slot excluding, std::vector<Span>& out) {
+  edges_.clear();
+  for (std::uint32_t i = 0; i < rowSpans.size(); ++i) {
+    edges_.push_back({rowSpans[i].from, i, true});
+    edges_.push_back({rowSpans[i].to, i, false});
+  }
+  std::sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) { return a.column < b.column; });
   out.clear();
-  if (excluding != 0)
-    TakeExcluded(merged_, excluding, out);
-  else
-    out.assign(merged_.begin(), merged_.end());
-  std::sort(out.begin(), out.end(), westToEast);
-  MarkSharedCells(out, excluding, reaching_, [&](Slot a, Slot b) {
-    overlapping_[a] = overlapping_[b] = 1;
-    anyOverlap_ = true;
-  });
-  return out;
+  covering_.clear();
+  for (std::size_t k = 0; k < edges_.size();) {
+    const int column = edges_[k].column;
+    for (; k < edges_.size() && edges_[k].column == column; ++k) {
+      if (edges_[k].opens)
+        covering_.push_back(edges_[k].span);
+      else
+        covering_.erase(std::find(covering_.begin(), covering_.end(), edges_[k].span));
+    }
+    if (covering_.empty()) continue;
+    counting_.clear();
+    bool border = false;
+    std::uint32_t last = 0;  // the span burned last
+    for (std::uint32_t span : covering_) {
+      const Span& s = rowSpans[span];
+      if (std::find(counting_.begin(), counting_.end(), s.slot) == counting_.end()) counting_.push_back(s.slot);
+      border = border || s.border;
+      last = std::max(last, span);
+    }
+    if (excluding != 0 && std::find(counting_.begin(), counting_.end(), excluding) != counting_.end()) {
+      cellsTaken_ = cellsTaken_ || counting_.size() > 1;
+      counting_.assign(1, excluding);
+    } else if (counting_.size() > 1 && border) {
+      cellsTaken_ = true;
+      counting_.assign(1, rowSpans[last].slot);  // a shared border: one side's, as painting gives it
+    } else if (counting_.size() > 1) {
+      for (Slot slot : counting_) overlapping_[slot] = 1;
+      anyOverlap_ = true;
+    }
+    const int next = edges_[k].column;  // covering_ holds spans, so an edge is left
+    for (Slot slot : counting_) Give(column, next, slot, out);
+  }
+  for (const Span& span : out) lastOfSlot_[span.slot] = -1;
 }
 
-void CountedSpans::MergeBySlot(std::vector<Span>& spans) {
-  std::sort(spans.begin(), spans.end(),
-            [](const Span& a, const Span& b) { return a.slot != b.slot ? a.slot < b.slot : a.from < b.from; });
-  std::size_t kept = 0;
-  for (const Span& span : spans) {
-    if (kept > 0 && spans[kept - 1].slot == span.slot && span.from <= spans[kept - 1].to) {
-      spans[kept - 1].to = std::max(spans[kept - 1].to, span.to);
-      continue;
-    }
-    spans[kept++] = span;
+void CountedSpans::Give(int from, int to, Slot slot, std::vector<Span>& out) {
+  std::int32_t& last = lastOfSlot_[slot];
+  if (last >= 0 && out[static_cast<std::size_t>(last)].to == from) {
+    out[static_cast<std::size_t>(last)].to = to;
+    return;
   }
-  spans.resize(kept);
-}
-
-void CountedSpans::TakeExcluded(const std::vector<Span>& merged, Slot excluding, std::vector<Span>& out) {
-  const auto first = std::find_if(merged.begin(), merged.end(), [&](const Span& s) { return s.slot == excluding; });
-  const auto last = std::find_if(first, merged.end(), [&](const Span& s) { return s.slot != excluding; });
-  out.insert(out.end(), first, last);  // the excluding zone's own cells, which no unit reports
-  Slot slot = 0;
-  auto next = first;  // the first excluded span that may still reach the slot's spans
-  for (const Span& span : merged) {
-    if (span.slot == excluding) continue;
-    if (span.slot != slot) {
-      slot = span.slot;
-      next = first;
-    }
-    while (next != last && next->to <= span.from) ++next;
-    int from = span.from;
-    for (auto e = next; e != last && e->from < span.to; ++e) {
-      if (e->from > from) out.push_back({from, e->from, span.slot});
-      from = std::max(from, e->to);
-      tookExcluded_ = true;
-    }
-    if (from < span.to) out.push_back({from, span.to, span.slot});
-  }
+  last = static_cast<std::int32_t>(out.size());
+  out.push_back({from, to, slot});
 }
 
 }  // namespace quaro::tabulation

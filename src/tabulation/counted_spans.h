@@ -4,12 +4,17 @@
 // other zones hold the same cell: where a zone's polygons overlap each
 // other the cell counts once, and where zones overlap each counts it. The
 // polygons of the excluding zone (the cells later scenarios claim) take
-// their cells from every other zone. On a tiling no row's spans overlap and
-// the spans are counted as they were burned, west to east.
+// their cells from every other zone. A centre on a horizontal border that
+// lies on the centre line is burned by the rasterizer for the polygon on
+// either side; where such a border cell is another zone's too, it counts
+// for the polygon burned last alone, so that neighbours on a tiling never
+// share a cell. On a tiling no row's spans overlap but there, and the
+// spans are counted as they were burned, west to east.
 
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "tabulation/scanline_burner.h"
@@ -39,26 +44,34 @@ class CountedSpans {
   // Row r's spans west to east: each slot's disjoint (the excluding slot's
   // too); spans of different slots may overlap.
   const std::vector<Span>& Row(std::size_t row) const { return *rows_[row]; }
-  // Whether the excluding slot took any cell from another slot.
-  bool TookExcludedCells() const { return tookExcluded_; }
-  // Whether slot s (from 1) shares a cell with another slot other than
-  // the excluding one.
+  // Whether a slot lost a cell whose centre its polygons hold: to the
+  // excluding slot, or a shared border cell to the slot burned later.
+  bool CellsTaken() const { return cellsTaken_; }
+  // Whether slot s (from 1) shares a cell with another slot, the excluding
+  // one and shared border cells aside.
   bool Overlaps(Slot slot) const { return overlapping_[slot] != 0; }
   bool AnyOverlap() const { return anyOverlap_; }
 
  private:
   const std::vector<Span>& ResolveRow(const std::vector<Span>& rowSpans, std::size_t row, Slot excluding);
-  // Each slot's spans merged (sorted by slot, then west to east).
-  void MergeBySlot(std::vector<Span>& spans);
-  // The excluding slot's cells taken from the other slots of merged.
-  void TakeExcluded(const std::vector<Span>& merged, Slot excluding, std::vector<Span>& out);
+  // Where spans overlap: from west to east, each stretch of cells that the
+  // same spans cover goes to the slots that count it.
+  void Sweep(const std::vector<Span>& rowSpans, Slot excluding, std::vector<Span>& out);
+  void Give(int from, int to, Slot slot, std::vector<Span>& out);
 
+  struct Edge {
+    int column;
+    std::uint32_t span;  // its place in burning order
+    bool opens;
+  };
   std::vector<const std::vector<Span>*> rows_;
   std::vector<std::vector<Span>> resolved_;
-  std::vector<Span> merged_;
-  std::vector<Span> reaching_;  // the spans that reach the span being looked at
+  std::vector<Edge> edges_;
+  std::vector<std::uint32_t> covering_;     // the spans over the stretch being looked at
+  std::vector<Slot> counting_;              // the slots that count it
+  std::vector<std::int32_t> lastOfSlot_;    // [slot]: its last span in out, -1 when none
   std::vector<unsigned char> overlapping_;  // [slot]
-  bool tookExcluded_ = false;
+  bool cellsTaken_ = false;
   bool anyOverlap_ = false;
 };
 

@@ -125,9 +125,9 @@ class ByteWorker {
     if (touch) {
       for (const SlotByteCount& entry : drained)
         if (entry.byte == *noDataByte_) touch->Mark(window_.ZonesOfSlot()[entry.slot - 1]);
-      // Unless excluded cells were taken, each zone counted every cell whose
-      // centre its polygons hold: only borders are left to test.
-      touch->TestPolygons(polygons, !counted_.TookExcludedCells());
+      // Unless cells were taken from a zone, each zone counted every cell
+      // whose centre its polygons hold: only borders are left to test.
+      touch->TestPolygons(polygons, !counted_.CellsTaken());
     }
     sink_.AddByteCounts(window_.ZonesOfSlot(), drained, noDataByte_);
   }
