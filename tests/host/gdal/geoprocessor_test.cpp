@@ -208,7 +208,7 @@ TEST_F(GeoprocessorTest, IntersectPiecesCarryBothLayersAttributes) {
                        {Box(20, 20, 21, 21), {std::string("u3"), std::int64_t{3}}}});
   auto density = Layer("density");
   auto units = Layer("units");
-  auto pieces = geoprocessor.Intersect(*density, *units, *output, "popIntersect", NoProgress());
+  auto pieces = geoprocessor.Intersect(*density, *units, *output, "popIntersect", NoProgress(), nullptr);
   ASSERT_NE(pieces, nullptr);
   auto content = test::ReadOgrLayer(dir / "popIntersect.shp");
   EXPECT_EQ(content.fieldNames, (std::vector<std::string>{"POPDENS", "ZONE", "ZONE_1", "POPDENSITY"}));
@@ -221,7 +221,7 @@ TEST_F(GeoprocessorTest, IntersectPiecesCarryBothLayersAttributes) {
                                                   {"low/u2/12.500", 30.0}}));
 
   units->SetSelection({1});
-  geoprocessor.Intersect(*density, *units, *output, "selected", NoProgress());
+  geoprocessor.Intersect(*density, *units, *output, "selected", NoProgress(), nullptr);
   auto selected = test::ReadOgrLayer(dir / "selected.shp");
   ASSERT_EQ(selected.rows.size(), 2u);
   EXPECT_EQ(selected.rows[0][2], "u2");
