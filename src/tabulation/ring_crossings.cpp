@@ -9,7 +9,7 @@ namespace {
 constexpr double kEpsilon = 1.1102230246251565e-16;  // half an ulp of 1
 // Shewchuk's bound on the rounding of the plain orientation determinant.
 constexpr double kTurnBound = (3.0 + 16.0 * kEpsilon) * kEpsilon;
-// Brute force below this many edges: fewer pairs than a grid costs.
+// Every pair looked at below this many edges: fewer than chains cost.
 constexpr std::size_t kFewEdges = 24;
 
 // The side c lies on of the line a -> b (1 left, -1 right), 0 when it is
@@ -40,108 +40,125 @@ bool GoesOn(PixelPoint a, PixelPoint b, PixelPoint c) {
   return x + y > 8 * kEpsilon * (std::fabs(x) + std::fabs(y));
 }
 
-bool BoxesMeet(PixelPoint a, PixelPoint b, PixelPoint c, PixelPoint d) {
-  return std::max(a.x, b.x) >= std::min(c.x, d.x) && std::max(c.x, d.x) >= std::min(a.x, b.x) &&
-         std::max(a.y, b.y) >= std::min(c.y, d.y) && std::max(c.y, d.y) >= std::min(a.y, b.y);
-}
-
 }  // namespace
 
 bool RingCrossings::MayMeet(const ZonePolygons& zones, std::size_t polygon) {
   return !GatherEdges(zones, polygon) || AnyPairMayMeet();
 }
 
+// The edges of every ring, without repeated points; false when a ring folds
+// back on itself at a point, has fewer than three points or a point that is
+// no number.
 bool RingCrossings::GatherEdges(const ZonePolygons& zones, std::size_t polygon) {
   edges_.clear();
-  ringSizes_.clear();
   std::uint32_t start = zones.FirstPoint(polygon);
   for (std::uint32_t ring = zones.polygons[polygon].firstRing; ring < zones.RingEnd(polygon); ++ring) {
     const std::uint32_t end = zones.ringEnds[ring];
     ring_.clear();
     for (std::uint32_t i = start; i < end; ++i) {
       const PixelPoint p = zones.points[i];
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
       if (ring_.empty() || p.x != ring_.back().x || p.y != ring_.back().y) ring_.push_back(p);
     }
     start = end;
     while (ring_.size() > 1 && ring_.back().x == ring_.front().x && ring_.back().y == ring_.front().y) ring_.pop_back();
-    if (ring_.size() < 3) return false;
-    const auto number = static_cast<std::uint32_t>(ringSizes_.size());
-    for (std::size_t i = 0; i < ring_.size(); ++i)
-      edges_.push_back({ring_[i], ring_[(i + 1) % ring_.size()], number, static_cast<std::uint32_t>(i)});
-    ringSizes_.push_back(static_cast<std::uint32_t>(ring_.size()));
+    const std::size_t size = ring_.size();
+    if (size < 3) return false;
+    const auto first = static_cast<std::uint32_t>(edges_.size());
+    for (std::size_t i = 0; i < size; ++i) {
+      const PixelPoint a = ring_[i], b = ring_[i + 1 == size ? 0 : i + 1], c = ring_[i + 2 >= size ? i + 2 - size : i + 2];
+      // Following edges share b; they meet elsewhere only when they fold back on a line.
+      if (!GoesOn(a, b, c) && Turn(a, b, c) == 0) return false;
+      const auto next = static_cast<std::uint32_t>(i + 1 == size ? first : first + i + 1);
+      edges_.push_back({a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), next});
+    }
   }
   return true;
 }
 
-bool RingCrossings::PairMayMeet(const Edge& e, const Edge& f) const {
-  if (e.ring == f.ring) {
-    const std::uint32_t size = ringSizes_[e.ring];
-    const Edge* before = nullptr;
-    const Edge* after = nullptr;
-    if ((e.index + 1) % size == f.index) {
-      before = &e, after = &f;
-    } else if ((f.index + 1) % size == e.index) {
-      before = &f, after = &e;
-    }
-    if (before) {
-      // Neighbours share a point; they meet elsewhere only when they fold back on a line.
-      return Turn(before->a, before->b, after->b) == 0 && !GoesOn(before->a, before->b, after->b);
-    }
-  }
-  if (!BoxesMeet(e.a, e.b, f.a, f.b)) return false;
+bool RingCrossings::PairMayMeet(std::uint32_t i, std::uint32_t j) const {
+  const Edge& e = edges_[i];
+  const Edge& f = edges_[j];
+  if (e.maxX < f.minX || f.maxX < e.minX || e.maxY < f.minY || f.maxY < e.minY) return false;
+  if (e.next == j || f.next == i) return false;  // following edges: looked at when gathered
   if (Turn(e.a, e.b, f.a) * Turn(e.a, e.b, f.b) > 0) return false;
   if (Turn(f.a, f.b, e.a) * Turn(f.a, f.b, e.b) > 0) return false;
   return true;
 }
 
-bool RingCrossings::AnyPairMayMeet() {
-  const std::size_t count = edges_.size();
-  auto bruteForce = [&] {
-    for (std::size_t i = 0; i < count; ++i)
-      for (std::size_t j = i + 1; j < count; ++j)
-        if (PairMayMeet(edges_[i], edges_[j])) return true;
-    return false;
-  };
-  if (count <= kFewEdges) return bruteForce();
-
-  double minX = edges_[0].a.x, maxX = minX, minY = edges_[0].a.y, maxY = minY;
-  for (const Edge& e : edges_) {
-    minX = std::min(minX, e.a.x), maxX = std::max(maxX, e.a.x);
-    minY = std::min(minY, e.a.y), maxY = std::max(maxY, e.a.y);
-  }
-  // About one bin an edge. The bins of a box come from a rounding that
-  // never decreases as x or y grows, so two boxes that meet share a bin.
-  const int side = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(count))));
-  const double scaleX = maxX > minX ? side / (maxX - minX) : 0, scaleY = maxY > minY ? side / (maxY - minY) : 0;
-  auto bin = [side](double v, double min, double scale) { return std::min(side - 1, static_cast<int>((v - min) * scale)); };
-  const auto bins = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
-  binStarts_.assign(bins + 1, 0);
-  firstBin_.resize(count);
-  lastBin_.resize(count);
-  std::size_t entries = 0;
-  for (std::size_t i = 0; i < count; ++i) {
+void RingCrossings::CutIntoChains() {
+  chains_.clear();
+  const auto count = static_cast<std::uint32_t>(edges_.size());
+  auto sign = [](double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+  int sx = 0, sy = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
     const Edge& e = edges_[i];
-    const int x0 = bin(std::min(e.a.x, e.b.x), minX, scaleX), x1 = bin(std::max(e.a.x, e.b.x), minX, scaleX);
-    const int y0 = bin(std::min(e.a.y, e.b.y), minY, scaleY), y1 = bin(std::max(e.a.y, e.b.y), minY, scaleY);
-    firstBin_[i] = static_cast<std::uint32_t>(y0 * side + x0);
-    lastBin_[i] = static_cast<std::uint32_t>(y1 * side + x1);
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) ++binStarts_[static_cast<std::size_t>(y * side + x) + 1];
-    entries += static_cast<std::size_t>(y1 - y0 + 1) * static_cast<std::size_t>(x1 - x0 + 1);
+    const int ex = sign(e.b.x - e.a.x), ey = sign(e.b.y - e.a.y);
+    const bool fits = !chains_.empty() && edges_[i - 1].next == i && (ex == 0 || sx == 0 || ex == sx) &&
+                      (ey == 0 || sy == 0 || ey == sy);
+    if (!fits) {
+      chains_.push_back({i, i + 1, {e.minX, e.maxX, e.minY, e.maxY}});
+      sx = ex, sy = ey;
+      continue;
+    }
+    Chain& chain = chains_.back();
+    chain.end = i + 1;
+    chain.box.minX = std::min(chain.box.minX, e.minX), chain.box.maxX = std::max(chain.box.maxX, e.maxX);
+    chain.box.minY = std::min(chain.box.minY, e.minY), chain.box.maxY = std::max(chain.box.maxY, e.maxY);
+    if (sx == 0) sx = ex;
+    if (sy == 0) sy = ey;
   }
-  if (entries > count * (count - 1) / 2) return bruteForce();  // long edges everywhere: the grid saves nothing
-  for (std::size_t b = 0; b < bins; ++b) binStarts_[b + 1] += binStarts_[b];
-  binned_.resize(entries);
-  cursor_.assign(binStarts_.begin(), binStarts_.end() - 1);
-  const auto side32 = static_cast<std::uint32_t>(side);
-  for (std::size_t i = 0; i < count; ++i)
-    for (std::uint32_t y = firstBin_[i] / side32; y <= lastBin_[i] / side32; ++y)
-      for (std::uint32_t x = firstBin_[i] % side32; x <= lastBin_[i] % side32; ++x)
-        binned_[cursor_[y * side32 + x]++] = static_cast<std::uint32_t>(i);
-  for (std::size_t b = 0; b < bins; ++b)
-    for (std::uint32_t i = binStarts_[b]; i < binStarts_[b + 1]; ++i)
-      for (std::uint32_t j = i + 1; j < binStarts_[b + 1]; ++j)
-        if (PairMayMeet(edges_[binned_[i]], edges_[binned_[j]])) return true;
+}
+
+// The chain's edges whose boxes meet the box: along a chain x and y each
+// only grow or only fall, so they follow each other.
+std::pair<std::uint32_t, std::uint32_t> RingCrossings::EdgesWithin(const Chain& chain, const Box& box) const {
+  auto first = edges_.begin() + chain.first, end = edges_.begin() + chain.end;
+  // Cuts [first, end) down to the edges whose [low, high] meets [min, max]
+  // on one axis, low and high growing (or falling) along the chain.
+  auto cut = [&](auto low, auto high, double min, double max) {
+    if (low(*first) <= low(*(end - 1))) {
+      first = std::partition_point(first, end, [&](const Edge& e) { return high(e) < min; });
+      end = std::partition_point(first, end, [&](const Edge& e) { return low(e) <= max; });
+    } else {
+      first = std::partition_point(first, end, [&](const Edge& e) { return low(e) > max; });
+      end = std::partition_point(first, end, [&](const Edge& e) { return high(e) >= min; });
+    }
+  };
+  cut([](const Edge& e) { return e.minX; }, [](const Edge& e) { return e.maxX; }, box.minX, box.maxX);
+  if (first != end) cut([](const Edge& e) { return e.minY; }, [](const Edge& e) { return e.maxY; }, box.minY, box.maxY);
+  return {static_cast<std::uint32_t>(first - edges_.begin()), static_cast<std::uint32_t>(end - edges_.begin())};
+}
+
+bool RingCrossings::AnyPairMayMeet() {
+  const auto count = static_cast<std::uint32_t>(edges_.size());
+  if (count <= kFewEdges) {
+    for (std::uint32_t i = 0; i < count; ++i)
+      for (std::uint32_t j = i + 1; j < count; ++j)
+        if (PairMayMeet(i, j)) return true;
+    return false;
+  }
+  // A chain whose edges all head into one quadrant never meets itself; two
+  // chains meet only where their boxes do.
+  CutIntoChains();
+  order_.resize(chains_.size());
+  for (std::uint32_t c = 0; c < chains_.size(); ++c) order_[c] = c;
+  std::sort(order_.begin(), order_.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return chains_[a].box.minX < chains_[b].box.minX; });
+  for (std::size_t k = 0; k < order_.size(); ++k) {
+    const Chain& a = chains_[order_[k]];
+    for (std::size_t l = k + 1; l < order_.size() && chains_[order_[l]].box.minX <= a.box.maxX; ++l) {
+      const Chain& b = chains_[order_[l]];
+      if (b.box.maxY < a.box.minY || a.box.maxY < b.box.minY) continue;
+      const Box common{std::max(a.box.minX, b.box.minX), std::min(a.box.maxX, b.box.maxX),
+                       std::max(a.box.minY, b.box.minY), std::min(a.box.maxY, b.box.maxY)};
+      const auto [aFirst, aEnd] = EdgesWithin(a, common);
+      const auto [bFirst, bEnd] = EdgesWithin(b, common);
+      for (std::uint32_t i = aFirst; i < aEnd; ++i)
+        for (std::uint32_t j = bFirst; j < bEnd; ++j)
+          if (PairMayMeet(i, j)) return true;
+    }
+  }
   return false;
 }
 

@@ -2,15 +2,17 @@
 //
 // Rings that neither cross nor touch (each one simple, no two meeting) are
 // filled alike by the even-odd rule before and after a repair of the
-// polygon: a repair only regroups them. The test looks at every two edges
-// whose boxes meet (edges binned on a coarse grid over the polygon), with
-// orientation tests whose rounding is bounded: where it cannot tell, it
-// says the rings may meet, so that a "no" is always right.
+// polygon: a repair only regroups them. The rings are cut into chains whose
+// edges all head into one quadrant, which cannot meet themselves; only the
+// edges of two chains inside both chains' boxes are looked at, with
+// orientation tests whose rounding is bounded: where they cannot tell, the
+// rings may meet, so that a "no" is always right.
 
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "tabulation/zone_polygons.h"
@@ -27,22 +29,30 @@ class RingCrossings {
 
  private:
   struct Edge {
-    PixelPoint a, b;      // world coordinates; b is the next edge's a on its ring
-    std::uint32_t ring;   // its ring's number in the polygon
-    std::uint32_t index;  // its place on the ring
+    PixelPoint a, b;  // world coordinates
+    double minX, maxX, minY, maxY;
+    std::uint32_t next;  // the edge that follows on its ring, which shares b
   };
   bool GatherEdges(const ZonePolygons& zones, std::size_t polygon);
-  bool PairMayMeet(const Edge& e, const Edge& f) const;
+  bool PairMayMeet(std::uint32_t i, std::uint32_t j) const;
   bool AnyPairMayMeet();
 
+  // Edges [first, end) of one ring that all head into one quadrant (x and
+  // y each only grow or only fall along them), and their box.
+  struct Box {
+    double minX, maxX, minY, maxY;
+  };
+  struct Chain {
+    std::uint32_t first, end;
+    Box box;
+  };
+  void CutIntoChains();
+  std::pair<std::uint32_t, std::uint32_t> EdgesWithin(const Chain& chain, const Box& box) const;
+
   std::vector<Edge> edges_;
-  std::vector<std::uint32_t> ringSizes_;
   std::vector<PixelPoint> ring_;
-  std::vector<std::uint32_t> binStarts_;  // [bin]: where its edges start in binned_
-  std::vector<std::uint32_t> binned_;     // edge numbers, bin by bin
-  std::vector<std::uint32_t> cursor_;     // [bin]: the next place to fill
-  std::vector<std::uint32_t> firstBin_;   // per edge: the bins of its box, from the first
-  std::vector<std::uint32_t> lastBin_;    // to the last (row * side + column)
+  std::vector<Chain> chains_;
+  std::vector<std::uint32_t> order_;  // chains by their western ends
 };
 
 }  // namespace quaro::tabulation

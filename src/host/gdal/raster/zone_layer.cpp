@@ -54,28 +54,29 @@ bool CanMeet(const ZonePolygon& p, const PixelBox& box) {
   return p.maxX + 1 >= box.minX && p.minX - 1 <= box.maxX && p.maxY + 1 >= box.minY && p.minY - 1 <= box.maxY;
 }
 
-// The polygons of the excluded cells, burning the zone past the keys'.
+// The polygons of the excluded cells (repaired as the zones' are), burning
+// the excluding zone, past the keys'.
 template <class Tick>
-void AppendExcluded(const std::vector<FeatureClassPtr>& excluded, ZoneLayer& layer, Tick& tick) {
+void AppendExcluded(const std::vector<FeatureClassPtr>& excluded, ZoneLayer& layer, int threads, Tick& tick) {
   if (layer.polygons.polygons.empty()) return;
   const PixelBox box = BoxOf(layer.polygons.polygons, layer.polygons.polygons.size());
   const auto excludedZone = static_cast<std::uint32_t>(layer.keys->Count());
   tabulation::ZonePolygons parts;
   parts.grid = layer.polygons.grid;
-  ZoneShapeReader shapes(false);
+  std::uint32_t feature = 0;
   for (const FeatureClassPtr& featureClass : excluded) {
     auto cursor = featureClass->Search();
     for (const Row* row = cursor->Next(); row; row = cursor->Next()) {
       tick();
-      if (row->Shape().IsEmpty()) continue;
-      parts.polygons.clear();
-      parts.ringEnds.clear();
-      parts.points.clear();
-      shapes.Append(row->Shape(), excludedZone, parts);
-      // Polygons far from every zone would only make the tabulation read cells.
-      for (std::size_t i = 0; i < parts.polygons.size(); ++i)
-        if (CanMeet(parts.polygons[i], box)) layer.polygons.CopyPolygon(parts, i);
+      if (!row->Shape().IsEmpty()) AppendWkbPolygons(row->Shape().Wkb(), feature++, parts);
     }
+  }
+  RepairFeatures(parts, false, threads);
+  // Polygons far from every zone would only make the tabulation read cells.
+  for (std::size_t i = 0; i < parts.polygons.size(); ++i) {
+    if (!CanMeet(parts.polygons[i], box)) continue;
+    layer.polygons.CopyPolygon(parts, i);
+    layer.polygons.polygons.back().zone = excludedZone;
   }
   if (layer.Excludes()) layer.polygons.excludingZone = excludedZone;
 }
@@ -83,11 +84,10 @@ void AppendExcluded(const std::vector<FeatureClassPtr>& excluded, ZoneLayer& lay
 // The keys and polygons of features in the order read; a feature's number
 // (from 0 in the set) stands in for its zone until zones are numbered.
 struct FeatureKeys {
-  FeatureKeys(const Grid& grid, bool fractions) : shapes(fractions) { polygons.grid = grid; }
+  explicit FeatureKeys(const Grid& grid) { polygons.grid = grid; }
   tabulation::ZonePolygons polygons;
   std::vector<std::int64_t> numberKeys;
   std::vector<std::string> textKeys;
-  ZoneShapeReader shapes;
 
   // cut: by fractions, the excluded polygons to take away from the shape.
   void Take(const Row& row, int position, bool text, ExcludedShapes* cut = nullptr) {
@@ -99,9 +99,9 @@ struct FeatureKeys {
     else
       numberKeys.push_back(WholeNumberKey(key));
     if (!cut) {
-      shapes.Append(row.Shape(), feature, polygons);
-    } else if (std::vector<std::uint8_t> rest = cut->Subtract(row.Shape()); !rest.empty()) {
-      shapes.Append(Geometry(std::move(rest), row.Shape().GetEnvelope()), feature, polygons);
+      AppendWkbPolygons(row.Shape().Wkb(), feature, polygons);
+    } else if (const std::vector<std::uint8_t> rest = cut->Subtract(row.Shape()); !rest.empty()) {
+      AppendWkbPolygons(rest, feature, polygons);
     }
   }
 };
@@ -180,10 +180,7 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
   const bool parallel =
       !cut && readSlices &&
       readSlices(featureClass, features.selectedOnly ? &selection : nullptr, threads, progress, kMessage,
-      [&](int count) {
-        slices.clear();
-        for (int i = 0; i < count; ++i) slices.emplace_back(grid, features.fractions);
-      },
+      [&](int count) { slices.assign(static_cast<std::size_t>(count), FeatureKeys(grid)); },
       [&](int slice, const Row& row) { slices[static_cast<std::size_t>(slice)].Take(row, position, text); });
   if (parallel) {
     std::size_t polygons = 0, rings = 0, points = 0, keys = 0;
@@ -208,12 +205,12 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
                         std::make_move_iterator(slice.textKeys.end()));
       else
         numberKeys.insert(numberKeys.end(), slice.numberKeys.begin(), slice.numberKeys.end());
-      slice = FeatureKeys(grid, features.fractions);
+      slice = FeatureKeys(grid);
     }
     read = static_cast<std::int64_t>(featureClass.FeatureCount());
   } else {
     slices.clear();
-    FeatureKeys all(grid, features.fractions);
+    FeatureKeys all(grid);
     auto cursor = featureClass.Search();
     for (const Row* row = cursor->Next(); row; row = cursor->Next()) {
       tick();
@@ -224,6 +221,7 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
     numberKeys = std::move(all.numberKeys);
     textKeys = std::move(all.textKeys);
   }
+  RepairFeatures(layer.polygons, features.fractions, threads);
   layer.polygons.polygons.shrink_to_fit();
   layer.polygons.ringEnds.shrink_to_fit();
   layer.polygons.points.shrink_to_fit();
@@ -256,7 +254,7 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
   if (features.fractions) MergeOverlappingPolygons(layer.polygons, layer.keys->Count());
 
   layer.zonePolygons = layer.polygons.polygons.size();
-  if (!cut) AppendExcluded(features.excluded, layer, tick);
+  if (!cut) AppendExcluded(features.excluded, layer, threads, tick);
   CheckProgress(progress, 1.0, kMessage);
   return layer;
 }

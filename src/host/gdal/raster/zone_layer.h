@@ -31,7 +31,8 @@ struct ZoneKeys {
 // The polygons of excluded cells come after the zones' own and burn the
 // excluding zone, one past the keys' zones: they take what they cover from
 // every zone, and no table reports them. Where zones overlap, each holds
-// what its own polygons cover.
+// what its own polygons cover; a feature that needs a repair is held as
+// its repair (zone_shapes.h).
 struct ZoneLayer {
   tabulation::ZonePolygons polygons;
   std::shared_ptr<ZoneKeys> keys = std::make_shared<ZoneKeys>();  // shared with the tables made from them

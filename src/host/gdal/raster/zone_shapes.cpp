@@ -1,11 +1,15 @@
 #include "host/gdal/raster/zone_shapes.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "host/gdal/raster/geos_handles.h"
 #include "host/gdal/raster/wkb_rings.h"
+#include "tabulation/parallel_windows.h"
+#include "tabulation/ring_crossings.h"
 
 namespace quaro::host::gdal {
 
@@ -64,29 +68,61 @@ bool AnyOverlap(GeosContext& context, const ZonePolygons& zones, const std::vect
 
 }  // namespace
 
-ZoneShapeReader::ZoneShapeReader(bool fractions) : fractions_(fractions) {}
-ZoneShapeReader::~ZoneShapeReader() = default;
-ZoneShapeReader::ZoneShapeReader(ZoneShapeReader&&) noexcept = default;
-ZoneShapeReader& ZoneShapeReader::operator=(ZoneShapeReader&&) noexcept = default;
+void RepairFeatures(ZonePolygons& polygons, bool fractions, int threads) {
+  const std::size_t count = polygons.polygons.size();
+  std::vector<unsigned char> suspect(count, 0);
+  constexpr std::size_t kPerItem = 1024;
+  const int items = static_cast<int>((count + kPerItem - 1) / kPerItem);
+  tabulation::WorkerFactory factory = [&]() -> tabulation::ItemWorker {
+    auto crossings = std::make_shared<tabulation::RingCrossings>();
+    return [&, crossings](int item) {
+      const std::size_t first = static_cast<std::size_t>(item) * kPerItem, end = std::min(count, first + kPerItem);
+      for (std::size_t i = first; i < end; ++i) {
+        const bool holes = polygons.RingEnd(i) - polygons.polygons[i].firstRing > 1;
+        suspect[i] = (fractions && holes) || crossings->MayMeet(polygons, i);
+      }
+    };
+  };
+  tabulation::RunParallel(items, threads, factory, nullptr);
+  if (std::find(suspect.begin(), suspect.end(), 1) == suspect.end()) return;
 
-GeosContext& ZoneShapeReader::Context() {
-  if (!context_) context_ = std::make_unique<GeosContext>();
-  return *context_;
-}
+  // Each suspect feature as GEOS reads and repairs it: its repair, when it needs one.
+  GeosContext context;
+  std::vector<std::pair<std::size_t, Geometry>> repairs;  // first polygon of the feature, its repair
+  for (std::size_t first = 0; first < count;) {
+    std::size_t end = first + 1;
+    while (end < count && polygons.polygons[end].zone == polygons.polygons[first].zone) ++end;
+    if (std::find(suspect.begin() + static_cast<std::ptrdiff_t>(first), suspect.begin() + static_cast<std::ptrdiff_t>(end),
+                  1) != suspect.begin() + static_cast<std::ptrdiff_t>(end)) {
+      std::vector<GeomPtr> parts;
+      for (std::size_t i = first; i < end; ++i) parts.push_back(PolygonOf(context, polygons, i));
+      GeomPtr shape = parts.size() == 1 ? std::move(parts.front()) : MakeCollection(context, GEOS_MULTIPOLYGON, std::move(parts));
+      if (GEOSisValid_r(context.Handle(), shape.get()) != 1) {
+        GeomPtr valid = PolygonalPart(context, Own(context, GEOSMakeValid_r(context.Handle(), shape.get()), "Repairing a polygon"));
+        repairs.emplace_back(first, valid ? WriteWkb(context, *valid) : Geometry());
+      }
+    }
+    first = end;
+  }
+  if (repairs.empty()) return;
 
-void ZoneShapeReader::Append(const Geometry& shape, std::uint32_t zone, ZonePolygons& polygons) {
-  const std::size_t before = polygons.polygons.size();
-  AppendWkbPolygons(shape.Wkb(), zone, polygons);
-  bool suspect = false;
-  for (std::size_t i = before; i < polygons.polygons.size() && !suspect; ++i)
-    suspect = (fractions_ && polygons.RingEnd(i) - polygons.polygons[i].firstRing > 1) || crossings_.MayMeet(polygons, i);
-  if (!suspect) return;
-  bool repaired = false;
-  // The dissolve tells the user of the repair; here it is only made alike.
-  GeomPtr valid = ReadPolygon(Context(), shape, [&](const std::string&) { repaired = true; });
-  if (!repaired) return;
-  polygons.DropFrom(before);
-  if (valid) AppendWkbPolygons(WriteWkb(Context(), *valid).Wkb(), zone, polygons);
+  ZonePolygons result;
+  result.grid = polygons.grid;
+  result.excludingZone = polygons.excludingZone;
+  auto repair = repairs.begin();
+  for (std::size_t first = 0; first < count;) {
+    const std::uint32_t feature = polygons.polygons[first].zone;
+    std::size_t end = first + 1;
+    while (end < count && polygons.polygons[end].zone == feature) ++end;
+    if (repair != repairs.end() && repair->first == first) {
+      if (!repair->second.IsEmpty()) AppendWkbPolygons(repair->second.Wkb(), feature, result);
+      ++repair;
+    } else {
+      for (std::size_t i = first; i < end; ++i) result.CopyPolygon(polygons, i);
+    }
+    first = end;
+  }
+  polygons = std::move(result);
 }
 
 void MergeOverlappingPolygons(ZonePolygons& polygons, std::size_t zones) {
