@@ -228,6 +228,38 @@ TEST_F(GeoprocessorTest, IntersectPiecesCarryBothLayersAttributes) {
   EXPECT_EQ(selected.rows[1][2], "u2");
 }
 
+// Density polygons that overlap: each unit's pieces never overlap, the
+// later polygon's piece takes the overlap, and the earlier polygons are
+// told (by object id).
+TEST_F(GeoprocessorTest, IntersectGivesOverlapsOfInputPolygonsToTheLaterOne) {
+  test::WriteOgrLayer(dir / "density.shp", "ESRI Shapefile", "density", wkbPolygon, 0, {{"ZONE", OFTString, 8}},
+                      {{Box(0, 0, 10, 10), {std::string("all")}},
+                       {Box(6, 0, 10, 10), {std::string("east")}},
+                       {Box(20, 0, 30, 10), {std::string("apart")}},
+                       {Box(0, 8, 3, 10), {std::string("corner")}}});
+  test::WriteOgrLayer(dir / "units.shp", "ESRI Shapefile", "units", wkbPolygon, 0, {{"UNIT", OFTString, 8}},
+                      {{Box(0, 0, 10, 10), {std::string("u1")}}, {Box(20, 0, 25, 10), {std::string("u2")}}});
+  auto density = Layer("density");
+  auto units = Layer("units");
+  std::vector<std::int64_t> overlapped;
+  ASSERT_NE(geoprocessor.Intersect(*density, *units, *output, "pieces", NoProgress(), &overlapped), nullptr);
+  auto content = test::ReadOgrLayer(dir / "pieces.shp");
+  std::map<std::string, double> areas;
+  for (std::size_t i = 0; i < content.rows.size(); ++i) areas[content.rows[i][0] + "/" + content.rows[i][1]] += content.areas[i];
+  // u1: 100 in all, less the east part (40) and the corner (6).
+  EXPECT_EQ(areas, (std::map<std::string, double>{{"all/u1", 54.0}, {"east/u1", 40.0}, {"corner/u1", 6.0}, {"apart/u2", 50.0}}));
+  EXPECT_EQ(overlapped, (std::vector<std::int64_t>{0}));
+
+  // A tiling loses nothing and tells nothing.
+  test::WriteOgrLayer(dir / "bands.shp", "ESRI Shapefile", "bands", wkbPolygon, 0, {{"ZONE", OFTString, 8}},
+                      {{Box(0, 0, 5, 10), {std::string("west")}}, {Box(5, 0, 10, 10), {std::string("east")}}});
+  overlapped.clear();
+  auto bands = Layer("bands");
+  ASSERT_NE(geoprocessor.Intersect(*bands, *units, *output, "banded", NoProgress(), &overlapped), nullptr);
+  EXPECT_EQ(test::ReadOgrLayer(dir / "banded.shp").areas, (std::vector<double>{50.0, 50.0}));
+  EXPECT_TRUE(overlapped.empty());
+}
+
 TEST_F(GeoprocessorTest, InvalidPolygonsAreRepairedAndReported) {
   // A bow tie (self-intersecting) and a ring left open, written to a
   // GeoPackage as they are.
