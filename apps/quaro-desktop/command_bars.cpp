@@ -13,6 +13,7 @@
 #include <cctype>
 
 #include "guarded_call.h"
+#include "mnemonics.h"
 
 namespace quaro::desktop {
 
@@ -56,19 +57,32 @@ void DescribeMenu(const QMenu& menu, const QString& indent, QStringList& lines) 
     if (action->isSeparator()) {
       lines << indent + "-";
     } else if (action->menu() != nullptr) {
-      lines << indent + "menu " + action->menu()->title();
+      lines << indent + "menu " + WithoutMnemonic(action->menu()->title());
       DescribeMenu(*action->menu(), indent + "  ", lines);
     } else {
-      lines << indent + action->text() + (action->isEnabled() ? "" : " (disabled)");
+      lines << indent + WithoutMnemonic(action->text()) + (action->isEnabled() ? "" : " (disabled)");
     }
   }
+}
+
+// Gives the menu's items mnemonics of their own.
+void MarkMnemonics(QMenu& menu) {
+  QList<QAction*> items;
+  QStringList texts;
+  for (QAction* action : menu.actions()) {
+    if (action->isSeparator()) continue;
+    items << action;
+    texts << action->text();
+  }
+  const QStringList marked = WithMnemonics(texts);
+  for (int i = 0; i < items.size(); ++i) items[i]->setText(marked[i]);
 }
 
 QAction* FindIn(const QMenu& menu, const QString& caption) {
   for (QAction* action : menu.actions()) {
     if (action->menu() != nullptr) {
       if (QAction* found = FindIn(*action->menu(), caption)) return found;
-    } else if (!action->isSeparator() && action->text() == caption) {
+    } else if (!action->isSeparator() && WithoutMnemonic(action->text()) == caption) {
       return action;
     }
   }
@@ -90,11 +104,17 @@ CommandBars::~CommandBars() = default;
 
 void CommandBars::Build() {
   const auto& registry = components_.Registry();
+  QString taken;
+  for (const QAction* item : window_.menuBar()->actions()) taken += MnemonicOf(item->text());
   for (const auto& entry : registry.ClassesImplementing("IMenuDef")) {
     if (!entry.Implements("IRootLevelMenu")) continue;
     host::IMenuDef* definition = CreateMenuDef(entry.componentClass.clsid);
     if (definition == nullptr) continue;
     QMenu* menu = BuildMenu(*definition, window_.menuBar(), 0);
+    // The menu bar's own letters stay its menus'.
+    const QString title = WithMnemonics({menu->title()}, taken).front();
+    taken += MnemonicOf(title);
+    menu->setTitle(title);
     window_.menuBar()->addMenu(menu);
     menus_.push_back(menu);
   }
@@ -130,6 +150,7 @@ QMenu* CommandBars::BuildMenu(host::IMenuDef& definition, QWidget* parent, int d
   menu->menuAction()->setObjectName(menu->objectName() + "_action");
   connect(menu, &QMenu::aboutToShow, this, &CommandBars::RefreshStates);
   for (const auto& item : Items(definition)) AddMenuItem(*menu, item, depth);
+  MarkMnemonics(*menu);
   return menu;
 }
 
@@ -223,7 +244,7 @@ QAction* CommandBars::FindCommand(const QString& caption) const {
 QStringList CommandBars::Describe() const {
   QStringList lines;
   for (const QMenu* menu : menus_) {
-    lines << "menu " + menu->title();
+    lines << "menu " + WithoutMnemonic(menu->title());
     DescribeMenu(*menu, "  ", lines);
   }
   for (const QToolBar* toolBar : toolBars_) {
@@ -233,10 +254,10 @@ QStringList CommandBars::Describe() const {
       if (action->isSeparator()) {
         lines << "  -";
       } else if (button != nullptr && button->menu() != nullptr) {
-        lines << "  menu " + button->menu()->title();
+        lines << "  menu " + WithoutMnemonic(button->menu()->title());
         DescribeMenu(*button->menu(), "    ", lines);
       } else {
-        lines << "  " + action->text() + (action->isEnabled() ? "" : " (disabled)");
+        lines << "  " + WithoutMnemonic(action->text()) + (action->isEnabled() ? "" : " (disabled)");
       }
     }
   }

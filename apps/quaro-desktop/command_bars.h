@@ -2,7 +2,7 @@
 
 // The command bars that registered classes contribute: a top-level menu
 // for each IMenuDef that is also an IRootLevelMenu, a toolbar for each
-// IToolBarDef. Item IDs are ProgIDs resolved through the registry; a
+// IToolBarDef; the menus' captions get mnemonics (see mnemonics.h). Item IDs are ProgIDs resolved through the registry; a
 // command is created once per subtype and shared by every bar that shows
 // it. Every call into the extension is guarded.
 
@@ -41,7 +41,8 @@ class CommandBars : public QObject {
   const std::vector<QToolBar*>& ToolBars() const { return toolBars_; }
   // The bars as text, one line per item, for --dump-menus.
   QStringList Describe() const;
-  // The menus' command of that caption, or nullptr.
+  // The menus' command of that caption (as the extension gives it, without
+  // the mnemonic the host adds), or nullptr.
   QAction* FindCommand(const QString& caption) const;
 
  private:

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "guarded_call.h"
+#include "mnemonics.h"
 
 namespace quaro::desktop {
 
@@ -31,9 +32,13 @@ ExtensionsDialog::ExtensionsDialog(std::vector<ExtensionEntry> extensions, QWidg
   group->setObjectName("fraExtensions");
   auto* boxLayout = new QVBoxLayout(group);
   boxLayout->setObjectName("extensionsListLayout");
+  QStringList captions;
+  for (const ExtensionEntry& entry : extensions_) captions << QString::fromStdString(entry.caption);
+  // The Close button keeps its letter.
+  captions = WithMnemonics(captions, "c");
   for (std::size_t i = 0; i < extensions_.size(); ++i) {
     const ExtensionEntry& entry = extensions_[i];
-    auto* box = new QCheckBox(QString::fromStdString(entry.caption), group);
+    auto* box = new QCheckBox(captions[static_cast<int>(i)], group);
     box->setObjectName("chkExtension_" + QString::fromStdString(entry.progId).replace(QRegularExpression("[^A-Za-z0-9]+"), "_"));
     const int state = ReadState(entry);
     box->setCheckState(CheckStateFor(state));
@@ -53,6 +58,8 @@ ExtensionsDialog::ExtensionsDialog(std::vector<ExtensionEntry> extensions, QWidg
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   buttons->setObjectName("extensionsButtons");
   buttons->button(QDialogButtonBox::Close)->setObjectName("cmdClose");
+  buttons->button(QDialogButtonBox::Close)->setText("&Close");
+  buttons->button(QDialogButtonBox::Close)->setDefault(true);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::accept);
 
   auto* layout = new QVBoxLayout(this);

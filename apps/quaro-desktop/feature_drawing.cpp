@@ -1,8 +1,11 @@
 #include "feature_drawing.h"
 
+#include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <ogr_api.h>
 
@@ -18,6 +21,8 @@ using GeometryPtr = host::gdal::OgrGeometryPtr;
 
 // Half the side of the square a point is drawn as, in pixels.
 constexpr double kPointHalfPixels = 3;
+// A feature narrower and lower than this many pixels is drawn from its box.
+constexpr double kDetailPixels = 2;
 
 void AddRing(OGRGeometryH ring, QPainterPath& path) {
   const int count = OGR_G_GetPointCount(ring);
@@ -67,46 +72,37 @@ QPainterPath PathFromWkb(const std::vector<std::uint8_t>& wkb, bool& filled) {
   return path;
 }
 
-FeatureDrawing::FeatureDrawing(host::IFeatureClass& featureClass) : featureClass_(featureClass) {
-  auto cursor = featureClass_.Search();
-  while (const host::Row* row = cursor->Next()) {
-    Shape shape;
-    shape.oid = row->Oid();
-    shape.path = PathFromWkb(row->Shape().Wkb(), shape.filled);
-    if (shape.path.elementCount() == 0) continue;
-    shape.bounds = shape.path.boundingRect();
-    shapes_.push_back(std::move(shape));
-  }
-}
+FeatureDrawing::FeatureDrawing(host::IFeatureClass& featureClass)
+    : featureClass_(featureClass), index_(featureClass), polygons_(featureClass.ShapeType() == host::GeometryType::Polygon) {}
 
-const std::map<std::int64_t, double>& FeatureDrawing::ValuesOf(const std::string& field) {
-  auto found = values_.find(field);
-  if (found != values_.end()) return found->second;
-  std::map<std::int64_t, double>& values = values_[field];
+const std::vector<double>& FeatureDrawing::ValuesOf(const std::string& field) {
+  if (field == valuesField_) return values_;
+  valuesField_ = field;
+  values_.assign(index_.Size(), std::numeric_limits<double>::quiet_NaN());
   const int position = featureClass_.FindField(field);
-  if (position < 0) return values;
+  if (position < 0) return values_;
   GuardedCall("reading the renderer's field", [&] {
     auto cursor = featureClass_.Search();
     while (const host::Row* row = cursor->Next()) {
       const host::Value& value = row->Get(position);
-      if (host::IsNull(value)) continue;
+      const auto at = index_.Find(row->Oid());
+      if (!at || host::IsNull(value)) continue;
       try {
-        values[row->Oid()] = host::ValueToDouble(value);
+        values_[*at] = host::ValueToDouble(value);
       } catch (...) {
         // A text that isn't a number has no class.
       }
     }
   });
-  return values;
+  return values_;
 }
 
-QColor FeatureDrawing::FillOf(const Shape& shape, const std::optional<host::ClassBreaksRenderer>& renderer,
+QColor FeatureDrawing::FillOf(std::size_t i, const std::optional<host::ClassBreaksRenderer>& renderer,
                               const QColor& defaultFill) {
   if (!renderer || renderer->breaks.empty()) return defaultFill;
-  const auto& values = ValuesOf(renderer->field);
-  const auto value = values.find(shape.oid);
-  if (value == values.end()) return NoDataFill();
-  const int index = renderer->ClassOf(value->second);
+  const double value = ValuesOf(renderer->field)[i];
+  if (std::isnan(value)) return NoDataFill();
+  const int index = renderer->ClassOf(value);
   if (index < 0) return NoDataFill();
   const host::Rgb& color = renderer->breaks[static_cast<std::size_t>(index)].symbol.color;
   return QColor(color.red, color.green, color.blue);
@@ -114,11 +110,53 @@ QColor FeatureDrawing::FillOf(const Shape& shape, const std::optional<host::Clas
 
 void FeatureDrawing::Draw(QPainter& painter, const ViewTransform& view, const host::IFeatureLayer& layer,
                           const QColor& defaultFill) {
-  const host::Envelope visible = view.VisibleExtent();
-  const QRectF visibleRect(QPointF(visible.xmin, visible.ymin), QPointF(visible.xmax, visible.ymax));
+  shapesRead_ = 0;
+  const double perPixel = view.UnitsPerPixel();
+  const double pointHalf = kPointHalfPixels * perPixel;
+  host::Envelope visible = view.VisibleExtent();
+  visible = {visible.xmin - pointHalf, visible.ymin - pointHalf, visible.xmax + pointHalf, visible.ymax + pointHalf};
   const auto renderer = layer.Renderer();
-  const auto selectedOids = layer.SelectedOids();
-  const std::set<std::int64_t> selected(selectedOids.begin(), selectedOids.end());
+  const std::vector<std::int64_t> selected = layer.SelectedOids();
+  const auto isSelected = [&](std::size_t i) { return std::binary_search(selected.begin(), selected.end(), index_.Oid(i)); };
+
+  // Features too small to show their shape: a few pixels of their colour,
+  // drawn from the index alone; points as squares of a fixed size. They go
+  // onto a sheet of their own first, each pixel taking the last feature's
+  // colour, so that see-through fills of neighbours don't add up.
+  std::vector<std::size_t> shaped;
+  QImage sheet(view.ViewSize(), QImage::Format_ARGB32_Premultiplied);
+  sheet.fill(Qt::transparent);
+  bool sheetUsed = false;
+  {
+    QPainter small(&sheet);
+    small.setCompositionMode(QPainter::CompositionMode_Source);
+    index_.ForEachIn(visible, [&](std::size_t i) {
+      const host::Envelope box = index_.Box(i);
+      const bool point = index_.IsPoint(i);
+      if (!point && (box.Width() >= kDetailPixels * perPixel || box.Height() >= kDetailPixels * perPixel)) {
+        shaped.push_back(i);
+        return;
+      }
+      sheetUsed = true;
+      const QPointF topLeft = view.ToScreen(QPointF(box.xmin, box.ymax));
+      const QPointF bottomRight = view.ToScreen(QPointF(box.xmax, box.ymin));
+      const bool chosen = isSelected(i);
+      if (point) {
+        const QPointF centre = (topLeft + bottomRight) / 2;
+        const QPointF half(kPointHalfPixels, kPointHalfPixels);
+        small.fillRect(QRectF(centre - half, centre + half), chosen ? kSelectionColor : kOutline);
+        return;
+      }
+      // Neighbours share their edges' pixels: none is covered twice or left out.
+      const int left = static_cast<int>(std::lround(topLeft.x()));
+      const int top = static_cast<int>(std::lround(topLeft.y()));
+      const int right = std::max(left + 1, static_cast<int>(std::lround(bottomRight.x())));
+      const int bottom = std::max(top + 1, static_cast<int>(std::lround(bottomRight.y())));
+      const QColor color = chosen ? kSelectionColor : polygons_ ? FillOf(i, renderer, defaultFill) : kOutline;
+      small.fillRect(QRect(left, top, right - left, bottom - top), color);
+    });
+  }
+  if (sheetUsed) painter.drawImage(QPoint(0, 0), sheet);
 
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
@@ -129,21 +167,22 @@ void FeatureDrawing::Draw(QPainter& painter, const ViewTransform& view, const ho
   QPen highlight(kSelectionColor);
   highlight.setCosmetic(true);
   highlight.setWidthF(2.5);
-  const double pointHalf = kPointHalfPixels * view.UnitsPerPixel();
-
-  for (const Shape& shape : shapes_) {
-    if (!shape.bounds.adjusted(-pointHalf, -pointHalf, pointHalf, pointHalf).intersects(visibleRect)) continue;
-    const bool isSelected = selected.count(shape.oid) > 0;
-    painter.setPen(isSelected ? highlight : outline);
-    if (shape.filled) {
-      painter.setBrush(FillOf(shape, renderer, defaultFill));
-      painter.drawPath(shape.path);
-    } else if (shape.bounds.width() == 0 && shape.bounds.height() == 0) {
-      painter.setBrush(isSelected ? kSelectionColor : kOutline);
-      painter.drawRect(QRectF(shape.bounds.center() - QPointF(pointHalf, pointHalf), QSizeF(2 * pointHalf, 2 * pointHalf)));
+  // The selected ones last, so that no neighbour's outline covers theirs.
+  std::stable_partition(shaped.begin(), shaped.end(), [&](std::size_t i) { return !isSelected(i); });
+  for (const std::size_t i : shaped) {
+    // The shape is read for this drawing only: a path kept would keep
+    // what the painter derives from it too.
+    bool filled = false;
+    const QPainterPath path = PathFromWkb(featureClass_.GetRow(index_.Oid(i)).Shape().Wkb(), filled);
+    ++shapesRead_;
+    if (path.elementCount() == 0) continue;
+    painter.setPen(isSelected(i) ? highlight : outline);
+    if (filled) {
+      painter.setBrush(FillOf(i, renderer, defaultFill));
+      painter.drawPath(path);
     } else {
       painter.setBrush(Qt::NoBrush);
-      painter.strokePath(shape.path, painter.pen());
+      painter.strokePath(path, painter.pen());
     }
   }
   painter.restore();

@@ -18,6 +18,7 @@
 #include "extension_loader.h"
 #include "host/gdal/gdal_host.h"
 #include "main_window.h"
+#include "memory_return.h"
 #include "util/installation_layout.h"
 
 namespace {
@@ -112,6 +113,7 @@ int RunWindow(const CommandLine& options, ComponentRegistry& registry, QApplicat
 }  // namespace
 
 int main(int argc, char** argv) {
+  ReturnLargeBlocksAtOnce();
   QApplication qt(argc, argv);
   QCoreApplication::setOrganizationName("quaro");
   QCoreApplication::setApplicationName("quaro-desktop");

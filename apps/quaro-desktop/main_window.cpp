@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "attribute_table_window.h"
 #include "command_bars.h"
 #include "default_symbols.h"
 #include "component_host.h"
@@ -24,6 +25,8 @@
 #include "map_canvas.h"
 #include "object_names.h"
 #include "table_of_contents.h"
+#include "ui/qt/close_query.h"
+#include "window_placement.h"
 
 namespace quaro::desktop {
 
@@ -79,8 +82,10 @@ MainWindow::MainWindow(host::gdal::GdalApplication& application, ComponentHost& 
     coordinates_->setText(QString("%1, %2").arg(point.x(), 0, 'f', 3).arg(point.y(), 0, 'f', 3));
   });
   connect(canvas_, &MapCanvas::selectRequested, this, &MainWindow::SelectInBox);
+  connect(canvas_, &MapCanvas::identifyRequested, this, &MainWindow::IdentifyAt);
+  connect(canvas_, &MapCanvas::viewChanged, this, &MainWindow::UpdateScale);
   connect(contents_, &TableOfContents::layerVisibilityChanged, canvas_, &MapCanvas::Redraw);
-  resize(1200, 800);
+  PlaceOnScreen(*this, QSize(1200, 800));
   OnMapChanged();
   NameUnnamedChildren(*this);
 }
@@ -110,15 +115,16 @@ void MainWindow::CreateActions() {
   a.save = MakeAction("actionSave", "&Save", "Save the map document");
   a.save->setShortcut(QKeySequence::Save);
   a.saveAs = MakeAction("actionSaveAs", "Save &As...", "Save the map document under another name");
-  a.addData = MakeAction("actionAddData", "&Add Data...", "Add vector or raster files as layers");
+  a.addData = MakeAction("actionAddData", "Add &Data...", "Add vector or raster files as layers");
   a.exit = MakeAction("actionExit", "E&xit", "Close the application");
 
   a.pan = MakeAction("actionPan", "&Pan", "Drag the map");
   a.zoomInTool = MakeAction("actionZoomInTool", "Zoom In &Tool", "Click or drag a box to zoom in");
   a.selectTool = MakeAction("actionSelectFeatures", "&Select Features", "Click or drag a box to select features of the current layer (Shift adds, Ctrl removes)");
+  a.identifyTool = MakeAction("actionIdentify", "I&dentify", "Click a feature to see its fields");
   auto* tools = new QActionGroup(this);
   tools->setObjectName("mapToolGroup");
-  for (QAction* tool : {a.pan, a.zoomInTool, a.selectTool}) {
+  for (QAction* tool : {a.pan, a.zoomInTool, a.identifyTool, a.selectTool}) {
     tool->setCheckable(true);
     tools->addAction(tool);
   }
@@ -132,12 +138,15 @@ void MainWindow::CreateActions() {
 
   a.selectByAttributes = MakeAction("actionSelectByAttributes", "Select by &Attributes...", "Select features of the current layer by a field's value");
   a.clearSelection = MakeAction("actionClearSelection", "&Clear Selected Features", "Clear the selection of every layer");
+  a.zoomToSelected = MakeAction("actionZoomToSelected", "&Zoom to Selected Features", "Show the selected features of every layer");
 
   a.moveUp = MakeAction("actionMoveLayerUp", "Move &Up", "Move the current layer up");
   a.moveDown = MakeAction("actionMoveLayerDown", "Move &Down", "Move the current layer down");
   a.remove = MakeAction("actionRemoveLayer", "&Remove", "Remove the current layer from the map");
   a.rename = MakeAction("actionRenameLayer", "Re&name", "Rename the current layer");
   a.group = MakeAction("actionGroupLayer", "&Group", "Put the current layer into a new group layer");
+  a.attributeTable = MakeAction("actionAttributeTable", "&Open Attribute Table", "Show the current layer's features as a table");
+  a.properties = MakeAction("actionLayerProperties", "&Properties...", "Show where the current layer's data comes from, its coordinate system and extent");
   a.extensions = MakeAction("actionExtensions", "&Extensions...", "Switch extensions on and off");
 
   connect(a.newDocument, &QAction::triggered, this, &MainWindow::NewDocument);
@@ -149,12 +158,16 @@ void MainWindow::CreateActions() {
   connect(a.pan, &QAction::triggered, this, [this] { canvas_->SetTool(MapTool::Pan); });
   connect(a.zoomInTool, &QAction::triggered, this, [this] { canvas_->SetTool(MapTool::ZoomIn); });
   connect(a.selectTool, &QAction::triggered, this, [this] { canvas_->SetTool(MapTool::Select); });
+  connect(a.identifyTool, &QAction::triggered, this, [this] { canvas_->SetTool(MapTool::Identify); });
   connect(a.zoomIn, &QAction::triggered, this, [this] { canvas_->ZoomBy(kZoomStep); });
   connect(a.zoomOut, &QAction::triggered, this, [this] { canvas_->ZoomBy(1 / kZoomStep); });
   connect(a.fullExtent, &QAction::triggered, canvas_, &MapCanvas::ZoomToFullExtent);
   connect(a.zoomToLayer, &QAction::triggered, this, &MainWindow::ZoomToCurrentLayer);
   connect(a.selectByAttributes, &QAction::triggered, this, &MainWindow::ShowSelectByAttributes);
   connect(a.clearSelection, &QAction::triggered, this, &MainWindow::ClearSelection);
+  connect(a.zoomToSelected, &QAction::triggered, this, [this] { ZoomToSelected(); });
+  connect(a.attributeTable, &QAction::triggered, this, [this] { OpenAttributeTable(); });
+  connect(a.properties, &QAction::triggered, this, &MainWindow::ShowLayerProperties);
   connect(a.moveUp, &QAction::triggered, this, [this] { MoveCurrentLayer(-1); });
   connect(a.moveDown, &QAction::triggered, this, [this] { MoveCurrentLayer(1); });
   connect(a.remove, &QAction::triggered, this, &MainWindow::RemoveCurrentLayer);
@@ -179,15 +192,17 @@ void MainWindow::CreateMenus() {
 
   QMenu* view = menuBar()->addMenu("&View");
   view->setObjectName("menuView");
-  view->addActions({a.pan, a.zoomInTool, a.zoomIn, a.zoomOut, a.fullExtent, a.zoomToLayer});
+  view->addActions({a.pan, a.zoomInTool, a.identifyTool, a.zoomIn, a.zoomOut, a.fullExtent, a.zoomToLayer});
 
   QMenu* selection = menuBar()->addMenu("&Selection");
   selection->setObjectName("menuSelection");
-  selection->addActions({a.selectTool, a.selectByAttributes, a.clearSelection});
+  selection->addActions({a.selectTool, a.selectByAttributes, a.clearSelection, a.zoomToSelected});
 
   QMenu* layer = menuBar()->addMenu("&Layer");
   layer->setObjectName("menuLayer");
   layer->addActions({a.moveUp, a.moveDown, a.rename, a.group, a.remove});
+  layer->addSeparator()->setObjectName("menuLayerSeparator1");
+  layer->addActions({a.attributeTable, a.properties});
 
   QMenu* tools = menuBar()->addMenu("&Tools");
   tools->setObjectName("menuTools");
@@ -197,7 +212,8 @@ void MainWindow::CreateMenus() {
   QToolBar* mapTools = addToolBar("Tools");
   mapTools->setObjectName("toolBarMapTools");
   mapTools->toggleViewAction()->setObjectName("toggleToolBarMapTools");
-  mapTools->addActions({a.addData, a.pan, a.zoomInTool, a.zoomIn, a.zoomOut, a.fullExtent, a.selectTool, a.clearSelection});
+  mapTools->addActions({a.addData, a.pan, a.zoomInTool, a.zoomIn, a.zoomOut, a.fullExtent, a.identifyTool, a.selectTool,
+                        a.clearSelection});
 }
 
 void MainWindow::CreateDocks() {
@@ -215,7 +231,8 @@ void MainWindow::CreateDocks() {
   a.moveDown->setIconText("Down");
   a.zoomToLayer->setIconText("Zoom");
   contents_->setContextMenuPolicy(Qt::ActionsContextMenu);
-  contents_->addActions({a.zoomToLayer, a.moveUp, a.moveDown, a.rename, a.group, a.remove, a.selectByAttributes});
+  contents_->addActions({a.zoomToLayer, a.moveUp, a.moveDown, a.rename, a.group, a.remove, a.selectByAttributes,
+                         a.attributeTable, a.properties});
   auto* layout = new QVBoxLayout(panel);
   layout->setObjectName("tocLayout");
   layout->setContentsMargins(0, 0, 0, 0);
@@ -232,9 +249,13 @@ void MainWindow::CreateStatusBar() {
   coordinates_ = new QLabel(statusBar());
   coordinates_->setObjectName("lblCoordinates");
   coordinates_->setMinimumWidth(220);
+  scale_ = new QLabel(statusBar());
+  scale_->setObjectName("lblScale");
+  scale_->setMinimumWidth(140);
   units_ = new QLabel(statusBar());
   units_->setObjectName("lblMapUnits");
   statusBar()->addPermanentWidget(coordinates_);
+  statusBar()->addPermanentWidget(scale_);
   statusBar()->addPermanentWidget(units_);
 }
 
@@ -267,6 +288,10 @@ bool MainWindow::CloseOtherWindows() {
   std::vector<QPointer<QWidget>> others;
   for (QWidget* window : QApplication::topLevelWidgets())
     if (window->isVisible() && !ownWindow(window)) others.emplace_back(window);
+  // Every window that asks is asked before any closes: a Cancel in one
+  // leaves all of them as they were.
+  for (const QPointer<QWidget>& window : others)
+    if (window && window->isVisible() && !ui::MayClose(*window)) return false;
   for (const QPointer<QWidget>& window : others) {
     // Closing one (a dialog with its density dialog) may have closed another.
     if (window && window->isVisible() && !window->close()) return false;
@@ -275,14 +300,18 @@ bool MainWindow::CloseOtherWindows() {
 }
 
 void MainWindow::OnMapChanged() {
+  CloseTablesOfGoneLayers();
   contents_->Rebuild();
   canvas_->Redraw();
   UpdateMapUnits();
+  UpdateScale();
 }
 
 void MainWindow::OnSelectionChanged() {
   contents_->Rebuild();
   canvas_->Redraw();
+  for (const QPointer<AttributeTableWindow>& table : tables_)
+    if (table) table->ShowLayerSelection();
 }
 
 void MainWindow::UpdateMapUnits() { units_->setText(MapUnitsText(application_.Map().Units())); }

@@ -1,19 +1,26 @@
 #pragma once
 
 // The desktop's main window: the map view in the middle, the table of
-// contents in a dock, the file, selection, view and tools menus, the
-// extensions' command bars, and the cursor's coordinates and map units in
-// the status bar. The actions' work is done in plain methods that a test
-// can call. Closing it (File > Exit) closes every other window first, the
-// extensions' ownerless ones included, so that the application ends.
+// contents in a dock, the file, selection, view, layer and tools menus,
+// the extensions' command bars, and the cursor's coordinates, the scale
+// and the map units in the status bar. Identify, the attribute tables and
+// the layers' properties open from here. The actions' work is done in
+// plain methods that a test can call. Closing it (File > Exit) asks every
+// other window, the extensions' ownerless ones included, then closes them
+// all, so that the application ends.
 
 #include <QMainWindow>
+#include <QPointF>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
+#include "attribute_table_window.h"
 #include "host/gdal/gdal_application.h"
+#include "identify_window.h"
 
 class QAction;
 class QLabel;
@@ -53,6 +60,18 @@ class MainWindow : public QMainWindow {
   void ClearSelection();
   void ShowSelectByAttributes();
   void ShowExtensions();
+  // The features at the map point (within the distance a click may miss
+  // by) of the topmost visible feature layer that has any there, shown in
+  // the Identify window; how many were found.
+  std::size_t IdentifyAt(QPointF mapPoint, double tolerance);
+  // The attribute table of the layer (the current layer when none is
+  // given); the one already open is brought forward. nullptr when it is
+  // no feature layer.
+  AttributeTableWindow* OpenAttributeTable(host::FeatureLayerPtr layer = nullptr);
+  // Shows the selected features of the layer, or of every layer; false
+  // (and says so) when none is selected.
+  bool ZoomToSelected(const host::FeatureLayerPtr& layer = nullptr);
+  void ShowLayerProperties();
   // Closes every other window of the application, each as its own close
   // would (a window may ask and refuse); false when one stayed open.
   bool CloseOtherWindows();
@@ -61,6 +80,8 @@ class MainWindow : public QMainWindow {
   TableOfContents& Contents() const { return *contents_; }
   CommandBars& Bars() const { return *bars_; }
   const QString& DocumentPath() const { return documentPath_; }
+  // The Identify window, once a click has opened it.
+  IdentifyWindow* Identified() const { return identify_; }
 
  signals:
   // The window closed for good: the application is to end.
@@ -81,6 +102,9 @@ class MainWindow : public QMainWindow {
   void OnMapChanged();
   void OnSelectionChanged();
   void UpdateMapUnits();
+  void UpdateScale();
+  // Attribute tables of layers that left the map close.
+  void CloseTablesOfGoneLayers();
   void WarnIfOtherCoordinateSystem(const host::ILayer& layer);
   void Tell(const QString& title, const QString& text);
   // Runs a handler; an error ends it with a message instead of leaving the slot.
@@ -98,6 +122,9 @@ class MainWindow : public QMainWindow {
   CommandBars* bars_ = nullptr;
   QLabel* coordinates_ = nullptr;
   QLabel* units_ = nullptr;
+  QLabel* scale_ = nullptr;
+  QPointer<IdentifyWindow> identify_;
+  std::vector<QPointer<AttributeTableWindow>> tables_;
   QString documentPath_;
   bool batch_ = false;
   std::unique_ptr<MapListener> listener_;

@@ -16,17 +16,21 @@ struct MainWindowActions {
   QAction* pan = nullptr;
   QAction* zoomInTool = nullptr;
   QAction* selectTool = nullptr;
+  QAction* identifyTool = nullptr;
   QAction* zoomIn = nullptr;
   QAction* zoomOut = nullptr;
   QAction* fullExtent = nullptr;
   QAction* zoomToLayer = nullptr;
   QAction* selectByAttributes = nullptr;
   QAction* clearSelection = nullptr;
+  QAction* zoomToSelected = nullptr;
   QAction* moveUp = nullptr;
   QAction* moveDown = nullptr;
   QAction* remove = nullptr;
   QAction* rename = nullptr;
   QAction* group = nullptr;
+  QAction* attributeTable = nullptr;
+  QAction* properties = nullptr;
   QAction* extensions = nullptr;
 };
 

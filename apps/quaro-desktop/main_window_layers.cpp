@@ -8,10 +8,12 @@
 
 #include <exception>
 
+#include "add_data_filters.h"
 #include "host/gdal/gdal_layers.h"
 #include "host/gdal/layer_file_reader.h"
 #include "layer_files.h"
 #include "main_window.h"
+#include "main_window_attempt.h"
 #include "map_canvas.h"
 #include "map_document_file.h"
 #include "select_by_attributes_dialog.h"
@@ -22,7 +24,6 @@ namespace quaro::desktop {
 
 namespace {
 
-constexpr const char* kDocumentFilter = "Map documents (*.qmd.json *.json)";
 
 host::SpatialReference ReferenceOf(const host::ILayer& layer) {
   if (const auto* features = dynamic_cast<const host::IFeatureLayer*>(&layer)) {
@@ -34,19 +35,6 @@ host::SpatialReference ReferenceOf(const host::ILayer& layer) {
 }
 
 }  // namespace
-
-template <class Body>
-bool MainWindow::Attempt(const QString& what, Body&& body) {
-  try {
-    body();
-    return true;
-  } catch (const std::exception& error) {
-    Tell(what, QString::fromUtf8(error.what()));
-  } catch (...) {
-    Tell(what, "Unknown error");
-  }
-  return false;
-}
 
 void MainWindow::WarnIfOtherCoordinateSystem(const host::ILayer& layer) {
   const std::string mapName = application_.Map().GetSpatialReference().name;
@@ -78,14 +66,14 @@ bool MainWindow::AddLayerFile(const QString& path, const QString& layerName) {
     const bool first = application_.Map().LayerCount() == 0;
     if (!first) WarnIfOtherCoordinateSystem(*layer);
     application_.Map().AddLayer(layer);
-    if (first) canvas_->ZoomToFullExtent();
+    // Until the user moves the view it shows every layer.
+    if (first || canvas_->ShowsFullExtent()) canvas_->ZoomToFullExtent();
     contents_->SetCurrentLayer(*layer);
   });
 }
 
 void MainWindow::AddLayerFiles(const QStringList& paths) {
   for (const QString& path : AddingOrder(paths)) AddLayerFile(path);
-  canvas_->ZoomToFullExtent();
 }
 
 void MainWindow::NewDocument() {
@@ -113,10 +101,12 @@ bool MainWindow::OpenDocument(const QString& path) {
 }
 
 bool MainWindow::SaveDocumentAs(const QString& path) {
+  // A name typed without the extension still lists under File > Open.
+  const QString named = WithDocumentExtension(path);
   return Attempt("Save", [&] {
-    SaveDocument(application_.Map(), path);
-    documentPath_ = path;
-    statusBar()->showMessage("Saved " + path, 5000);
+    SaveDocument(application_.Map(), named);
+    documentPath_ = named;
+    statusBar()->showMessage("Saved " + named, 5000);
   });
 }
 
@@ -132,9 +122,9 @@ void MainWindow::ChooseSaveDocument(bool askPath) {
 }
 
 void MainWindow::ChooseAddData() {
-  const QStringList paths = QFileDialog::getOpenFileNames(this, "Add Data", QDir::currentPath(),
-                                                        "All files (*);;Layer files (*.lyr)");
-  for (const QString& path : paths) AddLayerFile(path);
+  const QStringList paths =
+      QFileDialog::getOpenFileNames(this, "Add Data", QDir::currentPath(), AddDataFilters().join(";;"));
+  AddLayerFiles(paths);
 }
 
 bool MainWindow::MoveCurrentLayer(int step) {

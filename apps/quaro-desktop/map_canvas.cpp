@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "default_symbols.h"
 #include "feature_drawing.h"
 #include "guarded_call.h"
+#include "memory_return.h"
 #include "raster_drawing.h"
 
 namespace quaro::desktop {
@@ -51,8 +53,10 @@ MapCanvas::~MapCanvas() = default;
 void MapCanvas::Redraw() {
   std::set<const host::ILayer*> live;
   for (int i = 0; i < map_.LayerCount(); ++i) CollectLayers(map_.Layer(i), live);
-  std::erase_if(features_, [&](const auto& entry) { return live.count(entry.first.first) == 0; });
-  std::erase_if(rasters_, [&](const auto& entry) { return live.count(entry.first.first) == 0; });
+  const std::size_t dropped = std::erase_if(features_, [&](const auto& entry) { return live.count(entry.first.first) == 0; }) +
+                              std::erase_if(rasters_, [&](const auto& entry) { return live.count(entry.first.first) == 0; });
+  // Once the caller has let the layer go too.
+  if (dropped > 0) QTimer::singleShot(0, this, &ReturnFreedMemory);
   symbols_.Keep(live);
   if (!view_.IsSet()) ZoomToFullExtent();
   dirty_ = true;
@@ -63,17 +67,23 @@ void MapCanvas::Reload() {
   features_.clear();
   rasters_.clear();
   Redraw();
+  QTimer::singleShot(0, this, &ReturnFreedMemory);
 }
 
 void MapCanvas::ZoomTo(const host::Envelope& extent) {
+  showsFullExtent_ = false;
   view_.SetViewSize(size());
   view_.FitTo(extent);
   if (!extent.IsEmpty()) fitted_ = extent;
   dirty_ = true;
   update();
+  emit viewChanged();
 }
 
-void MapCanvas::ZoomToFullExtent() { ZoomTo(FullExtent(map_)); }
+void MapCanvas::ZoomToFullExtent() {
+  ZoomTo(FullExtent(map_));
+  showsFullExtent_ = true;
+}
 
 void MapCanvas::ZoomBy(double factor) {
   view_.ZoomAt(QPointF(width() / 2.0, height() / 2.0), factor);
@@ -82,14 +92,22 @@ void MapCanvas::ZoomBy(double factor) {
 
 void MapCanvas::Navigated() {
   fitted_.reset();
+  showsFullExtent_ = false;
   dirty_ = true;
   update();
+  emit viewChanged();
 }
 
 FeatureDrawing* MapCanvas::FeatureDrawingOf(const host::ILayer& layer, host::IFeatureClass& featureClass) {
   auto& slot = features_[{&layer, &featureClass}];
   if (!slot) slot = std::make_unique<FeatureDrawing>(featureClass);
   return slot.get();
+}
+
+const FeatureIndex* MapCanvas::IndexOf(const host::IFeatureLayer& layer) {
+  const host::FeatureClassPtr featureClass = layer.FeatureClass();
+  if (!featureClass) return nullptr;
+  return &FeatureDrawingOf(layer, *featureClass)->Index();
 }
 
 RasterDrawing* MapCanvas::RasterDrawingOf(const host::ILayer& layer, const std::string& path) {
@@ -153,6 +171,7 @@ void MapCanvas::resizeEvent(QResizeEvent* /*event*/) {
     ZoomToFullExtent();
   }
   dirty_ = true;
+  emit viewChanged();
 }
 
 void MapCanvas::mousePressEvent(QMouseEvent* event) {
@@ -201,6 +220,8 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
     Navigated();
   } else if (button == Qt::LeftButton && tool_ == MapTool::Select) {
     emit selectRequested(BoxAround(start, end), event->modifiers());
+  } else if (button == Qt::LeftButton && tool_ == MapTool::Identify) {
+    emit identifyRequested(view_.ToMap(end), kClickTolerance * view_.UnitsPerPixel());
   }
   update();
 }

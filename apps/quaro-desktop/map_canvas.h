@@ -3,8 +3,8 @@
 // The map view: draws the map's visible layers bottom to top into a cached
 // image, redrawn only when the map, the view or the selection changes.
 // Pans with the pan tool (or the middle button), zooms with the wheel and
-// the zoom tool, and hands rectangles and clicks of the select tool to
-// whoever selects features.
+// the zoom tool, hands rectangles and clicks of the select tool to whoever
+// selects features and clicks of the identify tool to whoever identifies.
 
 #include <QImage>
 #include <QPoint>
@@ -21,9 +21,10 @@ namespace quaro::desktop {
 
 class DefaultSymbols;
 class FeatureDrawing;
+class FeatureIndex;
 class RasterDrawing;
 
-enum class MapTool { Pan, Select, ZoomIn };
+enum class MapTool { Pan, Select, ZoomIn, Identify };
 
 class MapCanvas : public QWidget {
   Q_OBJECT
@@ -45,14 +46,24 @@ class MapCanvas : public QWidget {
   void ZoomTo(const host::Envelope& extent);
   void ZoomToFullExtent();
   void ZoomBy(double factor);
+  // True while the view shows the full extent it was last zoomed to (the
+  // user has not moved it since).
+  bool ShowsFullExtent() const { return showsFullExtent_; }
 
   // The map drawn at the widget's size, as the cache holds it.
   QImage RenderImage();
+  // The index of a feature layer of the map (read now when it hasn't been
+  // drawn yet); nullptr for a layer without data.
+  const FeatureIndex* IndexOf(const host::IFeatureLayer& layer);
 
  signals:
   void cursorMoved(QPointF mapPoint);
   // A rectangle (or, for a click, a small box around it) in map units.
   void selectRequested(host::Envelope box, Qt::KeyboardModifiers modifiers);
+  // A click of the identify tool, and the map distance a click may miss by.
+  void identifyRequested(QPointF mapPoint, double tolerance);
+  // The view shows another part of the map, or at another scale.
+  void viewChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -75,6 +86,7 @@ class MapCanvas : public QWidget {
   // The extent last zoomed to, fitted again when the view is resized, until
   // the user pans or zooms.
   std::optional<host::Envelope> fitted_;
+  bool showsFullExtent_ = false;
   MapTool tool_ = MapTool::Pan;
   QImage cache_;
   bool dirty_ = true;

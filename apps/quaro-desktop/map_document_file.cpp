@@ -108,6 +108,11 @@ struct Reader {
 
 }  // namespace
 
+QString WithDocumentExtension(const QString& path) {
+  if (path.endsWith(".json", Qt::CaseInsensitive)) return path;
+  return path + kDocumentExtension;
+}
+
 QJsonObject DocumentToJson(const host::IMap& map) {
   QJsonArray layers;
   for (int i = 0; i < map.LayerCount(); ++i) layers.append(LayerToJson(map.Layer(i)));

@@ -14,6 +14,14 @@
 
 namespace quaro::desktop {
 
+// The file dialogs' filter for documents, and the extension a saved one
+// takes.
+inline constexpr const char* kDocumentFilter = "Map documents (*.qmd.json *.json)";
+inline constexpr const char* kDocumentExtension = ".qmd.json";
+// The path with the document extension added when it has none of the
+// filter's.
+QString WithDocumentExtension(const QString& path);
+
 QJsonObject DocumentToJson(const host::IMap& map);
 // Raises quaro::Error when the file can't be written.
 void SaveDocument(const host::IMap& map, const QString& path);

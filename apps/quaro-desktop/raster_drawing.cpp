@@ -108,6 +108,8 @@ RasterDrawing::Tile RasterDrawing::Render(const ViewTransform& view) const {
     const double* source = values.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bufferColumns);
     for (int x = 0; x < bufferColumns; ++x) line[x] = ColorOf(source[x]);
   }
+  // The target is north-up: a file stored from the south (or the east) is turned.
+  if (gt[5] > 0 || gt[1] < 0) image = image.mirrored(gt[1] < 0, gt[5] > 0);
   return {image, target};
 }
 

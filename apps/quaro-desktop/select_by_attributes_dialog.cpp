@@ -10,6 +10,7 @@
 
 #include <exception>
 
+#include "mnemonics.h"
 #include "selection.h"
 
 namespace quaro::desktop {
@@ -68,14 +69,17 @@ SelectByAttributesDialog::SelectByAttributesDialog(host::IFeatureLayer& layer, Q
 
   auto* form = new QFormLayout;
   form->setObjectName("selectForm");
-  form->addRow("Field:", field_);
-  form->addRow("Operator:", operator_);
-  form->addRow("Value:", value_);
-  form->addRow("Method:", method_);
+  form->addRow("&Field:", field_);
+  form->addRow("O&perator:", operator_);
+  form->addRow("&Value:", value_);
+  form->addRow("&Method:", method_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->setObjectName("selectButtons");
   buttons->button(QDialogButtonBox::Ok)->setObjectName("cmdOK");
+  buttons->button(QDialogButtonBox::Ok)->setText("&OK");
+  buttons->button(QDialogButtonBox::Ok)->setDefault(true);
   buttons->button(QDialogButtonBox::Cancel)->setObjectName("cmdCancel");
+  buttons->button(QDialogButtonBox::Cancel)->setText("&Cancel");
   auto* layout = new QVBoxLayout(this);
   layout->setObjectName("selectLayout");
   layout->addLayout(form);
@@ -83,7 +87,7 @@ SelectByAttributesDialog::SelectByAttributesDialog(host::IFeatureLayer& layer, Q
   layout->addWidget(buttons);
 
   for (QLabel* label : findChildren<QLabel*>()) {
-    if (label->objectName().isEmpty()) label->setObjectName("lbl" + label->text().remove(':'));
+    if (label->objectName().isEmpty()) label->setObjectName("lbl" + WithoutMnemonic(label->text()).remove(':'));
   }
   setTabOrder(field_, operator_);
   setTabOrder(operator_, value_);

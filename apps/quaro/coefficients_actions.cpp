@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "coefficients/coefficient_store.h"
 #include "coefficients/coefficient_text.h"
 #include "coefficients/store_session.h"
+#include "coefficients/text_encoding.h"
 #include "ui/console_prompts.h"
+#include "util/error.h"
 #include "util/number_text.h"
 
 namespace quaro::cli {
@@ -18,12 +22,6 @@ namespace {
 using coefficients::clsISLCDef;
 using coefficients::clsISModelProperties;
 using coefficients::clsLCClass;
-
-bool LoadStore(const std::filesystem::path& store, clsISModelProperties& props, ConsoleStreams io) {
-  if (coefficients::GetISModelProperties(props, store)) return true;
-  fmt::print(io.err, "quaro: cannot read the coefficient store '{}'\n", store.string());
-  return false;
-}
 
 const clsISLCDef* FindSet(const clsISModelProperties& props, const std::string& name,
                           const std::filesystem::path& store, ConsoleStreams io) {
@@ -45,17 +43,26 @@ std::string PadRight(const std::string& text, std::size_t width) {
 }
 
 void PrintClassTable(const clsISLCDef& def, std::ostream& out) {
+  std::vector<std::string> names;
+  for (const clsLCClass& c : def.LCClasses()) names.push_back(coefficients::EscapeControlCharacters(c.LCName()));
   std::size_t nameWidth = Columns("ClassName");
-  for (const clsLCClass& c : def.LCClasses()) nameWidth = std::max(nameWidth, Columns(c.LCName()));
+  for (const std::string& name : names) nameWidth = std::max(nameWidth, Columns(name));
   fmt::print(out, "{:>10}  {}  {:>9}  {:>9}  {:>9}\n", "Value", PadRight("ClassName", nameWidth), "High", "Medium",
              "Low");
+  std::size_t row = 0;
   for (const clsLCClass& c : def.LCClasses()) {
-    fmt::print(out, "{:>10}  {}  {:>9}  {:>9}  {:>9}\n", c.ID(), PadRight(c.LCName(), nameWidth),
+    fmt::print(out, "{:>10}  {}  {:>9}  {:>9}  {:>9}\n", c.ID(), PadRight(names[row++], nameWidth),
                FormatSingle(c.LCHigh()), FormatSingle(c.LCMed()), FormatSingle(c.LCLow()));
   }
 }
 
 }  // namespace
+
+bool LoadStore(const std::filesystem::path& store, clsISModelProperties& props, ConsoleStreams io) {
+  if (coefficients::GetISModelProperties(props, store)) return true;
+  fmt::print(io.err, "quaro: cannot read the coefficient store '{}'\n", store.string());
+  return false;
+}
 
 std::optional<coefficients::StoreSession> OpenStore(const std::filesystem::path& store, clsISModelProperties& props,
                                                     ConsoleStreams io) {
@@ -66,6 +73,14 @@ std::optional<coefficients::StoreSession> OpenStore(const std::filesystem::path&
                store.string());
     return coefficients::StoreChangedChoice::Cancel;
   });
+  // Held from the read to the rename: a change made meanwhile by another
+  // command would be lost, so the other waits for this one.
+  try {
+    session.HoldLock();
+  } catch (const Error& error) {
+    fmt::print(io.err, "quaro: {}\n", error.description());
+    return std::nullopt;
+  }
   if (session.Load(props)) return session;
   fmt::print(io.err, "quaro: cannot read the coefficient store '{}'\n", store.string());
   return std::nullopt;
@@ -74,7 +89,8 @@ std::optional<coefficients::StoreSession> OpenStore(const std::filesystem::path&
 int ListSets(const std::filesystem::path& store, ConsoleStreams io) {
   clsISModelProperties props;
   if (!LoadStore(store, props, io)) return 1;
-  for (const clsISLCDef& def : props.ISLCDefs()) fmt::print(io.out, "{}\t{}\n", def.LCType(), def.LCClasses().Count());
+  for (const clsISLCDef& def : props.ISLCDefs())
+    fmt::print(io.out, "{}\t{}\n", coefficients::EscapeControlCharacters(def.LCType()), def.LCClasses().Count());
   return 0;
 }
 

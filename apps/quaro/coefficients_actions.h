@@ -18,9 +18,15 @@ struct ConsoleStreams {
   std::ostream& err;
 };
 
-// The store as this command read it (nothing, and the reason on the error
-// stream, when it can't be read). Another program's change in the meantime
-// is never overwritten: the command refuses and says so.
+// Reads the store for a command that changes nothing (false, and the
+// reason on the error stream, when it can't be read).
+bool LoadStore(const std::filesystem::path& store, coefficients::clsISModelProperties& props, ConsoleStreams io);
+
+// The store as this command read it, locked until the session ends
+// (nothing, and the reason on the error stream, when it can't be read or
+// another command keeps it locked too long). A change that a program which
+// takes no lock makes in the meantime is never overwritten: the command
+// refuses and says so.
 std::optional<coefficients::StoreSession> OpenStore(const std::filesystem::path& store,
                                                     coefficients::clsISModelProperties& props, ConsoleStreams io);
 

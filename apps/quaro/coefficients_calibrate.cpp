@@ -52,9 +52,10 @@ void PrintTable(const calibration::CalibratedSet& set, const std::string& from, 
 
 int CalibrateSet(const std::filesystem::path& store, const CalibrateOptions& options, ConsoleStreams io,
                  const StopCheck& stop) {
+  // Read without the lock: the pass may take minutes, and other commands
+  // must not wait for it. The set joins the store as it is at the end.
   coefficients::clsISModelProperties props;
-  std::optional<coefficients::StoreSession> session = OpenStore(store, props, io);
-  if (!session) return 1;
+  if (!LoadStore(store, props, io)) return 1;
   // Refused before the grids are read: a long pass for a name that can't be saved helps no one.
   if (props.ISLCDefs().Find(options.name)) {
     fmt::print(io.err, "quaro: a coefficient set named '{}' is already in '{}'; choose another --name\n", options.name,
@@ -120,8 +121,11 @@ int CalibrateSet(const std::filesystem::path& store, const CalibrateOptions& opt
     fmt::print(io.err, "quaro: {}\n", problem);
     return 1;
   }
+  coefficients::clsISModelProperties current;
+  std::optional<coefficients::StoreSession> session = OpenStore(store, current, io);
+  if (!session) return 1;
   ui::ConsolePrompts prompts;
-  if (!coefficients::AddNewSet(prompts, props, std::move(*def), *session, nullptr, kFailedTitle)) return 1;
+  if (!coefficients::AddNewSet(prompts, current, std::move(*def), *session, nullptr, kFailedTitle)) return 1;
   PrintTable(set, options.from, io.out);
   return 0;
 }

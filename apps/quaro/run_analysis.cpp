@@ -91,6 +91,13 @@ void PrintTimings(const std::vector<engine::StepTime>& steps) {
   std::fprintf(stderr, "time %-32s %9.3f s\n", "total", total);
 }
 
+// The run stopped by a signal: its exit status.
+int Interrupted(const fs::path& out, const InterruptWatch& interrupt) {
+  std::cerr << "quaro run: interrupted; nothing was written, and an earlier " << out.filename().string()
+            << " is as it was" << std::endl;
+  return interrupt.ExitStatus();
+}
+
 int Run(const RunOptions& options, const GlobalOptions& globals, engine::RunInvocation invocation, RunPrompts& prompts,
         TermProgress& progress, const InterruptWatch& interrupt) {
   const Installation installation = FindInstallation(globals);
@@ -127,7 +134,9 @@ int Run(const RunOptions& options, const GlobalOptions& globals, engine::RunInvo
     RequireField(*layers.analysis, "--field", options.field);
     if (layers.density) RequireField(*layers.density, "--density-field", options.densityField);
     if (!options.where.empty()) {
-      std::vector<std::int64_t> selected = SelectWhere(options.analysis, options.where);
+      // A filter over a large layer takes time: Ctrl-C stops it.
+      const host::Progress cancel = [&interrupt](double, std::string_view) { return !interrupt.Requested(); };
+      std::vector<std::int64_t> selected = SelectWhere(options.analysis, options.where, cancel);
       if (selected.empty()) {
         prompts.Message("No analysis feature matches --where " + options.where + "; nothing to analyse.", 48, "");
         return kRunStopped;
@@ -135,6 +144,9 @@ int Run(const RunOptions& options, const GlobalOptions& globals, engine::RunInvo
       layers.analysis->SetSelection(std::move(selected));
     }
   } catch (const Error& error) {
+    if (error.number() == errc::kCancelled) {
+      return Interrupted(fs::path(options.out), interrupt);
+    }
     if (error.number() == errc::kBadFileFormat) throw;
     throw UsageError{error.description()};
   }
@@ -190,11 +202,7 @@ int Run(const RunOptions& options, const GlobalOptions& globals, engine::RunInvo
     PrintTimings(steps);
   }
   // A Ctrl-C that comes once the result is in place changes nothing.
-  if (interrupt.Requested() && outcome != engine::RunStartOutcome::Written) {
-    std::cerr << "quaro run: interrupted; nothing was written, and an earlier " << out.filename().string()
-              << " is as it was" << std::endl;
-    return interrupt.ExitStatus();
-  }
+  if (interrupt.Requested() && outcome != engine::RunStartOutcome::Written) return Interrupted(out, interrupt);
   switch (outcome) {
     case engine::RunStartOutcome::Written:
       std::cout << out.string() << std::endl;

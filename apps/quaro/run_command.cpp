@@ -38,7 +38,8 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
                   "Development scenario FILE[:LAYER]=CLASSNAME: all land inside its polygons becomes that class "
                   "(a class name of the set, or a class value); repeatable, applied in order");
   run->add_option("--where", options->where,
-                  "OGR attribute filter selecting the analysis features that take part, e.g. \"COUNTY = 'Kent'\"");
+                  "OGR SQL attribute filter selecting the analysis features that take part, e.g. "
+                  "\"COUNTY = 'Kent'\": one expression, read the same for every format (a GeoPackage's too)");
   run->add_option("--join", options->join,
                   "Join a table to the analysis layer first: TABLE:KEY=FIELD matches the table's KEY to the "
                   "layer's FIELD");

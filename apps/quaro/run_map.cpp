@@ -88,9 +88,13 @@ RunLayers BuildRunMap(host::gdal::GdalApplication& application, const RunOptions
   return layers;
 }
 
-std::vector<std::int64_t> SelectWhere(const std::string& source, const std::string& where) {
+std::vector<std::int64_t> SelectWhere(const std::string& source, const std::string& where,
+                                      const host::Progress& progress) {
   try {
-    return host::gdal::SelectByAttributeFilter(source, where);
+    return host::gdal::SelectByAttributeFilter(source, where, progress);
+  } catch (const Error& error) {
+    if (error.number() == errc::kCancelled) throw;
+    Fail("--where '" + where + "'", error);
   } catch (const std::exception& error) {
     Fail("--where '" + where + "'", error);
   }

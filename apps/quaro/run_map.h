@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/progress.h"
+
 #include "host/gdal/gdal_host.h"
 #include "run_options.h"
 
@@ -26,9 +28,11 @@ struct RunLayers {
 RunLayers BuildRunMap(host::gdal::GdalApplication& application, const RunOptions& options,
                       const std::vector<ScenarioOption>& scenarios);
 
-// Object ids of the analysis features that pass the OGR attribute filter.
-// Raises quaro::Error when GDAL rejects the expression.
-std::vector<std::int64_t> SelectWhere(const std::string& source, const std::string& where);
+// Object ids of the analysis features that pass the OGR SQL attribute
+// filter. Raises quaro::Error when GDAL rejects the expression, and the
+// cancellation error (errc::kCancelled) when the progress asks to stop.
+std::vector<std::int64_t> SelectWhere(const std::string& source, const std::string& where,
+                                      const host::Progress& progress);
 
 // Joins the table of "TABLE:KEY=FIELD" to the analysis layer.
 void JoinTable(host::gdal::GdalApplication& application, host::IFeatureLayer& analysis, const JoinOption& join);

@@ -133,9 +133,17 @@ class PairWorker {
       for (int c = 0; c < window.columns; ++c) {
         const std::size_t i = static_cast<std::size_t>(r) * window.columns + c;
         if ((slots && !(*slots)[i]) || classes[i] == classNoData_ || values[i] <= 100 || values[i] == noData) continue;
-        counts_.outOfRange.NoteFirst(shifted.row0 + r, shifted.column0 + c, values[i]);
-        return;
+        NoteFirst(shifted.row0 + r, shifted.column0 + c, values[i]);
+        // In a file stored the other way round, its first may lie further on.
+        if (!impervious_.rowsFromSouth && !impervious_.columnsFromEast) return;
       }
+  }
+
+  // An out-of-range cell, named as the impervious grid's file numbers it.
+  void NoteFirst(std::int64_t row, std::int64_t column, double value) {
+    if (impervious_.rowsFromSouth) row = impervious_.rows - 1 - row;
+    if (impervious_.columnsFromEast) column = impervious_.columns - 1 - column;
+    counts_.outOfRange.NoteFirst(row, column, value);
   }
 
   // The impervious cells of the shifted window as doubles, NaN where the
@@ -169,7 +177,7 @@ class PairWorker {
         if (std::isnan(value) || IsNoData(value, impervious_.noData) || IsNoData(classValue, landCover_.noData))
           continue;
         if (value < 0 || value > 100) {
-          counts_.outOfRange.NoteFirst(shifted.row0 + r, shifted.column0 + c, value);
+          NoteFirst(shifted.row0 + r, shifted.column0 + c, value);
           counts_.outOfRange.NoteValues(value, 1);
           continue;
         }

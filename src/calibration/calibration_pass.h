@@ -38,6 +38,10 @@ struct ImperviousSource {
   int columnOffset = 0;
   int rowOffset = 0;
   std::optional<double> noData;
+  // How its file numbers the cells that `open` hands over north-up, for
+  // naming a cell as the file does.
+  bool rowsFromSouth = false;
+  bool columnsFromEast = false;
 };
 
 struct PassOptions {

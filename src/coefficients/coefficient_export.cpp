@@ -17,7 +17,7 @@ std::string NameProblem(const clsLCClass& lcClass) {
                     : HoldsControlCharacter(lcClass.LCName()) ? msg::kExportNameControl
                                                               : nullptr;
   if (!why) return {};
-  return msg::kExportNameStart + lcClass.LCName() + msg::kExportNameValue + FormatInteger(lcClass.ID()) + why;
+  return msg::kExportNameStart + EscapeControlCharacters(lcClass.LCName()) + msg::kExportNameValue + FormatInteger(lcClass.ID()) + why;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "coefficients/coefficient_text.h"
 #include "coefficients/set_rules.h"
 #include "coefficients/store_session.h"
+#include "coefficients/text_encoding.h"
 #include "errors/trap.h"
 #include "ui/prompts.h"
 #include "util/number_text.h"
@@ -23,7 +24,7 @@ std::string RuleBroken(const clsISModelProperties& loaded, const std::filesystem
     auto line = [&](std::size_t classPosition) {
       return std::to_string(StoreLineOf(path, setPosition, static_cast<std::int32_t>(classPosition)));
     };
-    std::string text = msg::kMergeRuleStart + def.LCType() + msg::kMergeRuleOnLine + line(0) + msg::kMergeRuleOf +
+    std::string text = msg::kMergeRuleStart + EscapeControlCharacters(def.LCType()) + msg::kMergeRuleOnLine + line(0) + msg::kMergeRuleOf +
                        path.string();
     if (control && *control == 0) return text + msg::kMergeControlInSetName;
     if (control) return text + msg::kMergeControlInClassName + line(static_cast<std::size_t>(*control)) + msg::kMergeControlEnd;

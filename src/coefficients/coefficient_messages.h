@@ -57,8 +57,8 @@ inline constexpr const char* kExportNameControl = ") holds a control character, 
 inline constexpr const char* kStoreChangedStart = "The coefficient store '";
 inline constexpr const char* kStoreChangedEnd = "' was changed by another program after it was read here. ";
 inline constexpr const char* kStoreChangedChoices =
-    " Click 'Yes' to reload it (your changes are lost), 'No' to overwrite it with your changes, or 'Cancel' to "
-    "return.";
+    " Click 'Reload' to reload it (your changes are lost), 'Overwrite' to overwrite it with your changes, or 'Cancel' "
+    "to return.";
 
 inline constexpr int kStyleCriticalOk = 16;
 inline constexpr int kStyleCriticalOkCancel = 17;

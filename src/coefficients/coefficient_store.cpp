@@ -7,6 +7,7 @@
 #include "coefficients/set_rules.h"
 #include "coefficients/store_layout.h"
 #include "coefficients/text_encoding.h"
+#include "coefficients/xml_node_text.h"
 #include "errors/trap.h"
 #include "ui/list_control.h"
 
@@ -63,6 +64,7 @@ bool GetISModelProperties(clsISModelProperties& props, const std::filesystem::pa
     if (!read) return false;
     pugi::xml_document document;
     if (!Parse(read->bytes, document)) return false;
+    RefuseDeepNesting(document, "The file '" + path.string() + "'");
     props.LoadNode(document.document_element());
     if (stamp) *stamp = read->stamp;
     return true;

@@ -24,7 +24,8 @@ std::filesystem::path StorePath(const std::filesystem::path& installationFolder)
 // Windows-1252 (a UTF-16 file by its byte-order mark). A missing or
 // malformed file returns false without a report; a file whose content
 // can't be read as sets (a class without ID, a coefficient that is no
-// number) is reported and returns false. In both cases `props` (and
+// number, elements nested deeper than kMostXmlLevels) is reported and
+// returns false. In both cases `props` (and
 // `stamp`) are left as they were. `stamp`, when given, receives the stamp
 // of the bytes that were read.
 bool GetISModelProperties(clsISModelProperties& props, const std::filesystem::path& path,

@@ -7,6 +7,7 @@
 
 #include "coefficients/coefficient_store.h"
 #include "coefficients/replace_file.h"
+#include "coefficients/store_lock.h"
 #include "coefficients/store_stamp.h"
 #include "util/error.h"
 
@@ -66,6 +67,10 @@ fs::path StoreLocation::PathForChange() const {
                 "Path/File access error: the folder " + user_.parent_path().string() +
                     " for your copy of the coefficient sets could not be made (" + error.message() + ")");
   }
+  // Under the copy's lock: a change another program is making in a copy it
+  // has just made must not be copied over.
+  StoreLock lock(user_);
+  if (fs::exists(user_, error)) return user_;
   // The copy is the user's own file, writable whatever the default's mode.
   ReplaceFileContent(user_, ReadWhole(default_));
   return user_;

@@ -38,9 +38,9 @@ class StoreLocation {
   std::filesystem::path ReadPath() const;
   // The file a change writes: for a shared installation the user's copy,
   // made from the default first when there is none yet (a read-only
-  // default is copied all the same). Raises quaro::Error with
-  // kNoUserFolderMessage when the user has no folder for a copy, or when
-  // the copy can't be made.
+  // default is copied all the same), under the copy's lock. Raises
+  // quaro::Error with kNoUserFolderMessage when the user has no folder for
+  // a copy, or when the copy can't be made.
   std::filesystem::path PathForChange() const;
 
  private:

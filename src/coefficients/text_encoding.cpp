@@ -66,6 +66,26 @@ bool HoldsControlCharacter(std::string_view text) {
   return false;
 }
 
+std::string EscapeControlCharacters(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  shown.reserve(text.size());
+  std::uint32_t code = 0;
+  for (std::size_t i = 0, length = 0; i < text.size(); i += length) {
+    length = DecodeAt(text, i, code);
+    if (length == 0 || code < 0x20 || code == 0x7F) {
+      const auto byte = static_cast<unsigned char>(text[i]);
+      shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+      length = 1;
+    } else if (code >= 0x80 && code <= 0x9F) {
+      shown += {'\\', 'u', '0', '0', kHex[code >> 4], kHex[code & 0xF]};
+    } else {
+      shown.append(text.substr(i, length));
+    }
+  }
+  return shown;
+}
+
 std::string TextFileToUtf8(std::string_view content) {
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
   if (content.substr(0, kBom.size()) == kBom) content.remove_prefix(kBom.size());

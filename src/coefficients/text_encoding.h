@@ -21,4 +21,10 @@ bool IsValidUtf8(std::string_view text);
 // U+FFFE / U+FFFF, which XML does not allow.
 bool HoldsControlCharacter(std::string_view text);
 
+// `text` as a terminal may show it: every control character (tab, C0, DEL,
+// C1) and every byte that is no UTF-8 written as an escape, \x1b for a
+// byte, \u009b for a C1 character, so that a store's names can't move the
+// cursor, recolour the screen or break a line of tab-separated output.
+std::string EscapeControlCharacters(std::string_view text);
+
 }  // namespace quaro::coefficients

@@ -15,15 +15,35 @@ std::string Trim(std::string text) {
   return text.substr(first, last - first);
 }
 
-// The text of an element is that of all its descendant text nodes.
-void CollectText(pugi::xml_node node, std::string& out) {
-  for (pugi::xml_node child : node.children()) {
-    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-      out += child.value();
-    } else if (child.type() == pugi::node_element) {
-      CollectText(child, out);
-    }
+// The next node after `node` in document order below `top`, an empty node
+// past the last; `depth` follows the level. A walk this way needs no stack,
+// however deep the file nests.
+pugi::xml_node NextBelow(pugi::xml_node node, pugi::xml_node top, int& depth) {
+  if (node.first_child()) {
+    ++depth;
+    return node.first_child();
   }
+  while (node != top && !node.next_sibling()) {
+    node = node.parent();
+    --depth;
+  }
+  return node == top ? pugi::xml_node() : node.next_sibling();
+}
+
+// The text of an element is that of all its descendant text nodes.
+void CollectText(pugi::xml_node top, std::string& out) {
+  int depth = 1;
+  for (pugi::xml_node node = top.first_child(); node; node = NextBelow(node, top, depth)) {
+    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) out += node.value();
+  }
+}
+
+bool NestsDeeperThan(pugi::xml_node top, int levels) {
+  int depth = 1;
+  for (pugi::xml_node node = top.first_child(); node; node = NextBelow(node, top, depth)) {
+    if (depth > levels && node.type() == pugi::node_element) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -57,6 +77,14 @@ pugi::xml_node AppendElement(pugi::xml_node parent, const char* name) {
   pugi::xml_node element = parent.append_child(name);
   if (!element) throw Error(errc::kInternal, kErrorSource, std::string("Cannot create the element ") + name);
   return element;
+}
+
+void RefuseDeepNesting(pugi::xml_node top, const std::string& origin) {
+  if (NestsDeeperThan(top, kMostXmlLevels)) {
+    throw Error(errc::kBadFileFormat, kErrorSource,
+                origin + " is not a coefficient store: its elements nest more than " + std::to_string(kMostXmlLevels) +
+                    " levels deep");
+  }
 }
 
 std::string SerializeElement(pugi::xml_node element) {

@@ -17,6 +17,15 @@ namespace quaro::coefficients {
 // trailing white space; the empty text when there is none.
 std::string GetNodeText(pugi::xml_node node, const char* childName);
 
+// A store needs six levels of elements; a reader refuses more than this
+// many, long before a stack would run out on them.
+inline constexpr int kMostXmlLevels = 256;
+
+// Raises quaro::Error (invalid file format) when the elements below `top`
+// (a document: its document element is the first level) nest deeper than
+// kMostXmlLevels. `origin` begins the message: "The file '…'".
+void RefuseDeepNesting(pugi::xml_node top, const std::string& origin);
+
 void AddAttribute(pugi::xml_node element, const char* name, const std::string& value);
 
 // An empty value gives an element without content (written in short form).
@@ -42,6 +51,7 @@ template <class Object>
 void LoadXmlInto(Object& object, const std::string& strNewValue) {
   pugi::xml_document document;
   if (!document.load_string(strNewValue.c_str())) return;
+  RefuseDeepNesting(document, "The text");
   object.LoadNode(document.document_element());
 }
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 #include "host/query_match.h"
@@ -21,10 +19,6 @@ bool IsNumber(host::FieldType type) { return type == host::FieldType::Double || 
 // number field can't hold one.
 constexpr double kNull = std::numeric_limits<double>::quiet_NaN();
 
-// The decimals a dBASE table keeps of a number field: its scale, or the
-// 15 of a field made without one.
-int StoredDecimals(const host::FieldDef& field) { return field.scale > 0 ? field.scale : 15; }
-
 double AsNumber(const host::Value& value) { return host::IsNull(value) ? kNull : host::ValueToDouble(value); }
 
 // Same bits of meaning: both null, or equal with the same sign (a -0 is
@@ -32,24 +26,6 @@ double AsNumber(const host::Value& value) { return host::IsNull(value) ? kNull :
 bool SameNumber(double a, double b) {
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
   return a == b && std::signbit(a) == std::signbit(b);
-}
-
-// A value as a dBASE number field of that many decimals gives it back:
-// printed rounded to them, then read. The run's figures have always gone
-// through that rounding between its steps, and keep it.
-double AsStored(double value, int decimals) {
-  if (value == 0 || !std::isfinite(value)) return value;
-  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
-                                       1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
-  const double scale = decimals >= 0 && decimals < 18 ? kPowers[decimals] : std::pow(10.0, decimals);
-  const double scaled = value * scale;
-  const double fraction = scaled - std::floor(scaled);
-  // Far from a tie the product rounds as the decimal text would, and the
-  // quotient of two exact integers is the double nearest that text.
-  if (std::abs(scaled) < 4e15 && std::abs(fraction - 0.5) > 1e-3) return std::nearbyint(scaled) / scale;
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return std::strtod(text, nullptr);
 }
 
 // Where the next key or value goes; the table holds at most 4 G of each.
@@ -120,7 +96,6 @@ AreaTable::AreaTable(std::string name, std::string folder, std::vector<host::Fie
       throw Error(errc::kTypeMismatch, kErrorSource, "The area table field " + fields_[i].name + " is not a number");
   }
   absentIsNull_.assign(fields_.size(), false);
-  for (const host::FieldDef& field : fields_) decimals_.push_back(StoredDecimals(field));
 }
 
 const host::FieldDef& AreaTable::Field(int position) const {
@@ -146,7 +121,6 @@ void AreaTable::AddField(const host::FieldDef& field) {
     throw Error(errc::kInvalidProcedureCall, kErrorSource, "Too many fields for an area table");
   fields_.push_back(field);
   absentIsNull_.push_back(!slots_.empty());
-  decimals_.push_back(StoredDecimals(field));
 }
 
 double AreaTable::AbsentValue(std::size_t field) const { return absentIsNull_[field] ? kNull : 0.0; }
@@ -249,7 +223,7 @@ void AreaTable::Write(std::size_t slot, const host::Row& row) {
   cells.clear();
   const int last = std::min(row.FieldCount(), FieldCount());
   for (int f = 2; f < last; ++f) {
-    const double value = AsStored(AsNumber(row.Get(f)), decimals_[static_cast<std::size_t>(f)]);
+    const double value = AsNumber(row.Get(f));
     if (!SameNumber(value, AbsentValue(static_cast<std::size_t>(f))))
       cells.emplace_back(static_cast<std::uint16_t>(f), value);
   }
@@ -284,10 +258,9 @@ std::int64_t AreaTable::AppendValues(const std::string& key, const std::vector<s
     if (field < 2 || field >= FieldCount())
       throw Error(errc::kSubscriptOutOfRange, kErrorSource, "Subscript out of range");
     const auto f = static_cast<std::size_t>(field);
-    const double stored = AsStored(value, decimals_[f]);
-    if (SameNumber(stored, AbsentValue(f))) continue;
+    if (SameNumber(value, AbsentValue(f))) continue;
     cellFields_.push_back(static_cast<std::uint16_t>(field));
-    cellValues_.push_back(stored);
+    cellValues_.push_back(value);
     ++slot.cellCount;
   }
   slots_.push_back(slot);

@@ -3,9 +3,9 @@
 // The run's area tables ("areaTemp", "areaTab", a scenario's table) in
 // memory: a key per row and, per row, only the area values it holds, so
 // that a million units with a class or two each cost tens of bytes a unit.
-// Values are kept as a dBASE table of the same fields would give them back.
-// Written to "temp" as dBASE tables only when a run keeps its intermediate
-// data.
+// Values are kept whole, as doubles: the run rounds a figure only when it
+// writes it. Written to "temp" as dBASE tables only when a run keeps its
+// intermediate data.
 
 #include <cstdint>
 #include <memory>
@@ -93,9 +93,6 @@ class AreaTable final : public host::ITable {
   // Per field: what a row that holds no value there reads (0, or null
   // for a field added after rows were).
   std::vector<bool> absentIsNull_;
-  // Per field: the decimals its values are kept to, as a dBASE table
-  // keeps them.
-  std::vector<int> decimals_;
   std::vector<Slot> slots_;
   std::string keys_;
   // A row's values: (field, value) pairs, a row's together; null is NaN.

@@ -72,8 +72,10 @@ host::FeatureLayerPtr IntersectLayers(host::IApplication& application, const hos
     host::FeatureClassPtr output =
         application.Geoprocessor().Intersect(*first, *second, *workspace, outName, progress, overlapped);
     if (!output) return nullptr;
-    int areaField = output->FindField("Area");
-    if (areaField >= 0) {
+    // Only an "Area" of the first layer's: the second's fields (the units'
+    // key among them) keep their values, whatever their names.
+    const int areaField = output->FindField("Area");
+    if (areaField >= 0 && areaField < first->FeatureClass()->FieldCount()) {
       auto cursor = output->Update();
       while (const host::Row* feature = cursor->Next()) {
         host::Row row = *feature;
@@ -85,6 +87,15 @@ host::FeatureLayerPtr IntersectLayers(host::IApplication& application, const hos
   } catch (...) {
     return nullptr;
   }
+}
+
+int OverlaidFieldPosition(const host::ITable& output, const host::ITable& first, const host::ITable& second,
+                          const std::string& fieldName) {
+  constexpr int kFirstAttribute = 2;  // after the object id and the shape
+  const int inSecond = second.FindField(StoredFieldName(fieldName, second));
+  if (inSecond < kFirstAttribute) return -1;
+  const int position = first.FieldCount() + inSecond - kFirstAttribute;
+  return position < output.FieldCount() ? position : -1;
 }
 
 host::FieldDef CreateFields(const std::string& name, const std::string& aliasName, host::FieldType type, int length,

@@ -34,13 +34,22 @@ host::LayerPtr FindLayer(const std::string& name, const host::IMap& map);
 // Overlays first (all features) with second (its selection when it has
 // one) into a shapefile `outName` in the temp folder; where polygons of
 // first overlap, the later one takes the overlap, and the object ids of
-// those that lost area go to `overlapped` when it is given. An "Area"
-// field of the output is filled with each polygon's area. nullptr on any
-// failure.
+// those that lost area go to `overlapped` when it is given. An "Area" field
+// that came from the first layer is filled with each polygon's area.
+// nullptr on any failure.
 host::FeatureLayerPtr IntersectLayers(host::IApplication& application, const host::FeatureLayerPtr& first,
                                       const host::FeatureLayerPtr& second, const std::string& outName,
                                       const std::string& workFolder, ui::Prompts& prompts,
                                       const host::Progress& progress, std::vector<std::int64_t>* overlapped = nullptr);
+
+// The position at which the output of IntersectLayers holds a field of its
+// second layer, named as that layer names it. The output holds the object
+// id, the shape, the first layer's attributes and then the second's, each in
+// its own order, and renames or shortens a name that both hold; so a field
+// is found by the layer it came from, never by a name the other layer may
+// hold too. -1 when the second layer lacks the field.
+int OverlaidFieldPosition(const host::ITable& output, const host::ITable& first, const host::ITable& second,
+                          const std::string& fieldName);
 
 host::FieldDef CreateFields(const std::string& name, const std::string& aliasName, host::FieldType type, int length,
                             int precision, int scale);

@@ -1,6 +1,9 @@
 #include "engine/cls_is_ds_adjustment.h"
 
+#include <charconv>
+#include <cstring>
 #include <exception>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +28,25 @@ std::string SourceIdentity(const host::IFeatureLayer& layer) {
 }
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// What taking a part's area leaves of a unit's. By fractions the part's
+// share of a cell is measured on a shape of its own, and may differ from
+// the unit's by a rounding error: a remainder within it is none, so that a
+// class the part takes whole leaves no dust behind, nor less than nothing.
+double Remainder(double held, double taken) {
+  constexpr double kMeasuringError = 1e-12;
+  const double kept = held - taken;
+  return kept <= held * kMeasuringError ? 0.0 : kept;
+}
+
+// The class value an area field names after its prefix.
+std::optional<std::int64_t> ClassValueOf(const std::string& text) {
+  std::int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, failure] = std::from_chars(text.data(), end, value);
+  if (text.empty() || failure != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
 
 double NumberOrZero(const host::Value& value) { return host::IsNull(value) ? 0 : host::ValueToDouble(value); }
 
@@ -55,14 +77,13 @@ struct ScenarioPart {
 
 }  // namespace
 
-double RoundedDifference(double a, double b) { return RoundHalfEven(a, 3) - RoundHalfEven(b, 3); }
-
 clsISDSAdjustment::clsISDSAdjustment(host::IApplication& application, ui::Prompts& prompts, host::Progress progress)
     : application_(application), prompts_(prompts), progress_(progress ? std::move(progress) : host::NoProgress()) {}
 
 host::TablePtr clsISDSAdjustment::isDSAdjustment(const DSAdjustmentRequest& request) {
   classes_ = request.landCover.classes;
   popDensity_ = request.landCover.popDensity;
+  skipped_.clear();
   host::TablePtr result;
   try {
     result = Adjust(request);
@@ -84,11 +105,17 @@ host::TablePtr clsISDSAdjustment::Adjust(const DSAdjustmentRequest& request) {
     throw Error(errc::kObjectNotSet, kErrorSource, "Object variable or With block variable not set");
   }
   host::FeatureLayerPtr working;
+  std::string keyField = request.analysisFieldName;
   if (SourceIdentity(*DSTheme) != SourceIdentity(*AnalysisTheme)) {
     host::FeatureClassPtr scenarioClass = DSTheme->FeatureClass();
     host::FeatureClassPtr analysisClass = AnalysisTheme->FeatureClass();
     if (!scenarioClass || !analysisClass) {
       throw Error(errc::kObjectNotSet, kErrorSource, "Object variable or With block variable not set");
+    }
+    if (scenarioClass->FeatureCount() == 0) {
+      prompts_.Message("The Development Scenario (" + DSTheme->Name() + ") has no features.", 64, "No Features");
+      skipped_ = kScenarioNoFeatures;
+      return pTable;
     }
     const host::SpatialReference analysisReference = analysisClass->GetSpatialReference();
     const host::SpatialReference scenarioReference = scenarioClass->GetSpatialReference();
@@ -98,23 +125,32 @@ host::TablePtr clsISDSAdjustment::Adjust(const DSAdjustmentRequest& request) {
               ProjectionNamesLine("Analysis Layer", analysisReference, "Development Scenario", scenarioReference) +
               "\rWould you like to continue with the analysis without this scenario?",
           1, "Projection");
-      return answer == ui::Answer::Ok ? pTable : nullptr;
+      if (answer != ui::Answer::Ok) return nullptr;
+      skipped_ = kScenarioOtherProjection;
+      return pTable;
     }
     working = IntersectLayers(application_, DSTheme, AnalysisTheme, request.intersectName,
                               request.landCover.workFolder, prompts_, host::ScaledProgress(0, 0.3, progress_));
+    // The unit key is the analysis layer's, whatever the scenario layer holds.
+    if (host::FeatureClassPtr pieces = working ? working->FeatureClass() : nullptr) {
+      const int position = OverlaidFieldPosition(*pieces, *scenarioClass, *analysisClass, keyField);
+      if (position < 0) throw Error(errc::kInvalidProcedureCall, kErrorSource, "Field not found: " + keyField);
+      keyField = pieces->Field(position).name;
+    }
   } else {
     working = AnalysisTheme;
   }
   if (!working || !working->FeatureClass() || working->FeatureClass()->FeatureCount() == 0) {
     prompts_.Message("The Analysis Layer and the Development Scenario (" + DSTheme->Name() + ") do not overlap.", 64,
                      "No Overlay");
+    skipped_ = kScenarioNoOverlap;
     return pTable;
   }
 
   clsISGetLCArea tabulator(application_, prompts_, host::ScaledProgress(0.3, 1, progress_));
   tabulator.ExcludeCellsIn(ClaimedLater(application_, *AnalysisTheme, request.laterScenarios));
   host::TablePtr scenario = tabulator.isGetLCArea(
-      {request.landCover, working, request.analysisFieldName, request.zoneName, request.areaName});
+      {request.landCover, working, keyField, request.zoneName, request.areaName});
   // The tabulator has shown why it found nothing; the run stops there.
   if (!scenario) return nullptr;
 
@@ -134,20 +170,28 @@ host::TablePtr clsISDSAdjustment::Adjust(const DSAdjustmentRequest& request) {
   // Later scenarios claim every cell of this one: nothing to move.
   if (parts.empty()) return pTable;
 
-  // Removal: every class inside the scenario part leaves the unit. Areas by
-  // the centre rule are whole cells, which the rounding to 3 decimals keeps;
-  // parts of cells are taken away as they are, so that the unit keeps its land.
-  const bool exact = request.landCover.cells == CellRule::Fraction;
+  // Removal: every class inside the scenario part leaves the unit, its
+  // land unrounded, so that what the classes give up is what the target
+  // class takes; a class's impervious area then follows from the land it
+  // keeps, as the tabulation made it.
   for (auto cursor = pTable->Update(); const host::Row* current = cursor->Next();) {
-    auto found = parts.find(host::ValueToText(current->Get(1)));
+    const std::string key = host::ValueToText(current->Get(1));
+    auto found = parts.find(key);
     if (found == parts.end() || found->second.applied) continue;
     found->second.applied = true;
     host::Row row = *current;
     for (const auto& [name, value] : found->second.fields) {
       const int position = pTable->FindField(name);
       if (position < 0 || pTable->Field(position).name != name) continue;
-      const double held = NumberOrZero(row.Get(position));
-      row.Set(position, exact ? held - value : RoundedDifference(held, value));
+      const bool land = StartsWith(name, kAreaFieldPrefix);
+      const std::string classText = name.substr(std::strlen(land ? kAreaFieldPrefix : kISAreaFieldPrefix));
+      const std::optional<std::int64_t> classValue = ClassValueOf(classText);
+      const double coefficient = classValue ? GetClassCoefficient(*classValue, key) : kMissingCoefficient;
+      if (!land && coefficient != kMissingCoefficient) continue;  // set with its land
+      const double kept = Remainder(NumberOrZero(row.Get(position)), value);
+      row.Set(position, kept);
+      const int impervious = land ? pTable->FindField(kISAreaFieldPrefix + classText) : -1;
+      if (impervious >= 0 && coefficient != kMissingCoefficient) row.Set(impervious, ImperviousArea(kept, coefficient));
     }
     cursor->UpdateRow(row);
   }
@@ -182,13 +226,13 @@ host::TablePtr clsISDSAdjustment::Adjust(const DSAdjustmentRequest& request) {
           "Invalid Coefficient");
       return nullptr;
     }
-    row.Set(isAreaPosition, total * coefficient / 100);
+    row.Set(isAreaPosition, ImperviousArea(total, coefficient));
     cursor->UpdateRow(row);
   }
   return pTable;
 }
 
-double clsISDSAdjustment::GetClassCoefficient(std::int32_t classValue, const std::string& unitValue) const {
+double clsISDSAdjustment::GetClassCoefficient(std::int64_t classValue, const std::string& unitValue) const {
   return LookupCoefficient(classes_ ? classes_->Find(classValue) : nullptr, popDensity_, DensityDigit(unitValue));
 }
 

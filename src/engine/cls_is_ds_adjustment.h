@@ -26,8 +26,11 @@ namespace quaro::engine {
 
 inline constexpr const char* kDSAdjustmentModule = "clsISDSAdjustment";
 
-// a rounded to 3 decimals minus b rounded to 3 decimals, halves to even.
-double RoundedDifference(double a, double b);
+// Why a run went on without a scenario, as its reports and record say.
+inline constexpr const char* kScenarioOtherProjection =
+    "the layer is not in the same projection as the Analysis Layer";
+inline constexpr const char* kScenarioNoOverlap = "the layer does not overlap the Analysis Layer";
+inline constexpr const char* kScenarioNoFeatures = "the layer has no features";
 
 // One scenario's step: the area table it adjusts, the scenario's polygons
 // and target class, and the names of what it makes in "temp".
@@ -54,16 +57,20 @@ class clsISDSAdjustment {
   // scenario is skipped or later scenarios cover it, or nullptr when the
   // run must stop.
   host::TablePtr isDSAdjustment(const DSAdjustmentRequest& request);
+  // Why the last call went on without its scenario (one of the reasons
+  // above); empty when it applied it.
+  const std::string& SkippedBecause() const { return skipped_; }
 
  private:
   host::TablePtr Adjust(const DSAdjustmentRequest& request);
-  double GetClassCoefficient(std::int32_t classValue, const std::string& unitValue) const;
+  double GetClassCoefficient(std::int64_t classValue, const std::string& unitValue) const;
 
   host::IApplication& application_;
   ui::Prompts& prompts_;
   host::Progress progress_;
   const LandClasses* classes_ = nullptr;
   PopDensityOption popDensity_ = PopDensityOption::High;
+  std::string skipped_;
 };
 
 }  // namespace quaro::engine

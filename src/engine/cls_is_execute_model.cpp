@@ -14,6 +14,7 @@
 #include "engine/class_table_target.h"
 #include "engine/cls_is_table_functions.h"
 #include "engine/cls_population_density.h"
+#include "engine/coefficient_order.h"
 #include "engine/projection_check.h"
 #include "engine/result_extras.h"
 #include "engine/run_outcome.h"
@@ -23,6 +24,7 @@
 #include "engine/run_lock.h"
 #include "engine/temp_folder.h"
 #include "engine/unit_feature_check.h"
+#include "engine/unit_key_check.h"
 #include "errors/trap.h"
 #include "ui/prompts.h"
 #include "util/error.h"
@@ -133,10 +135,21 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   if (!run.lcLayer) LayerNotFound(request.lcTheme);
   if (!CheckLandCoverProjection(prompts_, application, *run.analysisLayer, *run.lcLayer)) throw RunStopped{};
   if (!CheckUnitFeatures(*run.analysisLayer, run.analysisFieldName, prompts_, application.Threads(),
-                         &run.counts.featuresWithoutGeometry)) {
+                         &run.counts.features)) {
     throw RunStopped{};
   }
   if (!CheckOverlayFeatures(request, map, prompts_)) throw RunStopped{};
+  const KeyTargets keyTargets{.shapefileOutput = !IsGeoPackageName(shpName),
+                              .densityPieces = request.popDensity == PopDensityOption::Calculate,
+                              .scenarioPieces = !request.scenarios.empty(),
+                              .joinedCopy = run.analysisLayer->FeatureClass()->IsJoined()};
+  if (!CheckUnitKeysFit(*run.analysisLayer, run.analysisFieldName, keyTargets, prompts_, progress_)) {
+    throw RunStopped{};
+  }
+  if (request.isRange) {
+    if (const std::string notice = CoefficientOrderNotice(request.classes, request.units); !notice.empty())
+      prompts_.Notice(notice, kCoefficientOrderTitle);
+  }
   if (!request.impervious.empty()) {
     run.imperviousPath = CheckImperviousLayer(prompts_, application, map, request.impervious, *run.lcLayer);
     if (run.imperviousPath.empty()) throw RunStopped{};
@@ -185,6 +198,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
                                request.cells};
   clsISGetLCArea tabulator(application, prompts_, host::ScaledProgress(kDensityEnd, kTabulationEnd, progress_));
 
+  run.unitKeyName = StoredFieldName(run.analysisFieldName, *run.analysisLayer->FeatureClass());
   const bool densityRun = request.popDensity == PopDensityOption::Calculate;
   if (densityRun) {
     span.emplace(times_, "population density");
@@ -260,12 +274,14 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
                                                .intersectName = "dsInt" + suffix,
                                                .laterScenarios = std::move(later)});
     if (!run.areaTable) throw RunStopped{};
+    run.scenarioSkips.push_back(adjustment.SkippedBecause());
     ++n;
   }
 
   if (densityRun) {
     span.emplace(times_, "summing density pieces");
     clsISTableFunctions tables(application, prompts_);
+    if (request.isRange) run.densityPieces = run.areaTable;
     run.areaTable = tables.SumTable(*run.areaTable, "areaTab", run.analysisFieldName, run.preDensityFieldName,
                                     run.workFolder);
     run.analysisFieldName = run.preDensityFieldName;
@@ -277,6 +293,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
   // that the dissolve writes each unit once with all its fields.
   span.emplace(times_, "result fields");
   isCalPctIS(run.areaTable);
+  run.densityPieces.reset();
   if (!keepTemp_) run.areaTable.reset();
   host::CheckProgress(progress_, kScenariosEnd, "");  // a cancel inside a reporting step ends the run here
   span.emplace(times_, "completeness");

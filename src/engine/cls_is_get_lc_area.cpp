@@ -298,9 +298,10 @@ bool clsISGetLCArea::CalculateAreas(host::ITable& areaTable, host::ITable& tabul
           prompts_.Message(MissingClassMessage(classValues[j], cells, landCover), 16, "Invalid Coefficient");
           return false;
         }
-        const double value = host::ValueToDouble(row->Get(i));
-        landAreas[j] = value * factor;
-        imperviousAreas[j] = value * coefficient / 100 * factor;
+        landAreas[j] = host::ValueToDouble(row->Get(i)) * factor;
+        // As every step that sets an impervious area makes it (scenarios,
+        // the range), so that a lower coefficient never gives more.
+        imperviousAreas[j] = ImperviousArea(landAreas[j], coefficient);
       }
       std::size_t nextLand = 0;
       std::size_t nextImpervious = 0;

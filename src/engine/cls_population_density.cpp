@@ -1,5 +1,6 @@
 #include "engine/cls_population_density.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -15,6 +16,22 @@ namespace quaro::engine {
 namespace {
 
 constexpr std::size_t kKeysNamed = 10;
+// Characters that hold any number of a field as text: a 64-bit whole number
+// with its sign, or a double's shortest form with its exponent.
+constexpr int kNumberTextLength = 24;
+constexpr std::size_t kNewFieldNameLength = 10;
+
+// `name`, or where the table holds a field of that name (a density layer's
+// own "new_" field), the first of its forms ending in "_1", "_2" ... that it
+// lacks, within ten characters.
+std::string UnusedFieldName(const std::string& name, const host::ITable& table) {
+  std::string candidate = name;
+  for (int k = 1; table.FindField(candidate) >= 0; ++k) {
+    const std::string suffix = "_" + std::to_string(k);
+    candidate = name.substr(0, std::min(name.size(), kNewFieldNameLength - suffix.size())) + suffix;
+  }
+  return candidate;
+}
 
 // The keys of the analysis units taking part (the selected ones when there
 // is a selection) that no fragment carries, in layer order, each once.
@@ -89,29 +106,24 @@ bool clsPopulationDensity::DensityCalculation(const host::FeatureLayerPtr& PopDe
     fragments_ = fragments;
     host::FeatureClassPtr table = fragments->FeatureClass();
 
-    // The fragments hold the density layer's attributes, then the analysis
-    // layer's, each in its own order; a name both layers hold is renamed in
-    // the second group and shortened where the shapefile needs it. So each
-    // field is found by where it came from, never by a name the other
-    // layer may hold too.
+    // Each field is found by the layer it came from: the density layer's
+    // attributes come first, at their own places.
     const host::IFeatureClass& densityClass = *PopDensityTheme->FeatureClass();
-    const host::IFeatureClass& analysisClass = *Analysis_Theme->FeatureClass();
     const int densityField = densityClass.FindField(popDSFldName);
-    const int analysisKey = analysisClass.FindField(StoredFieldName(Analysis_FieldName, analysisClass));
     if (densityField < 0) throw Error(errc::kInvalidProcedureCall, kErrorSource, "Field not found: " + popDSFldName);
-    if (analysisKey < 0) {
-      throw Error(errc::kInvalidProcedureCall, kErrorSource, "Field not found: " + Analysis_FieldName);
-    }
-    const int analysisField = densityClass.FieldCount() + analysisKey - 2;
-    if (analysisField >= table->FieldCount()) {
+    const int analysisField =
+        OverlaidFieldPosition(*table, densityClass, *Analysis_Theme->FeatureClass(), Analysis_FieldName);
+    if (analysisField < 0) {
       throw Error(errc::kInvalidProcedureCall, kErrorSource, "Field not found: " + Analysis_FieldName);
     }
     const host::FieldDef analysis = table->Field(analysisField);
     fragmentKeyFieldName_ = analysis.name;
     const std::string alias = analysis.alias.empty() ? analysis.name : analysis.alias;
-    newFieldName_ = "new_" + alias.substr(0, 6);
-    newField_ = CreateFields(newFieldName_, newFieldName_, host::FieldType::Text, analysis.length + 8,
-                             analysis.precision, analysis.scale);
+    newFieldName_ = UnusedFieldName("new_" + alias.substr(0, 6), *table);
+    // A number's length is its size in bytes, not that of its text.
+    const int keyLength = analysis.type == host::FieldType::Text ? analysis.length : kNumberTextLength;
+    newField_ = CreateFields(newFieldName_, newFieldName_, host::FieldType::Text, keyLength + 8, analysis.precision,
+                             analysis.scale);
     table->AddField(newField_);
 
     std::unordered_set<std::string> fragmentKeys;

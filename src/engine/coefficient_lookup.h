@@ -21,4 +21,9 @@ int DensityDigit(std::string_view unitKey);
 // for PopDensityOption::Calculate.
 double LookupCoefficient(const LandClass* landClass, PopDensityOption option, int densityDigit);
 
+// The impervious part of a land area at a coefficient (percent), worked
+// out the one way every step does: for the same land, a lower coefficient
+// then never gives a larger area, so that a unit's range holds its estimate.
+inline double ImperviousArea(double land, double coefficient) { return land * coefficient / 100; }
+
 }  // namespace quaro::engine

@@ -95,20 +95,25 @@ host::FeatureLayerPtr clsISExecuteModel::DissolveAnalysisLayer(const host::Featu
     // The result fields are written with the units, in the one pass that
     // writes the output.
     host::DissolveFields extra;
+    extra.keyName = run.unitKeyName;
     extra.fields = AddNewFields();
     // Only the added fields read the extras here.
     const bool extras = !ExtraResultFields(run.request).empty();
-    extra.fill = [&run, extras](const host::Value& key, host::Row& row) {
+    const bool keepsWholeNumbers = run.container != nullptr;
+    extra.fill = [&run, extras, keepsWholeNumbers](const host::Value& key, host::Row& row) {
+      // Features without a key form no unit: no figures, whatever cells
+      // another such feature (an empty text where this one is NULL) holds.
+      if (host::IsMissingKey(key)) return;
       const std::string text = host::ValueToText(key);
       const UnitResult* unit = run.unitResults.Find(text);
-      if (extras) FillExtraResultFields(run.request, run.ReadyExtras().Find(text), unit, 7, row);
+      if (extras) FillExtraResultFields(run.request, run.ReadyExtras().Find(text), unit, 7, keepsWholeNumbers, row);
       if (unit) {
         row.Set(3, unit->total);
         row.Set(4, unit->impervious);
         if (unit->total == 0) {
           row.Set(5, std::int64_t{0});
         } else {
-          row.Set(5, unit->impervious / unit->total * 100);
+          row.Set(5, PercentAsKept(unit->impervious / unit->total * 100, keepsWholeNumbers));
         }
         row.Set(6, std::string("Y"));
       }
@@ -116,8 +121,9 @@ host::FeatureLayerPtr clsISExecuteModel::DissolveAnalysisLayer(const host::Featu
     };
     extra.written = [&run](const host::Value& key, std::int64_t oid) {
       std::string text = host::ValueToText(key);
-      if (run.incompleteKeys.count(text)) run.incompleteOids.push_back(oid);
       run.outputKeys.push_back(text);
+      if (host::IsMissingKey(key)) return;
+      if (run.incompleteKeys.count(text)) run.incompleteOids.push_back(oid);
       if (run.classTableStream) {
         run.ReadyExtras();  // the table's thread reads them from here on
         run.classTableStream->Add(text);
@@ -169,7 +175,7 @@ std::vector<host::FieldDef> clsISExecuteModel::AddNewFields() {
     std::vector<host::FieldDef> fields;
     fields.push_back(feet ? number("TotAcres", "TotalAcres", 18, 6) : number("TotHects", "TotalHectares", 18, 6));
     fields.push_back(feet ? number("TotISAcr", "TotalISAcres", 18, 6) : number("TotISHec", "TotalISHectares", 18, 6));
-    fields.push_back(number(kPercentField, kPercentField, 10, 2));
+    fields.push_back(number(kPercentField, kPercentField, 10, kPercentDecimals));
     host::FieldDef complete;
     complete.name = kCompleteField;
     complete.alias = kCompleteField;
@@ -216,8 +222,8 @@ void clsISExecuteModel::isCalPctIS(const host::TablePtr& areaTable) {
     run_->unitResults = std::move(results);
     if (WantsUnitExtras(run_->request)) {
       // Made on a thread of their own: nothing reads them before the dissolve has merged the units.
-      run_->extrasMade = std::async(std::launch::async, [table = areaTable, &run = *run_] {
-        run.extras.AddAreas(*table, run.request.classes, !run.request.classTable.empty());
+      run_->extrasMade = std::async(std::launch::async, [table = areaTable, pieces = run_->densityPieces, &run = *run_] {
+        run.extras.AddAreas(*table, run.request.classes, !run.request.classTable.empty(), pieces.get());
         run.extras.Seal();
       });
     }

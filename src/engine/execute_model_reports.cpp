@@ -25,6 +25,7 @@ void clsISExecuteModel::isWriteMetadata(const std::string& shpPath, const std::s
     RunReportData data;
     data.request = run.request;
     data.analysisFieldName = run.analysisFieldName;
+    data.scenarioSkips = run.scenarioSkips;
 
     const std::filesystem::path folder(shpPath);
     WriteReportFile((folder / (LayerName + ".prm")).string(), ParameterReportLines(data, times));
@@ -61,6 +62,7 @@ bool clsISExecuteModel::WriteRunRecordFile(const std::string& LayerName,
     record.request = run.request;
     record.inputs = RecordInputs(run.request, *run.map);
     record.counts = run.counts;
+    record.scenarioSkips = run.scenarioSkips;
     record.steps = times_.Steps();
     record.ended = std::chrono::system_clock::now();
     WriteRunRecord((std::filesystem::path(run.staging->Folder()) / (LayerName + kRunRecordSuffix)).string(), record);

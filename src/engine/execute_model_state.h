@@ -50,11 +50,16 @@ struct clsISExecuteModel::RunState {
   // field's (a density layer holding a field of that name); the dissolve
   // groups by it.
   std::string dissolveFieldName;
+  // The unit key's name as the units' layer holds it, which the output keeps.
+  std::string unitKeyName;
 
   host::RasterLayerPtr lcLayer;
   std::string imperviousPath;  // the grid the run measures; empty: none
 
   host::TablePtr areaTable;
+  // A density run's pieces before they are summed back, kept for the
+  // range, which adds them up as their impervious areas are.
+  host::TablePtr densityPieces;
   // The GeoPackage that takes the result, its transaction open until the
   // result is put in place; before the output layer, so that the layer is
   // let go first and the transaction then rolls back.
@@ -92,6 +97,9 @@ struct clsISExecuteModel::RunState {
 
   // What the run record counts.
   RunCounts counts;
+  // Per scenario row, in order: why the run went on without it; empty for
+  // one it applied.
+  std::vector<std::string> scenarioSkips;
 
   // The intermediate tables, when the run keeps them.
   KeptTables kept;

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "engine/class_table_stream.h"
+#include "engine/result_legend.h"
+#include "util/number_text.h"
 
 namespace quaro::engine {
 
@@ -35,19 +37,26 @@ std::vector<host::FieldDef> ExtraResultFields(const RunRequest& request) {
     fields.push_back(feet ? NumberField("ISLoAcr", "ISLowAcres", 18, 6) : NumberField("ISLoHec", "ISLowHectares", 18, 6));
     fields.push_back(feet ? NumberField("ISHiAcr", "ISHighAcres", 18, 6)
                           : NumberField("ISHiHec", "ISHighHectares", 18, 6));
-    fields.push_back(NumberField("pctISLo", "pctISLow", 10, 2));
-    fields.push_back(NumberField("pctISHi", "pctISHigh", 10, 2));
+    fields.push_back(NumberField("pctISLo", "pctISLow", 10, kPercentDecimals));
+    fields.push_back(NumberField("pctISHi", "pctISHigh", 10, kPercentDecimals));
   }
   if (!request.impervious.empty()) {
     fields.push_back(feet ? NumberField("MeasISAcr", "MeasuredISAcres", 18, 6)
                           : NumberField("MeasISHec", "MeasuredISHectares", 18, 6));
-    fields.push_back(NumberField("pctMeas", "pctMeasured", 10, 2));
+    fields.push_back(NumberField("pctMeas", "pctMeasured", 10, kPercentDecimals));
   }
   return fields;
 }
 
+double PercentAsKept(double percent, bool outputKeepsWholeNumbers) {
+  return outputKeepsWholeNumbers ? RoundAsFixedText(percent, kPercentDecimals) : percent;
+}
+
 void FillExtraResultFields(const RunRequest& request, const UnitExtra* extra, const UnitResult* totals, int first,
-                           host::Row& row) {
+                           bool outputKeepsWholeNumbers, host::Row& row) {
+  auto percent = [&](double part) {
+    return totals->total == 0 ? 0.0 : PercentAsKept(part / totals->total * 100, outputKeepsWholeNumbers);
+  };
   int position = first;
   if (request.noDataArea) row.Set(position++, extra ? extra->noData : 0.0);
   // No areas: the range and the measure stay empty as the totals do.
@@ -58,21 +67,23 @@ void FillExtraResultFields(const RunRequest& request, const UnitExtra* extra, co
     row.Set(position++, low);
     row.Set(position++, high);
     // As "pctIS": 0 for a unit without land.
-    row.Set(position++, totals->total == 0 ? 0.0 : low / totals->total * 100);
-    row.Set(position++, totals->total == 0 ? 0.0 : high / totals->total * 100);
+    row.Set(position++, percent(low));
+    row.Set(position++, percent(high));
   }
   if (!request.impervious.empty()) {
     if (!totals) return;
     const double measured = extra ? extra->measured : 0;
     row.Set(position++, measured);
-    row.Set(position++, totals->total == 0 ? 0.0 : measured / totals->total * 100);
+    row.Set(position++, percent(measured));
   }
 }
 
 void WriteClassTable(const RunRequest& request, const UnitExtras& extras, const KeyTexts& unitKeys,
                      ClassTablePlace place) {
   ClassTableStream stream(request, extras, std::move(place), false);
-  for (std::string_view key : unitKeys) stream.Add(key);
+  // An empty key is a feature without one: no unit, no rows.
+  for (std::string_view key : unitKeys)
+    if (!key.empty()) stream.Add(key);
   stream.Finish();
 }
 

@@ -20,10 +20,16 @@ bool WantsUnitExtras(const RunRequest& request);
 // The added fields, in their order: the no-data area, then the range.
 std::vector<host::FieldDef> ExtraResultFields(const RunRequest& request);
 
+// A share in percent as the output keeps it: to 2 decimals. A shapefile's
+// field rounds it as it is written; an output that keeps numbers whole (a
+// GeoPackage) is handed it rounded the same way, so that a unit reads, and
+// its legend class is, the same from either.
+double PercentAsKept(double percent, bool outputKeepsWholeNumbers);
+
 // Fills the added fields of one unit's row from position `first` on;
 // totals: the unit's, nullptr for a unit without areas.
 void FillExtraResultFields(const RunRequest& request, const UnitExtra* extra, const UnitResult* totals, int first,
-                           host::Row& row);
+                           bool outputKeepsWholeNumbers, host::Row& row);
 
 // The class table's rows, units in the order given; written where place
 // says (its class name length is worked out here).

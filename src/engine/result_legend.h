@@ -8,6 +8,8 @@
 namespace quaro::engine {
 
 inline constexpr const char* kPercentField = "pctIS";
+// The decimals of "pctIS" and of every other share in percent the output holds.
+inline constexpr int kPercentDecimals = 2;
 
 host::ClassBreaksRenderer ResultLegend();
 

@@ -172,15 +172,29 @@ std::string RunRecordText(const RunRecordData& record) {
   }
   json["options"] = OptionsJson(invocation.options);
   json["request"] = RequestJson(record.request);
+  // What became of each scenario row: applied, or skipped and why.
+  for (std::size_t i = 0; i < record.request.scenarios.size(); ++i) {
+    const bool skipped = i < record.scenarioSkips.size() && !record.scenarioSkips[i].empty();
+    Json& row = json["request"]["scenarios"][i];
+    row["applied"] = !skipped;
+    row["skipped_because"] = skipped ? Json(record.scenarioSkips[i]) : Json(nullptr);
+  }
   json["coefficients"] = {{"applied", CoefficientWord(record.request.popDensity)},
                           {"classes", ClassesJson(record.request.classes)}};
   json["inputs"] = InputsJson(record.inputs);
+  const UnitFeatureFindings& features = record.counts.features;
   Json counts = {{"units", record.counts.units},
                  {"units_not_complete", record.counts.unitsNotComplete},
-                 {"features_without_geometry", record.counts.featuresWithoutGeometry}};
+                 {"features_without_geometry", features.withoutGeometry},
+                 {"features_without_area", features.withoutArea},
+                 {"features_without_key", features.withoutKey}};
   counts["units_outside_density_layer"] =
       record.counts.unitsOutsideDensity ? Json(*record.counts.unitsOutsideDensity) : Json(nullptr);
   json["counts"] = std::move(counts);
+  // The first of them, as the notices named them.
+  json["features_named"] = {{"without_geometry", features.namedWithoutGeometry},
+                            {"without_area", features.namedWithoutArea},
+                            {"without_key", features.namedWithoutKey}};
   json["steps"] = StepsJson(invocation.steps, record.steps);
   // Bytes that are not UTF-8 (a file name in another encoding) become
   // U+FFFD rather than making the file unreadable.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/step_times.h"
+#include "engine/unit_feature_check.h"
 #include "host/map.h"
 #include "params/run_request.h"
 
@@ -59,7 +60,8 @@ struct RecordedInput {
 struct RunCounts {
   std::int64_t units = 0;
   std::int64_t unitsNotComplete = 0;
-  std::int64_t featuresWithoutGeometry = 0;
+  // The analysis layer's features that took no part, and the first ones.
+  UnitFeatureFindings features;
   std::optional<std::int64_t> unitsOutsideDensity;  // density runs only
 };
 
@@ -68,6 +70,9 @@ struct RunRecordData {
   RunRequest request;
   std::vector<RecordedInput> inputs;
   RunCounts counts;
+  // Per scenario row: why the run went on without it; empty (or missing)
+  // for one it applied.
+  std::vector<std::string> scenarioSkips;
   std::vector<StepTime> steps;  // the run's, after the host's
   std::chrono::system_clock::time_point ended{};
 };

@@ -29,6 +29,12 @@ std::string ClassLine(const std::string& indent, const LandClass& landClass) {
   return line;
 }
 
+// Why the run went on without scenario row i; empty when it applied it.
+const std::string& SkippedBecause(const RunReportData& run, std::size_t i) {
+  static const std::string kApplied;
+  return i < run.scenarioSkips.size() ? run.scenarioSkips[i] : kApplied;
+}
+
 // The word of a fixed option; nullptr for a density run.
 const char* FixedOptionWord(PopDensityOption option) {
   switch (option) {
@@ -224,8 +230,11 @@ Lines ParameterReportLines(const RunReportData& run, const RunTimes& times) {
   if (!request.scenarios.empty()) {
     lines.push_back("");
     lines.push_back(" Change Scenarios");
-    for (const ScenarioRow& row : request.scenarios) {
-      lines.push_back("  Changed land cover classes within " + row.layer + " layer to " + row.className);
+    for (std::size_t i = 0; i < request.scenarios.size(); ++i) {
+      const ScenarioRow& row = request.scenarios[i];
+      const std::string& skipped = SkippedBecause(run, i);
+      lines.push_back("  Changed land cover classes within " + row.layer + " layer to " + row.className +
+                      (skipped.empty() ? "" : " (skipped: " + skipped + ")"));
     }
   }
   return lines;
@@ -323,12 +332,28 @@ void MetadataReport(const RunReportData& run, const RunTimes& times, const Repor
   }
   add("");
   if (!request.scenarios.empty()) {
-    add("    The following change scenarios were applied in the calculation of the impervious surface area.");
-    for (const ScenarioRow& row : request.scenarios) {
-      add("      -changed land cover class within " + row.layer + " theme to " + row.className + ".");
+    auto rows = [&](bool applied) {
+      std::vector<std::string> lines;
+      for (std::size_t i = 0; i < request.scenarios.size(); ++i) {
+        const ScenarioRow& row = request.scenarios[i];
+        const std::string& skipped = SkippedBecause(run, i);
+        if (skipped.empty() != applied) continue;
+        lines.push_back("      -changed land cover class within " + row.layer + " theme to " + row.className +
+                        (applied ? "." : ": skipped, " + skipped + "."));
+      }
+      return lines;
+    };
+    if (const std::vector<std::string> applied = rows(true); !applied.empty()) {
+      add("    The following change scenarios were applied in the calculation of the impervious surface area.");
+      for (const std::string& line : applied) add(line);
+      add("         These scenarios impacted the impervious surface area calculations by performing a virtual "
+          "reclassification of the land cover grid as defined by each change scenario.");
     }
-    add("         These scenarios impacted the impervious surface area calculations by performing a virtual "
-        "reclassification of the land cover grid as defined by each change scenario.");
+    if (const std::vector<std::string> skipped = rows(false); !skipped.empty()) {
+      add("    The following change scenarios were skipped and did not change the calculation of the impervious "
+          "surface area.");
+      for (const std::string& line : skipped) add(line);
+    }
     add("  ");
   }
   add("         See " + settings.webAddress + " for more details on QUARO processing");

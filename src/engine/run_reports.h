@@ -36,6 +36,9 @@ struct RunReportData {
   // scenarios, as the parameter file gives them.
   RunRequest request;
   std::string analysisFieldName;  // the one the run ended with
+  // Per scenario row: why the run went on without it; empty (or missing)
+  // for one it applied.
+  std::vector<std::string> scenarioSkips;
   host::Envelope extent;
   bool geographic = false;
   std::vector<ReportField> fields;

@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/area_table.h"
 #include "engine/cls_is_table_functions.h"
 #include "engine/cls_population_density.h"
+#include "engine/coefficient_lookup.h"
 
 namespace quaro::engine {
 
@@ -46,7 +49,11 @@ UnitExtra& UnitExtras::Entry(std::string key) {
   return entries_.back().second;
 }
 
-void UnitExtras::AddAreas(host::ITable& areaTable, const LandClasses& classes, bool keepClasses) {
+namespace {
+
+// The class fields of an area table, in its order, with each class's Low
+// and High coefficient.
+std::vector<ClassFields> ClassFieldsOf(const host::ITable& areaTable, const LandClasses& classes) {
   std::vector<ClassFields> fields;
   for (int f = 2; f < areaTable.FieldCount(); ++f) {
     const std::optional<std::int64_t> value = LandFieldClass(areaTable.Field(f).name);
@@ -61,29 +68,83 @@ void UnitExtras::AddAreas(host::ITable& areaTable, const LandClasses& classes, b
     }
     fields.push_back(entry);
   }
-  auto add = [&](std::string key, auto&& valueAt) {
-    UnitExtra& unit = Entry(std::move(key));
+  return fields;
+}
+
+// Calls visit(key, valueAt) for every row; valueAt(field) reads 0 for null.
+template <class Visit>
+void ForEachAreaRow(host::ITable& areaTable, Visit&& visit) {
+  if (const auto* table = dynamic_cast<const AreaTable*>(&areaTable)) {
+    table->ForEachRow([&](std::string_view key, const std::vector<double>& values) {
+      visit(key, [&](int f) { return std::isnan(values[f]) ? 0.0 : values[f]; });
+    });
+    return;
+  }
+  for (auto cursor = areaTable.Search(); const host::Row* row = cursor->Next();) {
+    const std::string key = host::ValueToText(row->Get(1));
+    visit(std::string_view(key), [&](int f) { return NumberOrZero(row->Get(f)); });
+  }
+}
+
+// Each unit's Low and High impervious area from its density pieces: per
+// class summed over the pieces in table order, as the pieces' impervious
+// areas are summed back, then over the classes in field order, as the
+// estimate is.
+std::unordered_map<std::string, std::pair<double, double>> RangeOfPieces(host::ITable& pieces,
+                                                                         const LandClasses& classes) {
+  const std::vector<ClassFields> fields = ClassFieldsOf(pieces, classes);
+  // Per unit, per class field (its index in `fields`): the two sums.
+  std::unordered_map<std::string, std::vector<std::pair<double, double>>> sums;
+  ForEachAreaRow(pieces, [&](std::string_view key, auto&& valueAt) {
+    // Only a piece's key, "unit#digit", belongs to a unit.
+    if (key.size() < 2 || key[key.size() - 2] != '#') return;
+    auto& unit = sums[std::string(key.substr(0, key.size() - 2))];
+    if (unit.empty()) unit.assign(fields.size(), {0.0, 0.0});
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const double land = valueAt(fields[i].land);
+      if (land == 0) continue;
+      unit[i].first += ImperviousArea(land, fields[i].low);
+      unit[i].second += ImperviousArea(land, fields[i].high);
+    }
+  });
+  std::unordered_map<std::string, std::pair<double, double>> range;
+  for (const auto& [key, byClass] : sums) {
+    std::pair<double, double>& unit = range[key];
+    for (const auto& [low, high] : byClass) {
+      unit.first += low;
+      unit.second += high;
+    }
+  }
+  return range;
+}
+
+}  // namespace
+
+void UnitExtras::AddAreas(host::ITable& areaTable, const LandClasses& classes, bool keepClasses,
+                          host::ITable* densityPieces) {
+  const std::vector<ClassFields> fields = ClassFieldsOf(areaTable, classes);
+  std::unordered_map<std::string, std::pair<double, double>> pieceRange;
+  if (densityPieces) pieceRange = RangeOfPieces(*densityPieces, classes);
+  ForEachAreaRow(areaTable, [&](std::string_view key, auto&& valueAt) {
+    UnitExtra& unit = Entry(std::string(key));
     unit.classStart = static_cast<std::uint32_t>(classes_.size());
     for (const ClassFields& field : fields) {
       const double land = valueAt(field.land);
       if (land == 0) continue;
-      unit.low += land * field.low / 100;
-      unit.high += land * field.high / 100;
+      // The impervious areas of the estimate are made the same way.
+      unit.low += ImperviousArea(land, field.low);
+      unit.high += ImperviousArea(land, field.high);
       if (keepClasses) {
         classes_.push_back({field.classValue, land, field.impervious < 0 ? 0 : valueAt(field.impervious)});
         ++unit.classCount;
       }
     }
-  };
-  if (const auto* table = dynamic_cast<const AreaTable*>(&areaTable)) {
-    table->ForEachRow([&](std::string_view key, const std::vector<double>& values) {
-      add(std::string(key), [&](int f) { return std::isnan(values[f]) ? 0.0 : values[f]; });
-    });
-    return;
-  }
-  for (auto cursor = areaTable.Search(); const host::Row* row = cursor->Next();) {
-    add(host::ValueToText(row->Get(1)), [&](int f) { return NumberOrZero(row->Get(f)); });
-  }
+    if (densityPieces) {
+      auto found = pieceRange.find(std::string(key));
+      unit.low = found == pieceRange.end() ? 0 : found->second.first;
+      unit.high = found == pieceRange.end() ? 0 : found->second.second;
+    }
+  });
 }
 
 namespace {

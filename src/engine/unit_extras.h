@@ -38,7 +38,11 @@ class UnitExtras {
   // The class areas and the range of every row of the area table (after
   // scenarios and after density pieces were summed back). keepClasses:
   // whether the class areas are kept (only the class table needs them).
-  void AddAreas(host::ITable& areaTable, const LandClasses& classes, bool keepClasses);
+  // densityPieces: for a density run, the table before its pieces were
+  // summed back; the range is then added up from the pieces as their
+  // impervious areas were, so that it holds the estimate to the last digit.
+  void AddAreas(host::ITable& areaTable, const LandClasses& classes, bool keepClasses,
+                host::ITable* densityPieces = nullptr);
   // A unit's no-data area; a density piece's key ("unit#digit") adds to its
   // unit's.
   void AddNoData(const std::string& key, double area, bool densityPieces);

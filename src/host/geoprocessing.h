@@ -25,6 +25,10 @@ struct DissolveFields {
   std::function<void(const Value& key, Row& row)> fill;
   // Told the object id under which the unit with this key was written.
   std::function<void(const Value& key, std::int64_t oid)> written;
+  // The name the output gives the key field (the units' own name for it,
+  // where the layer dissolved holds it under another); empty: the field's.
+  // A host that fills the fields afterwards keeps the field's name.
+  std::string keyName;
 };
 
 class IGeoprocessor {
@@ -58,11 +62,13 @@ class IGeoprocessor {
   // The pieces where input and overlay polygons meet, with the attributes of
   // both: the object id, the shape, the input's attributes in their order,
   // then the overlay's; a name of the overlay that clashes with one of the
-  // input gets a "_1" form. All input features take part; of the overlay only the
-  // selected ones when it has a selection. Where input polygons overlap, the
-  // later one alone takes the overlap, so that the pieces of one overlay
-  // feature never overlap; `overlapped`, when given, receives the object
-  // ids (ascending) of the input features that lost area so.
+  // input gets a "_1" form. Callers find a field by its place, never by a
+  // name the other layer may hold too. All input features take part; of
+  // the overlay only the selected ones when it has a selection. Where input
+  // polygons overlap, the later one alone takes the overlap, so that the
+  // pieces of one overlay feature never overlap; `overlapped`, when given,
+  // receives the object ids (ascending) of the input features that lost
+  // area so.
   virtual FeatureClassPtr Intersect(IFeatureLayer& input, IFeatureLayer& overlay, IWorkspace& output,
                                     const std::string& name, const Progress& progress,
                                     std::vector<std::int64_t>* overlapped) = 0;

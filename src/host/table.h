@@ -92,25 +92,40 @@ class ITable {
   virtual Row GetRow(std::int64_t oid) = 0;
 };
 
-// What a check over every feature needs of it: its object id and its
-// shape's envelope (none for a feature without a shape).
+// What a check over every feature needs of it: its object id, its shape's
+// envelope (none for a feature without a shape), whether the shape covers
+// any area and whether the feature lacks a key.
 struct FeatureOutline {
   std::int64_t oid = -1;
   bool hasShape = false;
   Envelope envelope;
+  // False when the host finds that the shape, repaired as a run measures
+  // it, covers no area; a host that can't tell leaves it true.
+  bool hasArea = true;
+  // The key field's value is null or empty text.
+  bool keyMissing = false;
 };
+
+// Whether a key value is none: null, or empty text.
+inline bool IsMissingKey(const Value& key) {
+  const std::string* text = std::get_if<std::string>(&key);
+  return IsNull(key) || (text && text->empty());
+}
 
 class IFeatureClass : public ITable {
  public:
   // Calls visit for every feature (only those whose object ids are in
-  // `selection`, ascending, when it is given) in the class's order. A host
-  // may read them on up to `threads` threads (0: one per CPU) and still
-  // hands them over in order, on the calling thread.
-  virtual void VisitOutlines(const std::vector<std::int64_t>* selection, int /*threads*/,
+  // `selection`, ascending, when it is given) in the class's order, its
+  // key read from the field at keyPosition (-1: none). A host may read them
+  // on up to `threads` threads (0: one per CPU) and still hands them over
+  // in order, on the calling thread.
+  virtual void VisitOutlines(const std::vector<std::int64_t>* selection, int /*threads*/, int keyPosition,
                              const std::function<void(const FeatureOutline&)>& visit) {
     for (auto cursor = Search(); const Row* row = cursor->Next();) {
       if (selection && !std::binary_search(selection->begin(), selection->end(), row->Oid())) continue;
-      visit({row->Oid(), !row->Shape().IsEmpty(), row->Shape().GetEnvelope()});
+      FeatureOutline outline{row->Oid(), !row->Shape().IsEmpty(), row->Shape().GetEnvelope()};
+      outline.keyMissing = keyPosition >= 0 && IsMissingKey(row->Get(keyPosition));
+      visit(outline);
     }
   }
 

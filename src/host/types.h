@@ -85,7 +85,8 @@ struct SpatialReference {
 };
 
 // A field's description, as tables report it and accept it when a field is
-// added. Precision is the total number of digits, scale the decimals.
+// added. Precision is the total number of digits, scale the decimals. A
+// number's length is its size in bytes: an Integer of length 8 holds 64 bits.
 struct FieldDef {
   std::string name;
   std::string alias;
@@ -98,6 +99,7 @@ struct FieldDef {
   GeometryType geometryType = GeometryType::Null;
   SpatialReference spatialReference;
 
+  bool IsWideInteger() const { return type == FieldType::Integer && length > 4; }
   bool IsNumeric() const {
     return type == FieldType::SmallInteger || type == FieldType::Integer || type == FieldType::Single ||
            type == FieldType::Double;

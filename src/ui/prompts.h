@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quaro::ui {
 
@@ -46,6 +47,16 @@ class Prompts {
   // An empty title shows kDefaultCaption. Multi-line texts use CR (or CR LF)
   // as the design writes them; implementations show them as line breaks.
   virtual Answer Message(const std::string& text, MessageStyle style, const std::string& title) = 0;
+
+  // A question whose buttons say what they do: `names` replace the
+  // standard captions in the order the style gives its buttons (Yes, No,
+  // Cancel for YesNoCancel), each with "&" before its mnemonic. The answer
+  // is still the standard button's (Yes for the first of YesNoCancel). A
+  // host that can't name its buttons asks as Message does.
+  virtual Answer Ask(const std::string& text, MessageStyle style, const std::string& title,
+                     const std::vector<std::string>& /*names*/) {
+    return Message(text, style, title);
+  }
 
   // A message that only informs: the work goes on and nothing is asked. An
   // OK box with the information icon, unless the host keeps notices back

@@ -73,6 +73,13 @@ Answer ScriptedPrompts::Message(const std::string& text, MessageStyle style, con
   return shown.answer;
 }
 
+Answer ScriptedPrompts::Ask(const std::string& text, MessageStyle style, const std::string& title,
+                            const std::vector<std::string>& names) {
+  const Answer answer = Message(text, style, title);
+  shown_.back().buttonNames = names;
+  return answer;
+}
+
 std::string ScriptedPrompts::Input(const std::string& prompt, const std::string& title,
                                    const std::string& defaultText) {
   ShownPrompt shown = Record(PromptKind::Input, prompt, title);

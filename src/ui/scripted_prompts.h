@@ -23,6 +23,7 @@ struct ShownPrompt {
   std::string defaultText;  // input boxes
   FileDialogOptions options;  // file dialogs
   Answer answer = Answer::Ok;  // messages
+  std::vector<std::string> buttonNames;  // questions asked with named buttons
   std::string answerText;      // input boxes and file dialogs
   bool defaulted = false;      // no scripted answer was left
 };
@@ -46,6 +47,8 @@ class ScriptedPrompts final : public Prompts {
   ScriptedPrompts& SaveWith(std::string path);
 
   Answer Message(const std::string& text, MessageStyle style, const std::string& title) override;
+  Answer Ask(const std::string& text, MessageStyle style, const std::string& title,
+             const std::vector<std::string>& names) override;
   std::string Input(const std::string& prompt, const std::string& title, const std::string& defaultText) override;
   std::string OpenFile(const FileDialogOptions& options) override;
   std::string SaveFile(const FileDialogOptions& options) override;

@@ -82,22 +82,14 @@ bool HoldsNumber(std::string_view text) { return ParseNumber(text).has_value(); 
 
 double RoundHalfEven(double value) { return std::nearbyint(value); }  // default FE_TONEAREST
 
-double RoundHalfEven(double value, int decimals) {
+double RoundAsFixedText(double value, int decimals) {
   if (!std::isfinite(value)) return value;
-  // Decide on the decimal text so that 0.0125 (stored as 0.01249999...) is
-  // treated as the half it was written as.
-  char buffer[64];
-  auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-  double shortest = value;
-  std::from_chars(buffer, written.ptr, shortest, std::chars_format::general);
-  double scale = std::pow(10.0, decimals);
-  double scaled = shortest * scale;
-  double nearest = std::nearbyint(scaled);
-  if (std::fabs(std::fabs(scaled - std::trunc(scaled)) - 0.5) < 1e-9 * std::max(1.0, std::fabs(scaled))) {
-    double down = std::floor(scaled);
-    nearest = std::fmod(down, 2.0) == 0 ? down : down + 1;
-  }
-  return nearest / scale;
+  char buffer[400];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (written.ec != std::errc()) return value;
+  double read = value;
+  std::from_chars(buffer, written.ptr, read, std::chars_format::fixed);
+  return read;
 }
 
 namespace {

@@ -30,9 +30,11 @@ bool HoldsNumber(std::string_view text);
 // 3.5 -> 4, -2.5 -> -2).
 double RoundHalfEven(double value);
 
-// Rounds to `decimals` decimals, halves to the even digit, decided on the
-// shortest decimal text of the value (so 0.0125 -> 0.012, 0.0135 -> 0.014).
-double RoundHalfEven(double value, int decimals);
+// The number that the fixed-point text of `decimals` decimals reads back
+// as, the text written as printf's "%.Nf" writes it (the value's exact
+// binary fraction rounded): what a dBASE number field of that many
+// decimals holds once written.
+double RoundAsFixedText(double value, int decimals);
 
 // Text to number conversions that fail like the platform's: a text that is
 // not a number raises a type-mismatch error, a number out of range an

@@ -8,10 +8,12 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include "ui/qt/window_keys.h"
+
 namespace quaro::viewers {
 
 ErrorLogWindow::ErrorLogWindow(QWidget* parent)
-    : QWidget(parent), txtErrorLog_(new QPlainTextEdit(this)), cmdClose_(new QPushButton("Close", this)) {
+    : QWidget(parent), txtErrorLog_(new QPlainTextEdit(this)), cmdClose_(new QPushButton("&Close", this)) {
   setObjectName("frmErrorLog");
   setWindowTitle("Error Log");
   txtErrorLog_->setObjectName("txtErrorLog");
@@ -29,6 +31,7 @@ ErrorLogWindow::ErrorLogWindow(QWidget* parent)
   layout->addLayout(buttons);
   resize(640, 400);
   connect(cmdClose_, &QPushButton::clicked, this, &QWidget::close);
+  new ui::WindowKeys(*this, cmdClose_, cmdClose_);
 }
 
 void ErrorLogWindow::AppendReport(const std::string& text) {

@@ -9,6 +9,7 @@
 
 #include "errors/trap.h"
 #include "ui/prompts.h"
+#include "ui/qt/window_keys.h"
 #include "viewers/twips.h"
 
 namespace quaro::viewers {
@@ -29,13 +30,14 @@ frmHelpBrowser2::frmHelpBrowser2(std::filesystem::path installationFolder, ui::P
       installationFolder_(std::move(installationFolder)),
       prompts_(prompts),
       brwHelpPage_(new QTextBrowser(this)),
-      cmdClose_(new QPushButton("Close", this)) {
+      cmdClose_(new QPushButton("&Close", this)) {
   setObjectName("frmHelpBrowser2");
   setWindowTitle(kTitle);
   brwHelpPage_->setObjectName("brwHelpPage");
   brwHelpPage_->setOpenExternalLinks(true);
   cmdClose_->setObjectName("cmdClose");
   connect(cmdClose_, &QPushButton::clicked, this, &frmHelpBrowser2::cmdClose_Click);
+  new ui::WindowKeys(*this, cmdClose_, cmdClose_);
   setMinimumSize(TwipsToPixelsX(3 * kBrowserWidthMarginTwips, *this),
                  TwipsToPixelsY(2 * kBrowserHeightMarginTwips, *this));
   resize(TwipsToPixelsX(9600, *this), TwipsToPixelsY(8400, *this));

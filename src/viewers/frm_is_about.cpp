@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "ui/qt/window_keys.h"
+
 namespace quaro::viewers {
 namespace {
 
@@ -47,7 +49,7 @@ frmISAbout::frmISAbout(Version version, AboutSettings settings, QWidget* parent)
       lblVersion_(new QLabel(this)),
       lblDescription_(new QLabel(this)),
       lblDisclaimer_(new QLabel(this)),
-      cmdOK_(new QPushButton("OK", this)) {
+      cmdOK_(new QPushButton("&OK", this)) {
   setObjectName("frmISAbout");
   setWindowTitle("About Quarolin Tool");
   picIcon_->setObjectName("picIcon");
@@ -79,6 +81,7 @@ frmISAbout::frmISAbout(Version version, AboutSettings settings, QWidget* parent)
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(cmdOK_, &QPushButton::clicked, this, &frmISAbout::cmdOK_Click);
+  new ui::WindowKeys(*this, cmdOK_, cmdOK_);
   Form_Load();
 }
 

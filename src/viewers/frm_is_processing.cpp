@@ -10,6 +10,8 @@
 #include <cmath>
 #include <memory>
 
+#include "ui/qt/window_keys.h"
+
 namespace quaro::viewers {
 namespace {
 
@@ -21,7 +23,7 @@ frmISProcessing::frmISProcessing(QWidget* parent)
     : QWidget(parent),
       lblProcessing_(new QLabel("Performing Quarolin.  Please wait...", this)),
       prgProcessing_(new QProgressBar(this)),
-      cmdCancel_(new QPushButton("Cancel", this)) {
+      cmdCancel_(new QPushButton("&Cancel", this)) {
   setObjectName("frmISProcessing");
   setWindowTitle("Quarolin Tool");
   lblProcessing_->setObjectName("lblProcessing");
@@ -38,6 +40,9 @@ frmISProcessing::frmISProcessing(QWidget* parent)
   cmdCancel_->setObjectName("cmdCancel");
   layout->addWidget(cmdCancel_, 0, Qt::AlignRight);
   connect(cmdCancel_, &QPushButton::clicked, this, &frmISProcessing::RequestCancel);
+  // Enter presses Cancel only when it has the focus: a run is never
+  // stopped by a stray key.
+  new ui::WindowKeys(*this, cmdCancel_, nullptr);
   setMinimumWidth(320);
 }
 

@@ -17,6 +17,7 @@
 
 #include "errors/trap.h"
 #include "ui/prompts.h"
+#include "ui/qt/window_keys.h"
 #include "util/error.h"
 
 namespace quaro::viewers {
@@ -44,11 +45,11 @@ frmISTParams::frmISTParams(host::IApplication& application, std::string fileType
       application_(application),
       fileType_(std::move(fileType)),
       prompts_(prompts),
-      lblSelLayer_(new QLabel("Select a Layer:", this)),
+      lblSelLayer_(new QLabel("Select a &Layer:", this)),
       cboSelLayers_(new QComboBox(this)),
       lstSelLayers_(new QListWidget(this)),
       txtTParams_(new QPlainTextEdit(this)),
-      cmdClose_(new QPushButton("Close", this)) {
+      cmdClose_(new QPushButton("&Close", this)) {
   setObjectName("frmISTParams");
   lblSelLayer_->setObjectName("lblSelLayer");
   cboSelLayers_->setObjectName("cboSelLayers");
@@ -79,6 +80,8 @@ frmISTParams::frmISTParams(host::IApplication& application, std::string fileType
 
   connect(cboSelLayers_, &QComboBox::activated, this, [this] { cboSelLayers_Click(); });
   connect(cmdClose_, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+  lblSelLayer_->setBuddy(cboSelLayers_);
+  new ui::WindowKeys(*this, cmdClose_, cmdClose_);
   ShieldHostCall([&] {
     if (host::MapPtr map = application_.Document().FocusMap()) mapEvents_ = map->Subscribe(*this);
   });

@@ -200,6 +200,36 @@ TEST_F(CalibrateCommand, AnIntegerGridOffsetByWholeCellsIsReadWhereItReaches) {
   for (const auto& [value, line] : expected) EXPECT_EQ(printed.at(value).figures, line) << r.out;
 }
 
+// Grids stored from the south edge up hold the same cells as lc.tif and
+// imp.tif: numpy's figures of those, whether one grid is turned or both.
+TEST_F(CalibrateCommand, GridsStoredFromTheSouthGiveTheFiguresOfTheSameCellsStoredFromTheNorth) {
+  struct Case {
+    std::string landCover, impervious, expected;
+    std::vector<std::string> extra;
+  };
+  const std::vector<std::string> within{"--within", Fixture("units.shp"), "--field", "UID", "--min-cells", "5"};
+  const Case cases[] = {
+      {"lc_up.tif", "imp_up.tif", "expected.csv", {"--min-cells", "10"}},
+      {"lc_up.tif", "imp.tif", "expected.csv", {"--min-cells", "10"}},
+      {"lc.tif", "imp_up.tif", "expected.csv", {"--min-cells", "10"}},
+      {"lc_up.tif", "imp_up.tif", "expected_within.csv", within},
+      {"lc.tif", "imp_int16_offset_up.tif", "expected_offset.csv", {"--min-cells", "1"}},
+      {"lc_up.tif", "imp_int16_offset.tif", "expected_offset.csv", {"--min-cells", "1"}},
+  };
+  int set = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.landCover + " " + c.impervious + " " + c.expected);
+    const auto expected = Expected(Fixtures() / c.expected);
+    ProcessResult r = Run(c.landCover, c.impervious, c.extra, "Turned " + std::to_string(++set));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto printed = Printed(r.out);
+    ASSERT_EQ(printed.size(), expected.size()) << r.out;
+    for (const auto& [value, line] : expected) EXPECT_EQ(printed.at(value).figures, line) << r.out;
+  }
+  // Class names from the turned grid's attribute table.
+  EXPECT_EQ(Printed(Run("lc_up.tif", "imp_up.tif", {}, "Names").out).at("11").name, "Open Water");
+}
+
 TEST_F(CalibrateCommand, RefusalsNameWhatIsWrongAndLeaveTheStoreAsItWas) {
   struct Case {
     std::string landCover, impervious;
@@ -215,6 +245,10 @@ TEST_F(CalibrateCommand, RefusalsNameWhatIsWrongAndLeaveTheStoreAsItWas) {
       {"lc.tif", "imp_float.tif", {}, {"floating-point", "Float32", "gdal_translate -ot Byte"}},
       {"lc_for_range.tif", "imp_127.tif", {}, {"3 cells outside 0-100", "column 7, row 3", "(value 127)",
                                                "declare it as the grid's no-data value", "-a_nodata 127"}},
+      // Stored from the south, the file's first row holds the land cover's
+      // last one: row 29's cell is the file's first out of range.
+      {"lc_for_range.tif", "imp_127_up.tif", {}, {"3 cells outside 0-100", "column 39, row 0", "(value 127)"}},
+      {"lc.tif", "imp_rotated.tif", {}, {"imp_rotated.tif is rotated or sheared", "gdalwarp -r near '"}},
       {"lc.tif", "imp.tif", {"--within", Fixture("units_utm.shp"), "--field", "UID"},
        {"units", "another coordinate system", "UTM zone 18N"}},
       {"lc.tif", "imp.tif", {"--within", Fixture("units.shp"), "--field", "NO_SUCH"}, {"NO_SUCH"}},

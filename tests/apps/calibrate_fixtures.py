@@ -26,10 +26,17 @@ def srs(epsg):
     return s.ExportToWkt()
 
 
-def write(path, array, origin=ORIGIN, cell=CELL, epsg=5070, nodata=None, dtype=gdal.GDT_Byte, names=None):
+def write(path, array, origin=ORIGIN, cell=CELL, epsg=5070, nodata=None, dtype=gdal.GDT_Byte, names=None,
+          from_south=False):
+    """from_south: the rows stored from the south edge up, the origin at
+    the south-west corner (a positive y resolution)."""
     rows, columns = array.shape
     ds = gdal.GetDriverByName("GTiff").Create(str(path), columns, rows, 1, dtype)
-    ds.SetGeoTransform((origin[0], cell, 0, origin[1], 0, -cell))
+    if from_south:
+        ds.SetGeoTransform((origin[0], cell, 0, origin[1] - rows * cell, 0, cell))
+        array = array[::-1]
+    else:
+        ds.SetGeoTransform((origin[0], cell, 0, origin[1], 0, -cell))
     ds.SetProjection(srs(epsg))
     band = ds.GetRasterBand(1)
     if nodata is not None:
@@ -83,6 +90,11 @@ def make(folder):
     write(folder / "imp.tif", imp, nodata=IMP_NODATA)
     everything = np.ones_like(lc, dtype=bool)
     expected(folder / "expected.csv", lc, imp, everything)
+    # The same grids stored from the south edge up; a rotated one.
+    write(folder / "lc_up.tif", lc, nodata=LC_NODATA, names=names, from_south=True)
+    write(folder / "imp_up.tif", imp, nodata=IMP_NODATA, from_south=True)
+    gdal.Translate(str(folder / "imp_rotated.tif"), str(folder / "imp.tif")).SetGeoTransform(
+        (ORIGIN[0], CELL, 0.5, ORIGIN[1], 0.5, -CELL))
 
     # Refused pairs.
     write(folder / "imp_half_cell.tif", imp, origin=(ORIGIN[0] + CELL / 2, ORIGIN[1]), nodata=IMP_NODATA)
@@ -97,6 +109,7 @@ def make(folder):
         out_of_range[row, column] = 127
     write(folder / "lc_for_range.tif", lc, nodata=LC_NODATA)
     write(folder / "imp_127.tif", out_of_range, nodata=IMP_NODATA)
+    write(folder / "imp_127_up.tif", out_of_range, nodata=IMP_NODATA, from_south=True)
     mixed = out_of_range.copy()
     mixed[10, 20] = 150
     write(folder / "imp_mixed.tif", mixed, nodata=IMP_NODATA)
@@ -107,8 +120,9 @@ def make(folder):
     shifted = np.full((ROWS, COLUMNS - 5), -1, dtype=np.int16)
     shifted[: ROWS - 2, :] = imp[2:, 3 : COLUMNS - 2].astype(np.int16)
     shifted[shifted == IMP_NODATA] = -1
-    write(folder / "imp_int16_offset.tif", shifted, origin=(ORIGIN[0] + 3 * CELL, ORIGIN[1] - 2 * CELL), nodata=-1,
-          dtype=gdal.GDT_Int16)
+    for name, from_south in (("imp_int16_offset.tif", False), ("imp_int16_offset_up.tif", True)):
+        write(folder / name, shifted, origin=(ORIGIN[0] + 3 * CELL, ORIGIN[1] - 2 * CELL), nodata=-1,
+              dtype=gdal.GDT_Int16, from_south=from_south)
     reached = np.zeros_like(lc, dtype=bool)
     reached[2:, 3 : COLUMNS - 2] = True
     lc_read = np.array(gdal.Open(str(folder / "lc.tif")).ReadAsArray())

@@ -32,7 +32,10 @@ TEST(DesktopScreenshot, DrawsThePolygonOverTheRasterWhateverTheArgumentOrder) {
   ASSERT_TRUE(std::filesystem::exists(shot));
 
   const Rgb8Image image = ReadPng(shot, dir.path());
-  EXPECT_GE(image.width, 800);
+  // The window takes the offscreen screen (800 x 600) less the room of a
+  // window frame, and no more.
+  EXPECT_GE(image.width, 700);
+  EXPECT_LE(image.width, 800);
   const int polygon = image.Count(kFillOverGrey[0], kFillOverGrey[1], kFillOverGrey[2], kBlendTolerance);
   const int raster = image.Count(kConstantGrey, kConstantGrey, kConstantGrey);
   // The polygon covers a quarter of the raster's area; allow for outlines.

@@ -9,6 +9,10 @@ quaro, for the GeoPackage output tests.
       the layer's rows (key order, every field, geometry as WKB in hex)
   geopackage_check.py layers GPKG
       the GeoPackage's layers with their feature counts, and its integrity
+  geopackage_check.py legend SHP GPKG LAYER KEY QML
+      each unit's class of the style from either output (OGR applies the
+      rules' filters), then "ok" when they agree and the GeoPackage's
+      percentages have 2 decimals, or what differs (exit 1)
   geopackage_check.py classes GPKG TABLE CSV
       the table's columns with their OGR and SQLite types, then "ok" when
       its rows are the CSV file's, in its order, or what differs (exit 1)
@@ -48,9 +52,10 @@ def compare(shp, gpkg, layer, shp_key, gpkg_key, qml_path):
         problems.append("fields %s, expected %s" % (gpkg_names, expected_names))
     if sorted(shp_rows) != sorted(gpkg_rows):
         problems.append("units %s, expected %s" % (sorted(gpkg_rows), sorted(shp_rows)))
-    # The shapefile keeps 6 decimals of the areas and 2 of the percentage;
-    # the GeoPackage keeps them whole.
-    decimals = {"TotHects": 6, "TotISHec": 6, "TotAcres": 6, "TotISAcr": 6, "pctIS": 2}
+    # The shapefile keeps 6 decimals of the areas, the GeoPackage keeps them
+    # whole; both keep the percentages to 2 decimals, the same number.
+    decimals = {name: 6 for name in ("TotHects", "TotISHec", "TotAcres", "TotISAcr", "NDHects", "NDAcres", "ISLoHec",
+                                     "ISHiHec", "ISLoAcr", "ISHiAcr", "MeasISHec", "MeasISAcr")}
     for key, (values, area) in shp_rows.items():
         if key not in gpkg_rows:
             continue
@@ -97,6 +102,54 @@ def compare(shp, gpkg, layer, shp_key, gpkg_key, qml_path):
         labels = [rule.get("label") for rule in rules if rule.get("filter") != "ELSE"]
         if labels != ["< 10%", "10% - 25%", "> 25%"]:
             problems.append("style classes %s" % labels)
+    print("\n".join(problems) if problems else "ok")
+    return 1 if problems else 0
+
+
+def legend_classes(path, layer_name, key, rules):
+    """key -> the label of the style rule that draws the feature, each
+    rule's filter applied by OGR to the layer."""
+    source = ogr.Open(path)
+    layer = source.GetLayerByName(layer_name) if layer_name else source.GetLayer(0)
+    drawn = {}
+    for label, expression in rules:
+        layer.SetAttributeFilter(expression)
+        for feature in layer:
+            drawn.setdefault(feature.GetField(key), []).append(label)
+    layer.SetAttributeFilter(None)
+    for feature in layer:
+        drawn.setdefault(feature.GetField(key), ["ELSE"])
+    return drawn
+
+
+def legend(shp, gpkg, layer, key, qml_path):
+    """Each unit's class in the style, from the shapefile and from the
+    GeoPackage: one class each, the same from both; and every percentage
+    of the GeoPackage to 2 decimals."""
+    with open(qml_path, encoding="utf-8") as handle:
+        qml = handle.read()
+    rules = [(rule.get("label"), rule.get("filter"))
+             for rule in ElementTree.fromstring(qml.split("\n", 1)[1]).findall(".//rules/rule")
+             if rule.get("filter") != "ELSE"]
+    problems = []
+    from_shp = legend_classes(shp, None, key, rules)
+    from_gpkg = legend_classes(gpkg, layer, key, rules)
+    for unit, labels in sorted(from_shp.items()):
+        if len(labels) != 1:
+            problems.append("unit %s: classes %s in the shapefile" % (unit, labels))
+        if from_gpkg.get(unit) != labels:
+            problems.append("unit %s: classes %s in the GeoPackage, %s in the shapefile" % (
+                unit, from_gpkg.get(unit), labels))
+    source = ogr.Open(gpkg)
+    found = source.GetLayerByName(layer)
+    names = [found.GetLayerDefn().GetFieldDefn(i).GetName() for i in range(found.GetLayerDefn().GetFieldCount())]
+    for feature in found:
+        for name in names:
+            value = feature.GetField(name)
+            if name.startswith("pct") and value is not None and float("%.2f" % value) != value:
+                problems.append("unit %s: %s %r has more than 2 decimals" % (feature.GetField(key), name, value))
+    for unit, labels in sorted(from_shp.items()):
+        print(unit, labels[0] if len(labels) == 1 else labels)
     print("\n".join(problems) if problems else "ok")
     return 1 if problems else 0
 
@@ -163,6 +216,8 @@ def main():
         return dump(*sys.argv[2:4])
     if command == "classes":
         return classes(*sys.argv[2:5])
+    if command == "legend":
+        return legend(*sys.argv[2:7])
     return layers(sys.argv[2])
 
 

@@ -102,6 +102,33 @@ TEST_F(GeoPackageOutput, LayerHoldsTheShapefileRunsFiguresAndTheStyleQgisReads) 
   EXPECT_TRUE(Contains(layerFile, "\"layerName\": \"units_is\"")) << layerFile;
 }
 
+// Every class at 9.993 %: each unit's pctIS is 9.993 before it is written,
+// "< 10%" in the legend once kept to 2 decimals (9.99), "10% - 25%" if the
+// GeoPackage kept it whole. The range's shares (24.996 % and 4.9999 %)
+// are kept so too.
+TEST_F(GeoPackageOutput, PercentagesHaveTheShapefilesTwoDecimalsAndTheLegendDrawsThemAlike) {
+  const fs::path coefficients = Root() / "near_ten.csv";
+  WriteFile(coefficients,
+            "Value,ClassName,High,Medium,Low\n11,Water,24.996,9.993,4.9999\n21,Open Space,24.996,9.993,4.9999\n"
+            "22,Low Intensity,24.996,9.993,4.9999\n41,Forest,24.996,9.993,4.9999\n82,Crops,24.996,9.993,4.9999\n");
+  ProcessResult imported = RunQuaro({"coefficients", "--store", (Install() / "etc" / "isprops.xml").string(), "import",
+                                     coefficients.string(), "--name", "Near ten"});
+  ASSERT_EQ(imported.exitCode, 0) << imported.err;
+  const fs::path shapefile = Root() / "near_ten" / "units_is.shp";
+  const fs::path geoPackage = Root() / "near_ten_gpkg" / "results.gpkg";
+  for (const fs::path& out : {shapefile, geoPackage}) {
+    ProcessResult r = Run(Fixture("units.shp"), "UID", out, {"--range", "--layer-name", "units_is"}, "Medium", "Near ten");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  // Unit 5 lies outside the grid: no figures, the style's "No data".
+  EXPECT_EQ(Check({"legend", shapefile.string(), geoPackage.string(), "units_is", "UID",
+                   (shapefile.parent_path() / "units_is.qml").string()}),
+            "1 < 10%\n2 < 10%\n3 < 10%\n4 < 10%\n5 ELSE\n6 < 10%\n7 < 10%\nok\n");
+  EXPECT_EQ(Check({"compare", shapefile.string(), geoPackage.string(), "units_is", "UID", "UID",
+                   (geoPackage.parent_path() / "units_is.qml").string()}),
+            "ok\n");
+}
+
 TEST_F(GeoPackageOutput, ExistingGeoPackageKeepsItsOtherLayersAndARerunReplacesOnlyTheResult) {
   const fs::path geoPackage = Root() / "shared" / "shared.gpkg";
   fs::create_directories(geoPackage.parent_path());

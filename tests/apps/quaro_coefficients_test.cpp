@@ -3,10 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "run_quaro.h"
 #include "support/fixtures.h"
@@ -181,6 +185,143 @@ TEST(QuaroCli, StoreChangedByAnotherProgramMeanwhileIsLeftAsThatProgramWroteIt) 
         << result.err;
     EXPECT_EQ(ReadFile(copy.store), other);
   }
+}
+
+// Each round starts two imports into one store at once; both wait their
+// turn, and every set whose import exited 0 is in the store (before: both
+// exited 0 and one set was lost in about a fourth of the rounds).
+TEST(QuaroCli, TwoImportsAtOnceIntoOneStoreBothLandInEachOf50Rounds) {
+  StoreCopy copy;
+  const fs::path file = copy.dir / "two.csv";
+  WriteFile(file, "1,One,1,2,3\r\n2,Two,4,5,6\r\n");
+  std::vector<std::string> expected{"C-CAP\t24", "NLCD 2001-2019\t20"};
+  for (int round = 1; round <= 50; ++round) {
+    std::vector<std::future<ProcessResult>> running;
+    for (const char* who : {"A ", "B "}) {
+      std::vector<std::string> args = copy.Args({"import", file.string(), "--name", who + std::to_string(round)});
+      running.push_back(std::async(std::launch::async, [args] { return RunQuaro(args); }));
+    }
+    for (std::size_t i = 0; i < running.size(); ++i) {
+      ProcessResult result = running[i].get();
+      EXPECT_EQ(result.exitCode, 0) << "round " << round << ": " << result.err;
+      if (result.exitCode == 0) expected.push_back((i == 0 ? "A " : "B ") + std::to_string(round) + "\t2");
+    }
+  }
+  ProcessResult listed = RunQuaro(copy.Args({"list"}));
+  ASSERT_EQ(listed.exitCode, 0) << listed.err;
+  std::vector<std::string> lines;
+  std::istringstream out(listed.out);
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(lines, expected);
+}
+
+// The first import sits between its read of the store and its save (its
+// input is a pipe); the second waits for it instead of being refused, or
+// of the first being refused, and both sets land, in that order.
+TEST(QuaroCli, AnImportWaitsForOneThatIsBetweenItsReadAndItsSave) {
+  StoreCopy copy;
+  const fs::path pipe = copy.dir / "input";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::future<ProcessResult> first = std::async(std::launch::async, [&] {
+    return RunQuaro(copy.Args({"import", pipe.string(), "--name", "First"}));
+  });
+  // Not inherited by the second import, or the first would never see the end of its input.
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < 3000; ++tries) {
+    fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && first.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready) break;
+  }
+  ASSERT_GE(fd, 0) << "the first import never read its input: " << first.get().err;
+
+  const fs::path file = copy.dir / "second.csv";
+  WriteFile(file, "5,Five,1,2,3\r\n");
+  std::future<ProcessResult> second = std::async(std::launch::async, [&] {
+    return RunQuaro(copy.Args({"import", file.string(), "--name", "Second"}));
+  });
+  EXPECT_EQ(second.wait_for(std::chrono::milliseconds(1000)), std::future_status::timeout)
+      << "the second import did not wait: " << second.get().err;
+
+  const std::string input = "1,Imported,1,2,3\r\n";
+  fcntl(fd, F_SETFL, 0);
+  EXPECT_EQ(write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  close(fd);
+  ProcessResult firstResult = first.get();
+  ProcessResult secondResult = second.get();
+  EXPECT_EQ(firstResult.exitCode, 0) << firstResult.err;
+  EXPECT_EQ(secondResult.exitCode, 0) << secondResult.err;
+  EXPECT_EQ(RunQuaro(copy.Args({"list"})).out, "NLCD 2001-2019\t20\nC-CAP\t24\nFirst\t1\nSecond\t1\n");
+}
+
+// Names a store gives with control characters (written as character
+// references, which the parser takes) reach the terminal escaped.
+TEST(QuaroCli, ListAndShowPrintAStoresControlCharactersEscaped) {
+  TempDir dir;
+  const fs::path store = dir / "isprops.xml";
+  WriteFile(store,
+            "<ISModelProperties><ISLCDefs>"
+            "<ISLCDef><LCType>Red&#27;[31m alert</LCType><LCClasses><LCClass ID=\"1\">"
+            "<LCName>Bell&#7; and tab&#9;here</LCName><LCHigh>1</LCHigh><LCMed>2</LCMed><LCLow>3</LCLow>"
+            "</LCClass></LCClasses></ISLCDef>"
+            "<ISLCDef><LCType>Clear&#x9b;2J screen&#127;</LCType></ISLCDef>"
+            "<ISLCDef><LCType>Two&#10;lines</LCType></ISLCDef>"
+            "<ISLCDef><LCType>Fa\xC3\xA7" "ade \xE2\x80\x93 plain</LCType></ISLCDef>"
+            "</ISLCDefs></ISModelProperties>");
+  auto noControlCharacter = [](const std::string& text) {
+    return std::none_of(text.begin(), text.end(), [](char c) {
+      const auto byte = static_cast<unsigned char>(c);
+      return (byte < 0x20 && c != '\n') || byte == 0x7F;
+    });
+  };
+  ProcessResult listed = RunQuaro({"coefficients", "--store", store.string(), "list"});
+  ASSERT_EQ(listed.exitCode, 0) << listed.err;
+  EXPECT_EQ(listed.out,
+            "Red\\x1b[31m alert\t1\n"
+            "Clear\\u009b2J screen\\x7f\t0\n"
+            "Two\\x0alines\t0\n"
+            "Fa\xC3\xA7" "ade \xE2\x80\x93 plain\t0\n");
+
+  ProcessResult shown = RunQuaro({"coefficients", "--store", store.string(), "show", "Red\x1b[31m alert"});
+  ASSERT_EQ(shown.exitCode, 0) << shown.err;
+  EXPECT_EQ(shown.out,
+            "     Value  ClassName                      High     Medium        Low\n"
+            "         1  Bell\\x07 and tab\\x09here          1          2          3\n");
+  EXPECT_TRUE(noControlCharacter(shown.out)) << shown.out;
+}
+
+// The reader's limit: no command crashes on a store nested 100,000 levels
+// deep (700 kB), each says why it can't read it, and nothing is written.
+TEST(QuaroCli, AStoreNested100000LevelsDeepIsRefusedByEveryCommand) {
+  StoreCopy copy;
+  const fs::path deep = copy.dir / "deep.xml";
+  std::string text = "<ISModelProperties>";
+  for (int i = 1; i < 100000; ++i) text += "<a>";
+  for (int i = 1; i < 100000; ++i) text += "</a>";
+  text += "</ISModelProperties>";
+  WriteFile(deep, text);
+  const fs::path csv = copy.dir / "one.csv";
+  WriteFile(csv, "1,One,1,2,3\r\n");
+  const std::string before = ReadFile(copy.store);
+  const std::string deepStore = "--store=" + deep.string();
+  const std::vector<std::vector<std::string>> commands = {
+      {"coefficients", deepStore, "list"},
+      {"coefficients", deepStore, "show", "X"},
+      {"coefficients", deepStore, "export", "X", (copy.dir / "x.csv").string()},
+      {"coefficients", deepStore, "import", csv.string(), "--name", "New"},
+      {"coefficients", "--store", copy.store.string(), "merge", deep.string()},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[2]);
+    ProcessResult result = RunQuaro(command);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_TRUE(Contains(result.err, "The file '" + deep.string() +
+                                         "' is not a coefficient store: its elements nest more than 256 levels deep"))
+        << result.err;
+  }
+  EXPECT_EQ(ReadFile(deep), text);
+  EXPECT_EQ(ReadFile(copy.store), before);
+  EXPECT_FALSE(fs::exists(copy.dir / "x.csv"));
 }
 
 }  // namespace

@@ -89,7 +89,8 @@ class RunAnalysis : public ::testing::Test {
     const bool feet = units == "Feet";
     std::vector<std::string> args{"run",         "--install-dir", Install().string(),
                                   "--analysis",  Fixture(feet ? "units_ft.shp" : "units.shp"),
-                                  "--field",     field,           "--landcover",      Fixture(feet ? "lc_ft.tif" : "lc.tif"),
+                                  "--field",     field,           "--landcover",
+                                  landcover_.empty() ? Fixture(feet ? "lc_ft.tif" : "lc.tif") : landcover_,
                                   "--units",     units,           "--set",            set,
                                   "--coefficient", coefficient,   "--out",            out_.string()};
     if (quiet_) args.push_back("--quiet");
@@ -112,6 +113,7 @@ class RunAnalysis : public ::testing::Test {
   }
 
   fs::path out_;
+  std::string landcover_;  // empty: lc.tif (lc_ft.tif in feet)
   bool quiet_ = true;  // false where a test looks at the notices
   static std::unique_ptr<TempDir> root_;
 };

@@ -42,7 +42,6 @@ import os
 import subprocess
 import sys
 import tempfile
-from decimal import ROUND_HALF_EVEN, Decimal
 
 import numpy as np
 from osgeo import gdal, ogr, osr
@@ -83,8 +82,7 @@ COEFFICIENTS = [  # Value, ClassName, High, Medium, Low
     (41, "Forest", 1, 0.5, 0.25),
     (82, "Crops", 2, 1, 0.5),
 ]
-# Whole tens: every cell's impervious area has three decimals (hectares),
-# so that the scenario step's rounding leaves no remainder.
+# Whole tens: every cell's impervious area has three decimals (hectares).
 TENS = [(11, "Water", 0), (21, "Open Space", 10), (22, "Low Intensity", 40), (23, "Medium Intensity", 70),
         (41, "Forest", 0), (82, "Crops", 10)]
 # A table joined to the units: the basin of each unit.
@@ -151,6 +149,10 @@ def make(folder):
     ds.GetRasterBand(1).SetNoDataValue(NODATA)
     ds.GetRasterBand(1).WriteArray(grid)
     ds = None
+    write_grid(os.path.join(folder, "lc_up.tif"), grid, WEST, NORTH, NODATA, from_south=True)
+    ds = gdal.Translate(os.path.join(folder, "lc_rotated.tif"), os.path.join(folder, "lc.tif"))
+    ds.SetGeoTransform((WEST, CELL, -0.25, NORTH, 0.25, -CELL))
+    ds = None
     make_impervious(folder, np.random.default_rng(18))
     unit_fields = [("UID", ogr.OFTInteger, 6), ("UNAME", ogr.OFTString, 12), ("GRP", ogr.OFTString, 6)]
     features = []
@@ -209,9 +211,15 @@ def make(folder):
                 writer.writerow(row)
 
 
-def write_grid(path, array, west, north, nodata, epsg=26918):
+def write_grid(path, array, west, north, nodata, epsg=26918, from_south=False):
+    """from_south: the rows stored from the south edge up (a positive y
+    resolution), as grids made from netCDF often are."""
     ds = gdal.GetDriverByName("GTiff").Create(path, array.shape[1], array.shape[0], 1, gdal.GDT_Byte)
-    ds.SetGeoTransform((west, CELL, 0, north, 0, -CELL))
+    if from_south:
+        ds.SetGeoTransform((west, CELL, 0, north - array.shape[0] * CELL, 0, CELL))
+        array = array[::-1]
+    else:
+        ds.SetGeoTransform((west, CELL, 0, north, 0, -CELL))
     ds.SetProjection(srs(epsg).ExportToWkt())
     ds.GetRasterBand(1).SetNoDataValue(nodata)
     ds.GetRasterBand(1).WriteArray(array)
@@ -235,6 +243,14 @@ def make_impervious(folder, rng):
     bad = imp.copy()
     bad[1 + 1, 1 + 1] = 200  # land-cover cell (1, 1), in unit 1
     write_grid(os.path.join(folder, "imp_bad.tif"), bad, IMP_WEST, IMP_NORTH, IMP_NODATA)
+    # The same grids stored from the south edge up ("_up"), and one whose
+    # geotransform turns its cells.
+    for name, array in (("imp", imp), ("imp_cover", cover), ("imp_bad", bad)):
+        write_grid(os.path.join(folder, name + "_up.tif"), array, IMP_WEST, IMP_NORTH, IMP_NODATA, from_south=True)
+    ds = gdal.Translate(os.path.join(folder, "imp_rotated.tif"), os.path.join(folder, "imp.tif"))
+    west, cell, _, north, _, _ = ds.GetGeoTransform()
+    ds.SetGeoTransform((west, cell, 0.5, north, 0.5, -cell))
+    ds = None
 
 
 def impervious_at(path):
@@ -316,10 +332,6 @@ def cell_weights(geometry):
     return weights
 
 
-def round3(value):
-    return float(Decimal(repr(value)).quantize(Decimal("0.001"), rounding=ROUND_HALF_EVEN))
-
-
 def class_counts(zones, grid, value):
     mask = (zones == value) & (grid != NODATA)
     return {int(c): int(np.count_nonzero(grid[mask] == c)) for c in np.unique(grid[mask])}
@@ -342,8 +354,7 @@ def expected(folder, args):
         band[(xs > x0) & (xs < x1)] = 1 if d >= HIGH else (2 if d > LOW else 3)
     def tabulate(mask):
         """Per fragment (the density digit, 0 without density): land and
-        impervious area per class, as the area table stores them (18
-        digits, 6 decimals)."""
+        impervious area per class, unrounded."""
         counts = {}
         for row, col in zip(*np.nonzero(mask)):
             digit = band[col] if args.option == "Calculate" else 0
@@ -353,8 +364,8 @@ def expected(folder, args):
         for (digit, c), count in counts.items():
             land, imp = fragments.setdefault(digit, ({}, {}))
             value = count * CELL * CELL
-            land[c] = round(value * factor, 6)
-            imp[c] = round(value * coefficients[c][column_of(digit) - 1] / 100 * factor, 6)
+            land[c] = value * factor
+            imp[c] = value * coefficients[c][column_of(digit) - 1] / 100 * factor
         return fragments
 
     def band_polygon(x0, x1):
@@ -378,8 +389,8 @@ def expected(folder, args):
         for (digit, c), weight in weights.items():
             land, imp = fragments.setdefault(digit, ({}, {}))
             value = weight * CELL * CELL
-            land[c] = round(value * factor, 6)
-            imp[c] = round(value * coefficients[c][column_of(digit) - 1] / 100 * factor, 6)
+            land[c] = value * factor
+            imp[c] = value * coefficients[c][column_of(digit) - 1] / 100 * factor
         return fragments
 
     def column_of(digit):
@@ -408,21 +419,17 @@ def expected(folder, args):
         piece = claimed[k].copy()
         for later in claimed[k + 1:]:
             piece &= ~later
-        # The scenario's area table has a field for every class of the
-        # whole piece; each touched fragment gets all of them rounded.
-        piece_classes = [int(c) for c in np.unique(grid[(zones != 0) & (grid != NODATA) & piece])]
         for uid in fragments:
             mask = (zones == uid) & (grid != NODATA) & piece
             if fragments[uid] is None or not mask.any():
                 continue
             for digit, (s_land, s_imp) in tabulate(mask).items():
                 land, imp = fragments[uid][digit]
-                for c in piece_classes:
-                    land[c] = round3(land.get(c, 0)) - round3(s_land.get(c, 0))
-                    imp[c] = round3(imp.get(c, 0)) - round3(s_imp.get(c, 0))
-                land[target_class] = round(land.get(target_class, 0) + sum(s_land.values()), 6)
-                imp[target_class] = round(land[target_class] * coefficients[target_class][column_of(digit) - 1] / 100,
-                                          6)
+                for c in s_land:
+                    land[c] = land.get(c, 0) - s_land[c]
+                    imp[c] = imp.get(c, 0) - s_imp[c]
+                land[target_class] = land.get(target_class, 0) + sum(s_land.values())
+                imp[target_class] = land[target_class] * coefficients[target_class][column_of(digit) - 1] / 100
     nodata = {uid: int(np.count_nonzero((zones == uid) & (grid == NODATA))) * CELL * CELL * factor
               for uid, _, _, _ in units}
     return summed_and_complete(fragments, units, lambda g, s: g.Intersects(s), nodata, coefficients)
@@ -458,19 +465,17 @@ def expected_by_fractions(units, tabulate_shape, nodata_area, args, coefficients
         for later in claimed[k + 1:]:
             piece = piece.Difference(later)
         parts = {uid: tabulate_shape(shapes[uid].Intersection(piece)) for uid in shapes}
-        piece_classes = sorted({c for frags in parts.values() for land, _ in frags.values() for c in land})
         for uid, pieces in parts.items():
             if fragments[uid] is None or not pieces:
                 continue
             for digit, (s_land, s_imp) in pieces.items():
                 land, imp = fragments[uid][digit]
-                for c in piece_classes:
-                    # Parts of cells are taken away unrounded.
-                    land[c] = round(land.get(c, 0) - s_land.get(c, 0), 6)
-                    imp[c] = round(imp.get(c, 0) - s_imp.get(c, 0), 6)
-                land[target_class] = round(land.get(target_class, 0) + sum(s_land.values()), 6)
-                imp[target_class] = round(land[target_class] * coefficients[target_class][column_of(digit) - 1] / 100,
-                                          6)
+                for c in s_land:
+                    # A part's share of a cell may pass the unit's by a rounding error.
+                    land[c] = max(0.0, land.get(c, 0) - s_land[c])
+                    imp[c] = max(0.0, imp.get(c, 0) - s_imp[c])
+                land[target_class] = land.get(target_class, 0) + sum(s_land.values())
+                imp[target_class] = land[target_class] * coefficients[target_class][column_of(digit) - 1] / 100
     def overlaps(geometry, square):
         part = geometry.Intersection(square)
         return part is not None and part.GetDimension() == 2 and part.GetArea() > 0
@@ -572,9 +577,11 @@ def check(folder, output, args):
                 problems.append("unit %r outside the grid has areas %r, %r" % (key, got_total, got_imp))
         else:
             total, imp = group["total"], group["imp"]
+            # The share unrounded: the file keeps two decimals, at most 0.005 off
+            # (either neighbour of a share that ends in 5 at the third).
             pct = 0 if total == 0 else imp / total * 100
             for label, want, got, tolerance in ((names[0], total, got_total, 1.5e-6), (names[1], imp, got_imp, 1.5e-6),
-                                                ("pctIS", round(pct, 2), got_pct, 0.0051)):
+                                                ("pctIS", pct, got_pct, 0.0051)):
                 if got is None or abs(want - got) > tolerance:
                     problems.append("unit %r %s = %r, expected %r" % (key, label, got, want))
         totals[str(key)] = (got_total, got_imp)

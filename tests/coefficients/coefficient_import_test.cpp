@@ -276,8 +276,9 @@ TEST(ExportTest, NameTheTextCannotCarryIsRefusedBeforeAnythingIsWritten) {
       {"Developed, Open Space",
        "Nothing was exported: the class name 'Developed, Open Space' (value 21) holds a ',', which the text file can't "
        "carry."},
-      {"Line\nbreak", "Nothing was exported: the class name 'Line\nbreak' (value 21) holds a control character, which "
-                      "the text file can't carry."},
+      // The name shown with its line break escaped.
+      {"Line\nbreak", "Nothing was exported: the class name 'Line\\x0abreak' (value 21) holds a control character, "
+                      "which the text file can't carry."},
   };
   for (const Case& c : cases) {
     quaro::test::TempDir dir;

@@ -177,7 +177,8 @@ TEST_F(MergeTest, FileWhoseSetsBreakTheStoreRulesIsRefusedNamingTheLines) {
        "Failed To Load XML - coefficient set 'Bell' on line 8 of '" + path +
            "' has a class name that holds a control character (line 12)."},
       {file("Esc&#27;ape", "", "\n"),
-       "Failed To Load XML - coefficient set 'Esc\x1b" "ape' on line 8 of '" + path +
+       // The name shown escaped, as it would not be seen on a terminal or in a message box.
+       "Failed To Load XML - coefficient set 'Esc\\x1bape' on line 8 of '" + path +
            "' has a name that holds a control character."},
   };
   for (const Case& c : cases) {

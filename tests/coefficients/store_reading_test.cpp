@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "coefficients/coefficient_store.h"
 #include "coefficient_test_support.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "ui/memory_list_control.h"
+#include "util/error.h"
 
 namespace quaro::coefficients {
 namespace {
@@ -103,6 +107,50 @@ TEST(StoreReading, MissingOrMalformedFileReturnsFalseWithoutReport) {
   auto reports = test::ReportsOf([&] { ok = GetISModelProperties(props, "/nonexistent/isprops.xml"); });
   EXPECT_FALSE(ok);
   EXPECT_TRUE(reports.empty());
+}
+
+// A store needs six levels of elements. One nested deeper than 256 is
+// refused with its reason; one of 100,000 levels (700 kB) used to overflow
+// the stack in the collector of a name's text.
+TEST(StoreReading, ElementsNestedDeeperThan256LevelsAreRefusedNamingTheFile) {
+  // `levels` counts the elements from ISModelProperties down to the deepest,
+  // which holds the class name's text.
+  auto nested = [](int levels) {
+    std::string open;
+    std::string close;
+    for (int i = 6; i < levels; ++i) {
+      open += "<b>";
+      close += "</b>";
+    }
+    return "<ISModelProperties><ISLCDefs><ISLCDef><LCType>Deep</LCType><LCClasses><LCClass ID=\"1\"><LCName>" +
+           open + "deep name" + close +
+           "</LCName><LCHigh>1</LCHigh><LCMed>2</LCMed><LCLow>3</LCLow></LCClass></LCClasses></ISLCDef></ISLCDefs>"
+           "</ISModelProperties>";
+  };
+  quaro::test::TempDir dir;
+  const std::filesystem::path store = dir / "isprops.xml";
+
+  quaro::test::WriteFile(store, nested(256));
+  clsISModelProperties deepest;
+  ASSERT_TRUE(GetISModelProperties(deepest, store));
+  EXPECT_EQ(deepest.ISLCDefs().Item(1).LCClasses().Item(1), MakeClass(1, "deep name", 1, 2, 3));
+
+  for (int levels : {257, 100000}) {
+    SCOPED_TRACE(levels);
+    quaro::test::WriteFile(store, nested(levels));
+    clsISModelProperties props;
+    props.ISLCDefs().Add(test::MakeSet("Before", {}));
+    bool ok = true;
+    auto reports = test::ReportsOf([&] { ok = GetISModelProperties(props, store); });
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("The file '" + store.string() +
+                              "' is not a coefficient store: its elements nest more than 256 levels deep"),
+              std::string::npos)
+        << reports[0];
+    EXPECT_EQ(SetNames(props), std::vector<std::string>{"Before"});
+    EXPECT_THROW(props.SetXML(nested(levels)), Error);
+  }
 }
 
 TEST(StoreReading, XmlSetIgnoresTextThatDoesNotParse) {

@@ -14,6 +14,7 @@
 #include "coefficients/coefficient_store.h"
 #include "coefficients/replace_file.h"
 #include "coefficients/store_layout.h"
+#include "coefficients/store_session.h"
 #include "coefficient_test_support.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
@@ -62,12 +63,26 @@ TEST(StoreSaving, ReadOnlyFolderReportsTheFailureAndLeavesTheOldStore) {
   Installation install;
   fs::permissions(install.etc, fs::perms::owner_read | fs::perms::owner_exec);
   bool saved = true;
-  auto reports = test::ReportsOf([&] { saved = PutISModelProperties(BigDocument(), install.store); });
+  // Through a session too: no lock file can be made there, and the failure
+  // is the save's own, not the lock's.
+  StoreSession session(install.store);
+  clsISModelProperties document;
+  StoreSave checked = StoreSave::Saved;
+  auto reports = test::ReportsOf([&] {
+    saved = PutISModelProperties(BigDocument(), install.store);
+    session.HoldLock();
+    ASSERT_TRUE(session.Load(document));
+    document.ISLCDefs().Add(test::MakeSet("New", {}));
+    checked = session.Save(document);
+  });
   fs::permissions(install.etc, fs::perms::owner_all);
   EXPECT_FALSE(saved);
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_NE(reports[0].find("\tPutISModelProperties basUtil \r\n"), std::string::npos) << reports[0];
-  EXPECT_NE(reports[0].find("\t70\r\n"), std::string::npos) << reports[0];
+  EXPECT_EQ(checked, StoreSave::Failed);
+  ASSERT_EQ(reports.size(), 2u);
+  for (const std::string& report : reports) {
+    EXPECT_NE(report.find("\tPutISModelProperties basUtil \r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\t70\r\n"), std::string::npos) << report;
+  }
   EXPECT_EQ(quaro::test::ReadFile(install.store), install.oldBytes);
   EXPECT_EQ(install.FilesInEtc(), 1u);
 }

@@ -1,5 +1,7 @@
+#include <gdal.h>
 #include <gtest/gtest.h>
 
+#include "host/gdal/gdal_handles.h"
 #include "raster_drawing.h"
 #include "sample_files.h"
 #include "support/temp_dir.h"
@@ -49,6 +51,48 @@ TEST(RasterDrawing, AConstantGridWithoutAColourTableDrawsMidGrey) {
   ASSERT_FALSE(tile.image.isNull());
   EXPECT_EQ(tile.image.pixel(5, 5), qRgb(128, 128, 128));
   EXPECT_FALSE(drawing.HasColorTable());
+}
+
+// The cells of a raster written north-up, copied into a file that stores
+// its rows from the south edge up (a positive y resolution).
+void CopyRowsFromTheSouth(const std::filesystem::path& from, const std::filesystem::path& to) {
+  host::gdal::GdalDatasetPtr source(GDALOpen(from.c_str(), GA_ReadOnly));
+  ASSERT_NE(source, nullptr);
+  const int columns = GDALGetRasterXSize(source.get()), rows = GDALGetRasterYSize(source.get());
+  std::vector<std::uint8_t> cells(static_cast<std::size_t>(columns) * rows);
+  ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(source.get(), 1), GF_Read, 0, 0, columns, rows, cells.data(), columns, rows,
+                         GDT_Byte, 0, 0),
+            CE_None);
+  double transform[6];
+  GDALGetGeoTransform(source.get(), transform);
+  host::gdal::GdalDatasetPtr copy(
+      GDALCreate(GDALGetDriverByName("GTiff"), to.c_str(), columns, rows, 1, GDT_Byte, nullptr));
+  const double south[6] = {transform[0], transform[1], 0, transform[3] + rows * transform[5], 0, -transform[5]};
+  GDALSetGeoTransform(copy.get(), const_cast<double*>(south));
+  GDALSetProjection(copy.get(), GDALGetProjectionRef(source.get()));
+  for (int r = 0; r < rows; ++r)
+    ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(copy.get(), 1), GF_Write, 0, rows - 1 - r, columns, 1,
+                           cells.data() + static_cast<std::size_t>(r) * columns, columns, 1, GDT_Byte, 0, 0),
+              CE_None);
+}
+
+TEST(RasterDrawing, AGridStoredFromTheSouthDrawsAsTheSameGridStoredFromTheNorth) {
+  TempDir dir;
+  // Four rows of three cells, a grey level each, darkest in the north.
+  std::vector<std::uint8_t> cells;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 3; ++c) cells.push_back(static_cast<std::uint8_t>(10 + 60 * r + 5 * c));
+  WriteCells(dir / "north.tif", kX0, kY0, 3, cells, std::nullopt);
+  CopyRowsFromTheSouth(dir / "north.tif", dir / "south.tif");
+  desktop::ViewTransform view;
+  view.SetViewSize(QSize(90, 120));
+  view.FitTo({kX0, kY0 - 40, kX0 + 30, kY0});
+  const auto north = desktop::RasterDrawing((dir / "north.tif").string()).Render(view);
+  const auto south = desktop::RasterDrawing((dir / "south.tif").string()).Render(view);
+  ASSERT_FALSE(north.image.isNull());
+  EXPECT_EQ(south.target, north.target);
+  EXPECT_EQ(south.image, north.image);
+  EXPECT_LT(qGray(north.image.pixel(0, 0)), qGray(north.image.pixel(0, north.image.height() - 1)));
 }
 
 TEST(ViewTransform, ZoomKeepsThePointUnderTheCursorAndFitShowsTheWholeExtent) {

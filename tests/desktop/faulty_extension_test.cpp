@@ -12,6 +12,7 @@
 #include "extension_loader.h"
 #include "host/gdal/gdal_host.h"
 #include "main_window.h"
+#include "mnemonics.h"
 #include "support/temp_dir.h"
 
 namespace quaro::test {
@@ -35,11 +36,11 @@ TEST(FaultyExtension, ThrowingMembersLeaveTheHostRunning) {
     window.BuildCommandBars();
     ASSERT_EQ(window.Bars().Menus().size(), 1u);
     const QMenu& menu = *window.Bars().Menus().front();
-    EXPECT_EQ(menu.title(), "Faulty");
+    EXPECT_EQ(desktop::WithoutMnemonic(menu.title()), "Faulty");
     // The item that throws and the one naming no class are left out.
     ASSERT_EQ(menu.actions().size(), 1);
     QAction* boom = menu.actions().front();
-    EXPECT_EQ(boom->text(), "Boom");
+    EXPECT_EQ(desktop::WithoutMnemonic(boom->text()), "Boom");
     EXPECT_EQ(boom->toolTip(), "Boom") << "a tooltip that throws falls back to the caption";
     EXPECT_FALSE(boom->isEnabled()) << "Enabled threw";
     boom->setEnabled(true);

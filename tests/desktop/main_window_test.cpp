@@ -12,6 +12,7 @@
 #include "desktop_host.h"
 #include "extension_loader.h"
 #include "extensions_dialog.h"
+#include "mnemonics.h"
 #include "select_by_attributes_dialog.h"
 #include "table_of_contents.h"
 
@@ -31,9 +32,10 @@ std::vector<std::string> UnnamedObjects(const QObject& root) {
   return unnamed;
 }
 
+// The items as the user reads them (the host marks their mnemonics).
 QStringList Texts(const QMenu& menu) {
   QStringList texts;
-  for (const QAction* action : menu.actions()) texts << (action->isSeparator() ? "-" : action->text());
+  for (const QAction* action : menu.actions()) texts << (action->isSeparator() ? "-" : desktop::WithoutMnemonic(action->text()));
   return texts;
 }
 
@@ -56,7 +58,7 @@ TEST(DesktopWindow, TheQuarolinMenuAndToolbarListTheCommandsInOrder) {
   const auto& bars = host.Window().Bars();
   ASSERT_EQ(bars.Menus().size(), 1u);
   const QMenu& menu = *bars.Menus().front();
-  EXPECT_EQ(menu.title(), "Quarolin Tools");
+  EXPECT_EQ(desktop::WithoutMnemonic(menu.title()), "Quarolin Tools");
   EXPECT_TRUE(host.Window().menuBar()->actions().contains(menu.menuAction()));
   EXPECT_EQ(Texts(menu), kQuaroItems);
 
@@ -83,8 +85,8 @@ TEST(DesktopWindow, SwitchingTheExtensionOffDisablesItsCommandsAndOnAgainEnables
   QStringList captions;
   QCheckBox* quarolin = nullptr;
   for (QCheckBox* box : dialog.CheckBoxes()) {
-    captions << box->text();
-    if (box->text() == "Quarolin Tools") quarolin = box;
+    captions << desktop::WithoutMnemonic(box->text());
+    if (captions.back() == "Quarolin Tools") quarolin = box;
   }
   EXPECT_TRUE(captions.contains("Raster Analysis")) << captions.join(", ").toStdString();
   ASSERT_NE(quarolin, nullptr);
@@ -115,7 +117,7 @@ TEST(DesktopWindow, AClickReachesTheCommandWhichOpensItsWindowOnce) {
   host.Window().show();
   const int before = VisibleTopLevelWindows();
   QAction* about = host.Window().Bars().Menus().front()->actions().back();
-  ASSERT_EQ(about->text(), "About QUARO...");
+  ASSERT_EQ(desktop::WithoutMnemonic(about->text()), "About QUARO...");
   about->trigger();
   EXPECT_EQ(VisibleTopLevelWindows(), before + 1);
   about->trigger();

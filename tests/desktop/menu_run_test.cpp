@@ -1,8 +1,9 @@
 // A whole analysis as a user runs it in the desktop: the sample layers
 // added, "Run Quarolin..." chosen from the extension's menu, the dialog
 // filled in through its named controls, the run, the styled result on top
-// of the map (the unit outside the grid in the "No data" grey), and its
-// parameter report in the viewer from the same menu.
+// of the map (the unit outside the grid in the "No data" grey), a unit
+// identified and the result's attribute table, and its parameter report in
+// the viewer from the same menu.
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,22 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QTest>
+#include <QTreeWidget>
 #include <QTimer>
 
 #include <filesystem>
 
+#include "attribute_table_model.h"
+#include "attribute_table_window.h"
 #include "command_bars.h"
 #include "desktop_host.h"
+#include "identify_window.h"
 #include "host/layer.h"
 #include "map_canvas.h"
+#include "ogr_reading.h"
 #include "support/fixtures.h"
 #include "table_of_contents.h"
 
@@ -89,9 +97,7 @@ void Choose(QComboBox& combo, const char* text) {
 }
 
 QAction& MenuItem(desktop::MainWindow& window, const QString& text) {
-  for (QAction* action : window.Bars().Menus().front()->actions()) {
-    if (action->text() == text) return *action;
-  }
+  if (QAction* action = window.Bars().FindCommand(text)) return *action;
   throw std::runtime_error("no menu item " + text.toStdString());
 }
 
@@ -195,6 +201,60 @@ TEST(MenuRun, AnAnalysisFromTheQuarolinMenuEndsStyledOnTopOfTheMapAndItsReportSh
     for (int x = 0; x < closeUp.width(); ++x) grey += closeUp.pixelColor(x, y).rgb() == QColor(200, 200, 200).rgb();
   EXPECT_GT(grey, 5000) << "the unit outside the grid in the No data grey";
   EXPECT_TRUE(window.grab().save(Text(Screenshots() / "result_null_unit.png")));
+
+  // Reading the result in the desktop: a unit identified, its fields with
+  // what the run's metadata report says they mean; the attribute table
+  // sorted by pctIS, its three highest units selected, and the map zoomed
+  // to them.
+  window.Canvas().ZoomToFullExtent();
+  QApplication::processEvents();
+  std::int64_t highest = -1;
+  double highestValue = -1;
+  for (auto cursor = units->Search(); const host::Row* row = cursor->Next();) {
+    if (!host::IsNull(row->Get(pctIS)) && host::ValueToDouble(row->Get(pctIS)) > highestValue) {
+      highestValue = host::ValueToDouble(row->Get(pctIS));
+      highest = row->Oid();
+    }
+  }
+  const OgrFeature clicked = ReadOgrFeature(results / "sheds_is.shp", highest);
+  window.findChild<QAction*>("actionIdentify")->trigger();
+  QTest::mouseClick(&window.Canvas(), Qt::LeftButton, Qt::NoModifier,
+                    window.Canvas().View().ToScreen(clicked.inside).toPoint());
+  ASSERT_NE(window.Identified(), nullptr);
+  desktop::IdentifyWindow& identified = *window.Identified();
+  QStringList pctISRow;
+  for (int i = 0; i < identified.Results().topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* item = identified.Results().topLevelItem(i);
+    if (item->text(0) == "pctIS") pctISRow << item->text(1) << item->text(2);
+  }
+  ASSERT_EQ(pctISRow.size(), 2);
+  EXPECT_NEAR(pctISRow[0].toDouble(), clicked.numbers.at("pctIS"), 1e-9);
+  EXPECT_TRUE(pctISRow[1].startsWith("Percentage impervious surface area")) << pctISRow[1].toStdString();
+  identified.resize(760, 360);
+  QApplication::processEvents();
+  EXPECT_TRUE(identified.grab().save(Text(Screenshots() / "identify.png")));
+  identified.close();
+
+  desktop::AttributeTableWindow* table = window.OpenAttributeTable(result);
+  ASSERT_NE(table, nullptr);
+  const int pctISColumn = [&] {
+    for (int c = 0; c < table->Model().columnCount(); ++c)
+      if (table->Model().FieldAt(c).name == "pctIS") return c;
+    return -1;
+  }();
+  ASSERT_GE(pctISColumn, 0);
+  table->View().sortByColumn(pctISColumn, Qt::DescendingOrder);
+  EXPECT_EQ(table->Model().OidAt(0), highest);
+  QItemSelection highestRows;
+  highestRows.select(table->Model().index(0, 0), table->Model().index(2, table->Model().columnCount() - 1));
+  table->View().selectionModel()->select(highestRows, QItemSelectionModel::ClearAndSelect);
+  EXPECT_EQ(result->SelectionCount(), 3);
+  table->findChild<QPushButton*>("cmdZoomToSelected")->click();
+  table->resize(760, 420);
+  QApplication::processEvents();
+  EXPECT_TRUE(table->grab().save(Text(Screenshots() / "attribute_table.png")));
+  EXPECT_TRUE(window.grab().save(Text(Screenshots() / "attribute_table_map.png")));
+  table->close();
 
   MenuItem(window, "View QUARO Parameters for a Layer...").trigger();
   QApplication::processEvents();

@@ -1,6 +1,6 @@
 // The run's area tables in memory: what a row holds after inserts, updates
 // and fields added later, checked against the same table written as dBASE
-// and read back by the GDAL host (the form the run used to keep them in).
+// and read back by the GDAL host (the form a run keeps them in).
 
 #include <gtest/gtest.h>
 
@@ -61,12 +61,13 @@ class AreaTableTest : public ::testing::Test {
   host::gdal::GdalWorkspaceFactory workspaces_;
 };
 
-TEST_F(AreaTableTest, RowsReadAsTheirDbaseTableGivesThemBack) {
+TEST_F(AreaTableTest, RowsKeepTheirValuesWholeAndTheirDbaseTableRoundsThemOnce) {
   engine::AreaTable table("areaTemp", dir_.path().string(), AreaFields());
   auto insert = table.Insert(true);
   host::Row row = table.CreateRowBuffer();
-  // Unit 7: class 21 only, with more decimals than the table keeps; unit
-  // 8 (a number key): both classes, one a half-way value, one a text.
+  // Unit 7: class 21 only, with more decimals than a dBASE field of the
+  // table keeps; unit 8 (a number key): both classes, one a half-way
+  // value, one a text.
   row.Set(1, std::string("7"));
   row.Set(2, 1.23456789);
   row.Set(3, 0.0000004);
@@ -81,10 +82,14 @@ TEST_F(AreaTableTest, RowsReadAsTheirDbaseTableGivesThemBack) {
   EXPECT_EQ(insert->Insert(row), 2);
   insert->Flush();
 
-  const std::vector<std::vector<std::string>> expected = {{"7", "1.234568", "0", "0", "0"},
-                                                          {"8", "2.5", "0", "0.007812", "12.25"}};
-  EXPECT_EQ(Rows(table), expected);
-  EXPECT_EQ(AsDbase(table), expected);
+  auto number = [&](std::int64_t oid, int field) { return host::ValueToDouble(table.GetRow(oid).Get(field)); };
+  EXPECT_EQ(number(1, 2), 1.23456789);
+  EXPECT_EQ(number(1, 3), 0.0000004);
+  EXPECT_EQ(number(2, 4), 1.0 / 128);
+  EXPECT_EQ(number(2, 5), 12.25);
+  const std::vector<std::vector<std::string>> written = {{"7", "1.234568", "0", "0", "0"},
+                                                         {"8", "2.5", "0", "0.007812", "12.25"}};
+  EXPECT_EQ(AsDbase(table), written);
   EXPECT_EQ(table.RowCount(), 2);
   EXPECT_EQ(host::ValueToText(table.GetRow(2).Get(1)), "8");
   EXPECT_THROW(table.GetRow(3), Error);

@@ -76,11 +76,5 @@ TEST(DensityClassDigit, ThresholdsBelongToHighAndLow) {
   }
 }
 
-TEST(RoundedDifference, BothSidesRoundToThreeDecimalsHalfToEven) {
-  EXPECT_DOUBLE_EQ(engine::RoundedDifference(0.0125, 0.0135), 0.012 - 0.014);
-  EXPECT_DOUBLE_EQ(engine::RoundedDifference(2.0005, 2.0005), 0);
-  EXPECT_DOUBLE_EQ(engine::RoundedDifference(1.2344, 0.0015), 1.234 - 0.002);
-}
-
 }  // namespace
 }  // namespace quaro::test

@@ -74,8 +74,7 @@ class ScenarioOverlap : public ::testing::Test {
     units_ = Add("units.geojson");
     landCover_ = host::AsRasterLayer(host::gdal::OpenLayerFromFile((dir_ / "lc.asc").string()));
     application_->Map().AddLayer(landCover_);
-    // Whole tens: impervious areas have three decimals, which the
-    // scenario step's rounding keeps.
+    // Whole tens: impervious areas have three decimals.
     for (const auto& [value, name, percent] : {std::tuple{11, "Water", 0.0}, std::tuple{21, "Open", 20.0},
                                                 std::tuple{22, "Low", 50.0}, std::tuple{23, "Medium", 70.0},
                                                 std::tuple{41, "Forest", 0.0}}) {

@@ -63,12 +63,51 @@ TEST_F(DamagedInput, DamagedFilesStopTheRunNamingTheFileAndTheFirstBadRecord) {
       {"scenario layer whose .dbf header counts 1 of 2", "units4.shp",
        {"--scenario", Geo("short_dbf_scenario.shp") + "=22"}, 1,
        Geo("short_dbf_scenario.dbf") + ": record 2 (FID 1) has no attributes"},
+      // GDAL reads whatever bytes an index entry points at: unit 3 with
+      // unit 2's square.
+      {".shx placing record 3 at record 2's bytes", "shx_elsewhere.shp", {}, 1,
+       Geo("shx_elsewhere.shx") + ": record 3 (FID 2) overlaps record 2"},
+      {".shx with records 2 and 3 swapped", "shx_swapped.shp", {}, 1,
+       Geo("shx_swapped.shx") + ": record 3 (FID 2) is out of order"},
+      {"scenario layer whose .shx places record 2 at record 1's bytes", "units4.shp",
+       {"--scenario", Geo("shx_scenario.shp") + "=22"}, 1,
+       Geo("shx_scenario.shx") + ": record 2 (FID 1) overlaps record 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const QuaroResult result = Run(Geo(c.analysis), Geo("lc.tif"), c.extra);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     EXPECT_TRUE(Contains(result.err, c.message)) << result.err;
+    ExpectStoppedCleanly(result);
+    EXPECT_FALSE(fs::exists(Out())) << result.err;
+  }
+  ExpectNextRunWorks();
+}
+
+// GDAL takes a .prj it cannot parse for "no coordinate system": the run
+// went on unchecked and wrote its result without a .prj.
+TEST_F(DamagedInput, AProjectionFileThatCannotBeReadStopsTheRunNamingIt) {
+  struct Case {
+    std::string what;
+    std::function<QuaroResult()> run;
+    std::string option, layer;
+  } cases[] = {
+      {"analysis .prj cut in half", [&] { return Run(Geo("prj_cut.shp"), Geo("lc.tif")); }, "--analysis", "prj_cut"},
+      {"analysis .prj of binary bytes", [&] { return Run(Geo("prj_binary.shp"), Geo("lc.tif")); }, "--analysis",
+       "prj_binary"},
+      {"analysis .prj empty", [&] { return Run(Geo("prj_empty.shp"), Geo("lc.tif")); }, "--analysis", "prj_empty"},
+      {"density .prj cut in half", [&] { return RunWithDensity(Geo("units4.shp"), Geo("density_prj_cut.shp")); },
+       "--density", "density_prj_cut"},
+      {"scenario .prj cut in half",
+       [&] { return Run(Geo("units4.shp"), Geo("lc.tif"), {"--scenario", Geo("scenario_prj_cut.shp") + "=22"}); },
+       "--scenario", "scenario_prj_cut"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QuaroResult result = c.run();
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_TRUE(Contains(result.err, c.option + " " + Geo(c.layer + ".shp") + ": Cannot read " + Geo(c.layer + ".prj")))
+        << result.err;
     ExpectStoppedCleanly(result);
     EXPECT_FALSE(fs::exists(Out())) << result.err;
   }

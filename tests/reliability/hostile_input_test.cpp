@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "result_table.h"
@@ -29,8 +30,10 @@ TEST_F(HostileInput, RefusedInputsStopWithTheirMessageAndWriteNothing) {
     std::string message;
   } cases[] = {
       {"empty geometries", "empty_geometries.shp", "lc.tif", {},
-       "None of the selected features within empty_geometries"},
-      {"zero features", "zero_features.shp", "lc.tif", {}, "None of the selected features within zero_features"},
+       "No feature of the Analysis Layer (empty_geometries) has a shape with an area and a UID: there is nothing "
+       "to analyse."},
+      {"zero features", "zero_features.shp", "lc.tif", {},
+       "The Analysis Layer (zero_features) has no features: there is nothing to analyse."},
       {"float grid", "units.shp", "lc_float.tif", {}, "\"lc_float\" is not an integer raster"},
       {"geographic grid", "units.shp", "lc_geographic.tif", {},
        "The Land Cover Layer (lc_geographic) is in geographic coordinates"},
@@ -51,6 +54,42 @@ TEST_F(HostileInput, RefusedInputsStopWithTheirMessageAndWriteNothing) {
     EXPECT_FALSE(fs::exists(Out())) << result.err;
   }
   ExpectNextRunWorks();
+}
+
+// SQLite read a GeoPackage's --where as it was: a UNION added units, a
+// statement ran with its tail dropped. The filter is one OGR SQL
+// expression, meaning for a GeoPackage what it means for a shapefile.
+TEST_F(HostileInput, WhereOnAGeoPackageIsOneOgrSqlExpressionAndChangesNothing) {
+  const fs::path gpkg = root_ / "units4.gpkg";
+  ASSERT_EQ(std::system(("ogr2ogr -f GPKG '" + gpkg.string() + "' '" + Geo("units4.shp") + "' -nln sheds").c_str()), 0);
+  const std::string before = ReadFile(gpkg);
+  struct Case {
+    std::string where, message;
+  } cases[] = {
+      {"UID = 1 UNION SELECT * FROM sheds", "unexpected UNION"},
+      {"1=1; DROP TABLE sheds", "Invalid filter: SQL Expression Parsing Error"},
+      {"UID IN (SELECT UID FROM sheds WHERE UID < 3)", "unexpected SELECT"},
+      {"abs(UID) = 1", "abs() is not a function of OGR SQL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    const QuaroResult result = Run(gpkg.string() + ":sheds", Geo("lc.tif"), {"--where", c.where});
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_TRUE(Contains(result.err, "--where '" + c.where + "': ") && Contains(result.err, c.message)) << result.err;
+    ExpectStoppedCleanly(result);
+    EXPECT_FALSE(fs::exists(Out())) << result.err;
+    EXPECT_EQ(ReadFile(gpkg), before);
+  }
+  for (const auto& [source, out] : {std::pair{gpkg.string() + ":sheds", "from_gpkg.shp"},
+                                    std::pair{Geo("units4.shp"), "from_shp.shp"}}) {
+    SCOPED_TRACE(source);
+    const QuaroResult result = Run(source, Geo("lc.tif"), {"--where", "UID IN (1, 3) OR UID > 3.5"}, out);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    auto units = ReadResults(Out(out).string());
+    std::vector<std::string> keys;
+    for (const auto& [key, unit] : units) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"1", "3", "4"}));
+  }
 }
 
 // The run's arguments with another coefficient option (and its options).

@@ -3,7 +3,10 @@
 // earlier result untouched); a run killed outright leaves nothing that stops
 // the next one.
 
+#include <gdal.h>
 #include <gtest/gtest.h>
+#include <ogr_api.h>
+#include <ogr_srs_api.h>
 
 #include <chrono>
 #include <csignal>
@@ -12,6 +15,7 @@
 #include <thread>
 
 #include "engine/run_lock.h"
+#include "host/gdal/gdal_handles.h"
 #include "result_table.h"
 #include "run_fixture.h"
 #include "support/fixtures.h"
@@ -64,6 +68,72 @@ TEST_F(Interruption, CtrlCAndSigtermStopTheRunWithTheirStatusAndLeaveTheEarlierR
     EXPECT_EQ(OutputBytes(), before);
   }
   ExpectNextRunWorks();
+}
+
+// Units in UTM 18N over the grid of lc.tif, each with a NOTE of 200 "a":
+// a LIKE with three wildcards backtracks over it for milliseconds.
+void WriteNotedUnits(const fs::path& gpkg, int count) {
+  GDALAllRegister();
+  host::gdal::GdalDatasetPtr dataset(
+      GDALCreate(GDALGetDriverByName("GPKG"), gpkg.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+  ASSERT_NE(dataset, nullptr);
+  host::gdal::OgrSrsPtr srs(OSRNewSpatialReference(nullptr));
+  OSRImportFromEPSG(srs.get(), 26918);
+  OGRLayerH layer = GDALDatasetCreateLayer(dataset.get(), "noted", srs.get(), wkbPolygon, nullptr);
+  for (const auto& [name, type] : {std::pair{"UID", OFTInteger}, std::pair{"NOTE", OFTString}}) {
+    host::gdal::OgrFieldDefnPtr field(OGR_Fld_Create(name, type));
+    OGR_L_CreateField(layer, field.get(), TRUE);
+  }
+  const std::string note(200, 'a');
+  ASSERT_EQ(OGR_L_StartTransaction(layer), OGRERR_NONE);
+  for (int i = 0; i < count; ++i) {
+    host::gdal::OgrFeaturePtr feature(OGR_F_Create(OGR_L_GetLayerDefn(layer)));
+    OGR_F_SetFieldInteger(feature.get(), 0, i + 1);
+    OGR_F_SetFieldString(feature.get(), 1, note.c_str());
+    const double x = 500000 + 30 * (i % 20), y = 4500000 - 30 * (i / 20 % 20);
+    std::string wkt = "POLYGON((" + std::to_string(x) + " " + std::to_string(y) + "," + std::to_string(x + 30) + " " +
+                      std::to_string(y) + "," + std::to_string(x + 30) + " " + std::to_string(y - 30) + "," +
+                      std::to_string(x) + " " + std::to_string(y) + "))";
+    char* text = wkt.data();
+    OGRGeometryH geometry = nullptr;
+    ASSERT_EQ(OGR_G_CreateFromWkt(&text, srs.get(), &geometry), OGRERR_NONE);
+    OGR_F_SetGeometryDirectly(feature.get(), geometry);
+    ASSERT_EQ(OGR_L_CreateFeature(layer, feature.get()), OGRERR_NONE);
+  }
+  ASSERT_EQ(OGR_L_CommitTransaction(layer), OGRERR_NONE);
+}
+
+// Whether the process holds the file open.
+bool HoldsOpen(pid_t pid, const fs::path& file) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::error_code unreadable;
+    if (fs::read_symlink(entry.path(), unreadable) == file) return true;
+  }
+  return false;
+}
+
+TEST_F(Interruption, SigtermStopsALongWhereFilter) {
+  // 4000 features at some 5 ms each: 20 s of filtering unless it stops
+  // when asked.
+  const fs::path gpkg = root_ / "noted.gpkg";
+  WriteNotedUnits(gpkg, 4000);
+  QuaroProcess run(RunArgs(gpkg.string(), Geo("lc.tif"), {"--where", "NOTE LIKE '%a%a%b'"}));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  // Open after the signals are watched: the signal then asks the run to stop.
+  while (run.Running() && !HoldsOpen(run.Pid(), fs::canonical(gpkg)) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(run.Running()) << run.Wait().err;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto signalled = std::chrono::steady_clock::now();
+  run.Signal(SIGTERM);
+  const QuaroResult result = run.Wait();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+  EXPECT_EQ(result.exitCode, 143) << result.err;
+  EXPECT_TRUE(Contains(result.err, "interrupted; nothing was written")) << result.err;
+  EXPECT_LT(seconds, 5) << "the filter went on after SIGTERM";
+  EXPECT_FALSE(fs::exists(Out()));
+  EXPECT_EQ(TempLeftovers(), std::vector<std::string>{});
 }
 
 TEST_F(Interruption, ARunKilledOutrightLeavesNothingThatStopsTheNext) {

@@ -107,15 +107,19 @@ def units(path, features, epsg=26918, driver="ESRI Shapefile", key_type=ogr.OFTI
     ds = None
 
 
-def polygons(path, fields, features, epsg=26918):
-    """fields: (name, OGR type) pairs; features: (values, WKT) pairs."""
-    drv = ogr.GetDriverByName("ESRI Shapefile")
+def polygons(path, fields, features, epsg=26918, driver="ESRI Shapefile"):
+    """fields: (name, OGR type) pairs, or (name, OGR type, width);
+    features: (values, WKT) pairs."""
+    drv = ogr.GetDriverByName(driver)
     if os.path.exists(path):
         drv.DeleteDataSource(path)
     ds = drv.CreateDataSource(path)
     layer = ds.CreateLayer(os.path.splitext(os.path.basename(path))[0], srs(epsg), ogr.wkbPolygon)
-    for name, kind in fields:
-        layer.CreateField(ogr.FieldDefn(name, kind))
+    for name, kind, *width in fields:
+        field = ogr.FieldDefn(name, kind)
+        if width:
+            field.SetWidth(width[0])
+        layer.CreateField(field)
     for values, wkt in features:
         feature = ogr.Feature(layer.GetLayerDefn())
         for index, value in enumerate(values):
@@ -233,6 +237,44 @@ def main(folder):
     geojson(p("unclosed.geojson"),
             [{"type": "Polygon", "coordinates": [[[x1, y1], [x2, y1], [x2, y2], [x1, y2]]]}])
     damaged(folder)
+    key_fields(folder)
+
+
+def key_fields(folder):
+    """Layers whose fields meet the units' key: scenario and density layers
+    holding a field named like it (in another case, or shortened alike) with
+    another unit's value, units keyed by an "AREA" field, and keys wider than
+    32 bits or than a shapefile holds."""
+    p = lambda name: os.path.join(folder, name)
+    side = CELL * 8
+    a, b = square(X0 + 30, Y0 - 30, side), square(X0 + 300, Y0 - 300, side)
+    # Over 9 cells of class 11 in the first unit; the attributes name the second.
+    inside = square(X0 + 60, Y0 - 60, 90)
+    units(p("scenario_uid_lower.shp"), [(2, inside)], key="uid")
+    units(p("scenario_uid_same.shp"), [(2, inside)])
+    units(p("scenario_uid.gpkg"), [(2, inside)], driver="GPKG")
+    for name, driver in (("scenario_long.gpkg", "GPKG"), ("scenario_long.shp", "ESRI Shapefile")):
+        long_keys(p(name), [(2, "south", inside)], driver)
+    units(p("scenario_other.shp"), [(7, inside)], key="OTHER")
+    units(p("units_area_key.shp"), [("north", a), ("south", b)], key_type=ogr.OFTString, key="AREA")
+    # DENS 500 (medium) over the first unit, its other fields naming the second.
+    polygons(p("density_long.gpkg"), [("WATERSHED_CODE", ogr.OFTInteger), ("WATERSHED_NAME", ogr.OFTString),
+                                      ("DENSITY_PER_KM2", ogr.OFTReal)],
+             [((2, "south", 500.0), square(X0, Y0, 300))], driver="GPKG")
+    # HUC12 codes stored as numbers: an N(11,0) field, and a GeoPackage's Integer64.
+    hucs = [((20402060105,), a), ((20402060106,), b)]
+    polygons(p("hucs.shp"), [("HUC12", ogr.OFTInteger64, 11)], hucs)
+    polygons(p("hucs.gpkg"), [("HUC12", ogr.OFTInteger64)], hucs, driver="GPKG")
+    polygons(p("scenario_huc.shp"), [("HUC12", ogr.OFTInteger64, 11)], [((20402060106,), inside)])
+    # Keys a shapefile can't hold, and the longest it can.
+    polygons(p("keys_261_bytes.gpkg"), [("NAME", ogr.OFTString)],
+             [(("x" * 260 + "1",), a), (("x" * 260 + "2",), b)], driver="GPKG")
+    polygons(p("keys_253_bytes.gpkg"), [("NAME", ogr.OFTString, 20)],
+             [(("y" * 252 + "1",), a), (("y" * 252 + "2",), b)], driver="GPKG")
+    polygons(p("keys_19_digits.gpkg"), [("CODE", ogr.OFTInteger64)],
+             [((1234567890123456789,), a), ((1234567890123456788,), b)], driver="GPKG")
+    polygons(p("keys_18_digits.gpkg"), [("CODE", ogr.OFTInteger64)],
+             [((999999999999999999,), a), ((-99999999999999999,), b)], driver="GPKG")
 
 
 def copy_shapefile(src, dst):
@@ -324,6 +366,32 @@ def damaged(folder):
     # A scenario layer of two polygons whose table counts one.
     units(p("short_dbf_scenario.shp"), [(1, square(X0 + 60, Y0 - 60, 90)), (2, square(X0 + 330, Y0 - 60, 90))])
     patch(p("short_dbf_scenario.dbf"), 4, "<I", 1)
+
+    # Index entries that send a record to another one's bytes: record 3 to
+    # record 2's, records 2 and 3 swapped, a scenario's second polygon to
+    # its first.
+    copy_shapefile(p("units4.shp"), p("shx_elsewhere.shp"))
+    patch(p("shx_elsewhere.shx"), 100 + 2 * 8, ">i", shx_entry(p("units4.shp"), 2)[0] // 2)
+    copy_shapefile(p("units4.shp"), p("shx_swapped.shp"))
+    patch(p("shx_swapped.shx"), 100 + 1 * 8, ">i", shx_entry(p("units4.shp"), 3)[0] // 2)
+    patch(p("shx_swapped.shx"), 100 + 2 * 8, ">i", shx_entry(p("units4.shp"), 2)[0] // 2)
+    units(p("shx_scenario.shp"), [(1, square(X0 + 60, Y0 - 60, 90)), (2, square(X0 + 330, Y0 - 60, 90))])
+    patch(p("shx_scenario.shx"), 100 + 1 * 8, ">i", shx_entry(p("shx_scenario.shp"), 1)[0] // 2)
+
+    # .prj files GDAL reads as no coordinate system at all: cut in half,
+    # binary, empty; of the analysis, a density and a scenario layer.
+    def cut_prj(source, name, damage):
+        copy_shapefile(p(source), p(name + ".shp"))
+        with open(p(name + ".prj"), "rb") as f:
+            text = f.read()
+        with open(p(name + ".prj"), "wb") as f:
+            f.write(damage(text))
+    half = lambda text: text[: len(text) // 2]
+    cut_prj("units4.shp", "prj_cut", half)
+    cut_prj("units4.shp", "prj_binary", lambda text: bytes(range(256)))
+    cut_prj("units4.shp", "prj_empty", lambda text: b"")
+    cut_prj("density.shp", "density_prj_cut", half)
+    cut_prj("scenario.shp", "scenario_prj_cut", half)
 
 
 def large(folder):

@@ -19,4 +19,10 @@ struct UnitResult {
 // Key text (as OGR gives it; "<null>" for a null key) -> that unit's fields.
 std::map<std::string, UnitResult> ReadResults(const std::string& shapefile, const std::string& keyField = "UID");
 
+// Key text -> every number field of the unit by name (null as nullopt),
+// as OGR reads them from the first layer of the file, or the named one.
+using UnitNumbers = std::map<std::string, std::optional<double>>;
+std::map<std::string, UnitNumbers> ReadNumberFields(const std::string& path, const std::string& keyField,
+                                                    const std::string& layerName = "");
+
 }  // namespace quaro::test

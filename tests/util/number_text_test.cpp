@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "util/error.h"
 
 namespace quaro {
@@ -39,10 +42,20 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
   EXPECT_EQ(RoundHalfEven(3.5), 4);
   EXPECT_EQ(RoundHalfEven(-2.5), -2);
   EXPECT_EQ(RoundHalfEven(2.4999), 2);
-  EXPECT_DOUBLE_EQ(RoundHalfEven(0.0125, 3), 0.012);
-  EXPECT_DOUBLE_EQ(RoundHalfEven(0.0135, 3), 0.014);
-  EXPECT_DOUBLE_EQ(RoundHalfEven(1.23456, 3), 1.235);
-  EXPECT_DOUBLE_EQ(RoundHalfEven(2.0004, 3), 2.0);
+}
+
+TEST(RoundAsFixedText, ReadsBackWhatPrintfWrites) {
+  // 9.995 is stored just below the half, 0.125 exactly on it (printf goes
+  // to the even digit), 1e15 + 0.5 beyond the doubles' decimals.
+  for (double value : {9.993, 9.995, 0.125, 0.135, -2.675, 12.4444, 99.999, 1e15 + 0.5, 0.0, 1e-9}) {
+    for (int decimals : {0, 2, 6}) {
+      char text[128];
+      std::snprintf(text, sizeof text, "%.*f", decimals, value);
+      EXPECT_EQ(RoundAsFixedText(value, decimals), std::strtod(text, nullptr)) << value << " " << decimals;
+    }
+  }
+  EXPECT_EQ(RoundAsFixedText(9.993, 2), 9.99);
+  EXPECT_EQ(RoundAsFixedText(9.995, 2), 9.99);
 }
 
 TEST(TextToNumber, FailsAsThePlatformDoes) {

@@ -82,8 +82,8 @@ TEST_F(LayerReportsViewerTest, ListsLayersWithReportsInMapOrderAndShowsTheFirstA
   EXPECT_EQ(viewer->windowTitle(), "QUARO Parameters for sheds.shp");
   EXPECT_TRUE(prompts.Shown().empty());
   EXPECT_EQ(quaro::test::UnnamedControls(*viewer), std::vector<std::string>{});
-  EXPECT_EQ(viewer->findChild<QLabel*>("lblSelLayer")->text(), "Select a Layer:");
-  EXPECT_EQ(viewer->findChild<QPushButton*>("cmdClose")->text(), "Close");
+  EXPECT_EQ(viewer->findChild<QLabel*>("lblSelLayer")->text(), "Select a &Layer:");
+  EXPECT_EQ(viewer->findChild<QPushButton*>("cmdClose")->text(), "&Close");
 }
 
 TEST_F(LayerReportsViewerTest, MetadataKindReadsTheMetFiles) {

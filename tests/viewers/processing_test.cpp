@@ -48,7 +48,7 @@ TEST(ProcessingProgress, CancelAsksTheRunToStopFromTheNextReportOn) {
   EXPECT_TRUE(progress(0.1, ""));
   auto* cancel = notice.findChild<QPushButton*>("cmdCancel");
   ASSERT_NE(cancel, nullptr);
-  EXPECT_EQ(cancel->text(), "Cancel");
+  EXPECT_EQ(cancel->text(), "&Cancel");
   cancel->click();
   // Even within the interval, when the notice isn't redrawn.
   EXPECT_FALSE(progress(0.2, ""));

@@ -44,9 +44,15 @@ inline constexpr const char* kCoefficientOutOfRange = "Invalid value entered - C
 inline constexpr const char* kClassNameControl = "Invalid value entered - Class Name must not hold control characters.";
 inline constexpr const char* kClassValueRepeated = "Invalid value entered - each Class Value may appear once only in a set.";
 
-inline constexpr const char* kUndoCaption = "Undo";
-inline constexpr const char* kRedoCaption = "Redo";
-inline constexpr const char* kPasteCaption = "Paste";
+// The buttons of the question when the store changed elsewhere, in the
+// order of its Yes, No and Cancel.
+inline constexpr const char* kReloadButton = "&Reload";
+inline constexpr const char* kOverwriteButton = "&Overwrite";
+inline constexpr const char* kCancelButton = "&Cancel";
+
+inline constexpr const char* kUndoCaption = "&Undo";
+inline constexpr const char* kRedoCaption = "&Redo";
+inline constexpr const char* kPasteCaption = "&Paste";
 
 inline constexpr const char* kDeleteRowTitle = "Delete Row!";
 inline constexpr const char* kDeleteRowStart = "There is data in Row";

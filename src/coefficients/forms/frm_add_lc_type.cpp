@@ -26,13 +26,13 @@ frmAddLCType::frmAddLCType(const clsISModelProperties& pISMP, QComboBox& editorL
       editorList_(editorList),
       editorGrid_(editorGrid),
       prompts_(prompts),
-      lblLCType_(new QLabel(QStringLiteral("Coefficient Set"), this)),
+      lblLCType_(new QLabel(QStringLiteral("Coefficient &Set"), this)),
       txtLCType_(new QLineEdit(this)),
-      ChkModelAfter_(new QCheckBox(QStringLiteral("Model after existing Coefficient Set"), this)),
-      lblModelAfter_(new QLabel(QStringLiteral("Model After"), this)),
+      ChkModelAfter_(new QCheckBox(QStringLiteral("&Model after existing Coefficient Set"), this)),
+      lblModelAfter_(new QLabel(QStringLiteral("Model &After"), this)),
       cboLCType_(new QComboBox(this)),
-      cmdOK_(new QPushButton(QStringLiteral("OK"), this)),
-      cmdCancel_(new QPushButton(QStringLiteral("Cancel"), this)),
+      cmdOK_(new QPushButton(QStringLiteral("&OK"), this)),
+      cmdCancel_(new QPushButton(QStringLiteral("&Cancel"), this)),
       list_(*cboLCType_) {
   setObjectName("frmAddLCType");
   setWindowTitle(QString::fromUtf8(texts::kAddSetTitle));
@@ -46,6 +46,10 @@ frmAddLCType::frmAddLCType(const clsISModelProperties& pISMP, QComboBox& editorL
   cmdCancel_->setObjectName("cmdCancel");
   cmdOK_->setAutoDefault(false);
   cmdCancel_->setAutoDefault(false);
+  // Enter is OK; Escape is Cancel, as in every dialog.
+  cmdOK_->setDefault(true);
+  lblLCType_->setBuddy(txtLCType_);
+  lblModelAfter_->setBuddy(cboLCType_);
 
   auto* fields = new QGridLayout;
   fields->addWidget(lblLCType_, 0, 0);

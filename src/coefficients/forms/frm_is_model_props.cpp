@@ -23,6 +23,7 @@
 #include "coefficients/forms/refused_cell.h"
 #include "errors/trap.h"
 #include "ui/prompts.h"
+#include "ui/qt/window_keys.h"
 #include "viewers/frm_help_browser2.h"
 #include "viewers/twips.h"
 #include "util/error.h"
@@ -76,24 +77,24 @@ frmISModelProps::frmISModelProps(std::filesystem::path installationFolder, ui::P
       cboLCType_(new QComboBox(this)),
       grdLCDef_(new QTableWidget(this)),
       txtActiveCell_(new QLineEdit(this)),
-      cmdApply_(Button(this, "cmdApply", "Apply")),
-      cmdQuit_(Button(this, "cmdQuit", "Quit")),
-      cmdNew_(Button(this, "cmdNew", "New...")),
-      cmdHelp_(Button(this, "cmdHelp", "Help")),
-      CmdImport_(Button(this, "CmdImport", "Import...")),
-      CmdExport_(Button(this, "CmdExport", "Export...")),
-      CmdMerge_(Button(this, "CmdMerge", "Merge...")),
-      CmdCalibrate_(Button(this, "CmdCalibrate", "Calibrate...")),
+      cmdApply_(Button(this, "cmdApply", "&Apply")),
+      cmdQuit_(Button(this, "cmdQuit", "&Quit")),
+      cmdNew_(Button(this, "cmdNew", "&New...")),
+      cmdHelp_(Button(this, "cmdHelp", "&Help")),
+      CmdImport_(Button(this, "CmdImport", "&Import...")),
+      CmdExport_(Button(this, "CmdExport", "&Export...")),
+      CmdMerge_(Button(this, "CmdMerge", "&Merge...")),
+      CmdCalibrate_(Button(this, "CmdCalibrate", "&Calibrate...")),
       cmdUndo_(Button(this, "cmdUndo", texts::kUndoCaption)),
       cmdRedo_(Button(this, "cmdRedo", texts::kRedoCaption)),
       cmdPaste_(Button(this, "cmdPaste", texts::kPasteCaption)),
-      lblCoefficientSet_(Label(this, "Label1_0", "Coefficient Set")),
+      lblCoefficientSet_(Label(this, "Label1_0", "Coefficient &Set")),
       lblClass_(Label(this, "Label1_1", "Class")),
       lblCoefficients_(Label(this, "Label1_2", "Coefficients")),
       MnuFGridRows_(new QMenu(QStringLiteral("Row Popup"), this)),
-      MnuFGridAddRow_(MnuFGridRows_->addAction(QStringLiteral("Add a Row"))),
-      MnuFGridInsRow_(MnuFGridRows_->addAction(QStringLiteral("Insert a Row"))),
-      MnuFGridDelRow_(MnuFGridRows_->addAction(QStringLiteral("Delete a Row"))),
+      MnuFGridAddRow_(MnuFGridRows_->addAction(QStringLiteral("&Add a Row"))),
+      MnuFGridInsRow_(MnuFGridRows_->addAction(QStringLiteral("&Insert a Row"))),
+      MnuFGridDelRow_(MnuFGridRows_->addAction(QStringLiteral("&Delete a Row"))),
       actUndo_(Action(this, "actUndo", texts::kUndoCaption, {QKeySequence(Qt::CTRL | Qt::Key_Z)})),
       actRedo_(Action(this, "actRedo", texts::kRedoCaption,
                       {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})),
@@ -138,6 +139,10 @@ void frmISModelProps::BuildControls() {
   txtActiveCell_->hide();
   cmdApply_->setEnabled(false);
   CmdCalibrate_->setEnabled(false);
+  lblCoefficientSet_->setBuddy(cboLCType_);
+  // Escape quits (asking first), Enter applies, where the grid and its
+  // edit box leave the keys alone.
+  new ui::WindowKeys(*this, cmdQuit_, cmdApply_);
   CmdCalibrate_->setToolTip(QStringLiteral("Measure a new set from a land-cover and an impervious-surface grid"));
   for (QPushButton* button : {cmdUndo_, cmdRedo_, cmdPaste_}) button->setFocusPolicy(Qt::NoFocus);
   cmdUndo_->setToolTip(QStringLiteral("Undo the last change of the grid (Ctrl+Z)"));
@@ -338,18 +343,20 @@ bool frmISModelProps::TargetStoreForChange() {
     return false;
   }
   if (target != storePath_) {
-    // The user's copy was just made from what this window read.
+    // Made from what this window read, or by another program that may have
+    // saved a change there since: the session tells which.
     storePath_ = target;
-    store_ = StoreSession(storePath_, [this] { return AskStoreChanged(); }, [this] { ShowReloadedStore(); });
+    store_.MoveTo(target);
   }
   return true;
 }
 
 StoreChangedChoice frmISModelProps::AskStoreChanged() {
   namespace msg = coefficients::messages;
-  ui::Answer answer = prompts_.Message(msg::kStoreChangedStart + storePath_.string() + msg::kStoreChangedEnd +
-                                           texts::kCrLf + msg::kStoreChangedChoices,
-                                       msg::kStyleExclamationYesNoCancel);
+  ui::Answer answer = prompts_.Ask(msg::kStoreChangedStart + storePath_.string() + msg::kStoreChangedEnd + texts::kCrLf +
+                                       msg::kStoreChangedChoices,
+                                   ui::MessageStyle::FromCode(msg::kStyleExclamationYesNoCancel), "",
+                                   {texts::kReloadButton, texts::kOverwriteButton, texts::kCancelButton});
   if (answer == ui::Answer::Yes) return StoreChangedChoice::Reload;
   return answer == ui::Answer::No ? StoreChangedChoice::Overwrite : StoreChangedChoice::Cancel;
 }

@@ -77,7 +77,7 @@ class frmISModelProps : public QWidget {
   bool RedoStep();
   // What closing the window decides: with unsaved changes it asks as Quit
   // does and saves on Yes. True when the window may close.
-  bool QueryClose();
+  Q_INVOKABLE bool QueryClose();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -305,6 +305,8 @@ bool frmISModelProps::eventFilter(QObject* watched, QEvent* event) {
       if (grdLCDef_KeyDown(key)) return true;
       int keyAscii = KeyAscii(key);
       if (keyAscii == 0) return false;  // arrows and the like move the current cell as usual
+      // With no edit to take back, Escape is the window's: it quits.
+      if (keyAscii == 27 && key.modifiers() == Qt::NoModifier) return false;
       grdLCDef_KeyPress(keyAscii);
       return true;
     }

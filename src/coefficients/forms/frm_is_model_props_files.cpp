@@ -36,7 +36,7 @@ void frmISModelProps::cmdImport_Click() {
   FromButton("cmdImport_Click", [&] {
     if (!AskToSaveBefore(texts::kImportQuestion)) return;
     std::string path = TrimBlanks(prompts_.OpenFile(OpenOptions(texts::kTextFilter, texts::kImportDialogTitle)));
-    if (path.empty()) return;
+    if (path.empty() || !TargetStoreForChange()) return;
     ImportCoeffsFromFile(prompts_, document_, path, store_,
                          [this](const std::string& name) { list_.AddItem(name, 0); });
   });
@@ -83,7 +83,7 @@ void frmISModelProps::cmdMerge_Click() {
   FromButton("cmdMerge_Click", [&] {
     if (!AskToSaveBefore(texts::kMergeQuestion)) return;
     std::string path = TrimBlanks(prompts_.OpenFile(OpenOptions(texts::kMergeFilter, texts::kMergeDialogTitle)));
-    if (path.empty()) return;
+    if (path.empty() || !TargetStoreForChange()) return;
     MergeCoeffsFromFile(prompts_, document_, path, store_,
                         [this](const std::string& name) { list_.AddItem(name, 0); });
   });

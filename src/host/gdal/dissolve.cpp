@@ -135,13 +135,31 @@ Outcome SingleShape(GeosContext& context, const Geometry& shape, const RepairNot
   return outcome;
 }
 
+// The bytes of the longest text key: a GeoPackage's text holds any length,
+// which the output's field then declares.
+int WidestTextKey(const Members& members, const std::vector<std::uint32_t>& order,
+                  const std::vector<std::uint32_t>& starts) {
+  std::size_t widest = 0;
+  for (std::size_t g = 0; g + 1 < starts.size(); ++g) {
+    const Value key = members.Key(order[starts[g]]);
+    if (const auto* text = std::get_if<std::string>(&key)) widest = std::max(widest, text->size());
+  }
+  return static_cast<int>(widest);
+}
+
 }  // namespace
 
 bool KeyLess::operator()(const Value& a, const Value& b) const {
   int rankA = Rank(a);
   int rankB = Rank(b);
   if (rankA != rankB) return rankA < rankB;
-  if (rankA == 1) return ValueToDouble(a) < ValueToDouble(b);
+  if (rankA == 1) {
+    // Whole numbers beyond 2^53 differ where their doubles would not.
+    const auto* wholeA = std::get_if<std::int64_t>(&a);
+    const auto* wholeB = std::get_if<std::int64_t>(&b);
+    if (wholeA && wholeB) return *wholeA < *wholeB;
+    return ValueToDouble(a) < ValueToDouble(b);
+  }
   if (rankA == 2) return std::get<std::string>(a) < std::get<std::string>(b);
   return false;
 }
@@ -236,7 +254,10 @@ FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, 
   }
 
   std::vector<FieldDef> fields = OutputBaseFields(*source);
-  fields.push_back(OutputFieldLike(source->Field(keyPosition)));
+  FieldDef keyField = OutputFieldLike(source->Field(keyPosition));
+  if (!extra.keyName.empty()) keyField.name = keyField.alias = extra.keyName;
+  if (keyField.type == FieldType::Text) keyField.length = std::max(keyField.length, WidestTextKey(members, order, starts));
+  fields.push_back(keyField);
   fields.insert(fields.end(), extra.fields.begin(), extra.fields.end());
   // A shapefile's extra number fields (with decimals) are written after its
   // records, in bulk (dbf_numbers.h): the records leave them null.

@@ -83,21 +83,25 @@ FeatureClassPtr IntersectLayers(IFeatureLayer& input, IFeatureLayer& overlay, IW
   FeatureClassPtr inputClass = RequireFeatureClass(input);
   FeatureClassPtr overlayClass = RequireFeatureClass(overlay);
 
+  // Each attribute is named as a shapefile stores it, and a name taken
+  // already (a name both layers hold, or two long names that shorten alike)
+  // takes its "_1" form: no field may hide another.
   std::vector<FieldDef> fields = OutputBaseFields(*inputClass);
+  std::vector<std::string> given;
   std::vector<std::string> taken = {fields[0].name, fields[1].name};
+  auto add = [&](const FieldDef& source, bool overlay) {
+    FieldDef field = OutputFieldLike(source);
+    const std::string name = ClashFreeFieldName(ShapefileFieldName(field.name, given), taken);
+    given.push_back(field.name);
+    if (overlay) field.alias = name;
+    field.name = name;
+    taken.push_back(name);
+    fields.push_back(field);
+  };
   const int inputFirst = 2;  // after the object id and the shape
-  for (int i = inputFirst; i < inputClass->FieldCount(); ++i) {
-    FieldDef field = OutputFieldLike(inputClass->Field(i));
-    taken.push_back(field.name);
-    fields.push_back(field);
-  }
+  for (int i = inputFirst; i < inputClass->FieldCount(); ++i) add(inputClass->Field(i), false);
   const int overlayOffset = static_cast<int>(fields.size());
-  for (int i = 2; i < overlayClass->FieldCount(); ++i) {
-    FieldDef field = OutputFieldLike(overlayClass->Field(i));
-    field.name = field.alias = ClashFreeFieldName(field.name, taken);
-    taken.push_back(field.name);
-    fields.push_back(field);
-  }
+  for (int i = 2; i < overlayClass->FieldCount(); ++i) add(overlayClass->Field(i), true);
 
   GeosContext context;
   std::vector<OverlayFeature> overlayFeatures = ReadOverlay(context, overlay, notices);

@@ -1,7 +1,9 @@
 #pragma once
 
 // Intersect: the polygonal pieces where input and overlay features meet,
-// each carrying the input's attributes and then the overlay's.
+// each carrying the input's attributes and then the overlay's, each named
+// as a shapefile stores it and apart from every other (a name taken takes
+// its "_1" form), so that no field of one layer hides one of the other.
 
 #include <cstdint>
 #include <memory>

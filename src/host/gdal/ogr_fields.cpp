@@ -51,7 +51,8 @@ OgrFieldDefnPtr FieldToOgr(const FieldDef& field, const std::string& storedName)
       width = field.precision;
       break;
     case FieldType::Integer:
-      type = OFTInteger;
+      // A 32-bit field would clamp larger values to its limits.
+      type = field.IsWideInteger() ? OFTInteger64 : OFTInteger;
       width = field.precision;
       break;
     case FieldType::Single:

@@ -8,6 +8,7 @@
 #include <cpl_error.h>
 
 #include "host/gdal/raster/dataset_files.h"
+#include "host/gdal/raster/projection_file.h"
 #include "host/gdal/gdal_error_trap.h"
 #include "host/gdal/raster/geos_handles.h"
 #include "host/gdal/shapefile_field_names.h"
@@ -64,7 +65,9 @@ std::shared_ptr<OgrStore> OgrStore::Open(const std::string& path, const std::str
     throw;
   }
   OGRLayerH layer = FindLayer(dataset.get(), layerName, path);
-  return std::make_shared<OgrStore>(ConstructionKey{}, std::move(dataset), layer, path, layerName, update);
+  auto store = std::make_shared<OgrStore>(ConstructionKey{}, std::move(dataset), layer, path, layerName, update);
+  store->CheckProjectionFile();
+  return store;
 }
 
 std::shared_ptr<OgrStore> OgrStore::Adopt(SharedGdalDataset dataset, OGRLayerH layer, const std::string& path,
@@ -349,20 +352,29 @@ std::int64_t OgrStore::FeatureCount() {
   return count;
 }
 
+std::optional<std::filesystem::path> OgrStore::ShapefileBase() const {
+  std::filesystem::path source(path_);
+  std::error_code error;
+  if (std::filesystem::is_directory(source, error)) return source / Name();
+  if (HasExtension(path_, ".dbf")) return std::nullopt;
+  return source.replace_extension();
+}
+
 void OgrStore::CheckRecordsOnce() {
   if (recordsChecked_) return;
   if (isShapefile_) {
-    std::filesystem::path source(path_);
-    std::error_code error;
-    if (std::filesystem::is_directory(source, error)) {
-      CheckShapefileRecords(source / Name());
-    } else if (HasExtension(path_, ".dbf")) {
-      CheckDbaseRecords(source);
-    } else {
-      CheckShapefileRecords(source.replace_extension());
-    }
+    if (std::optional<std::filesystem::path> base = ShapefileBase())
+      CheckShapefileRecords(*base);
+    else
+      CheckDbaseRecords(path_);
   }
   recordsChecked_ = true;
+}
+
+void OgrStore::CheckProjectionFile() const {
+  if (!isShapefile_ || !hasGeometry_ || OGR_L_GetSpatialRef(layer_)) return;
+  if (std::optional<std::filesystem::path> base = ShapefileBase())
+    if (std::optional<std::filesystem::path> prj = ShapefileProjectionFile(*base)) RefuseProjectionFile(*prj);
 }
 
 void OgrStore::ThrowReadError(std::optional<std::int64_t> record, std::optional<std::int64_t> fid,

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,6 +101,10 @@ class OgrStore {
   // Compares a shapefile's .shp, .shx and .dbf before the first read and
   // the first write; passes once, raises every time until then.
   void CheckRecordsOnce();
+  // A shapefile's .prj that GDAL could not read stops the opening.
+  void CheckProjectionFile() const;
+  // A shapefile's path without its extension; nothing for a table alone.
+  std::optional<std::filesystem::path> ShapefileBase() const;
   // Starts a pass over the layer's features; the other passes lose their place.
   std::uint64_t StartReading();
   // "Cannot read FILE[:LAYER]: record N (FID F): GDAL's message".

@@ -1,5 +1,8 @@
 #include "host/gdal/ogr_table.h"
 
+#include <algorithm>
+
+#include "host/gdal/feature_outline.h"
 #include "host/gdal/ogr_cursors.h"
 #include "host/gdal/parallel_read.h"
 #include "util/error.h"
@@ -39,10 +42,13 @@ Row OgrTableBase<Interface>::GetRow(std::int64_t oid) {
   return store_->ToRow(feature.get());
 }
 
-void OgrFeatureClass::VisitOutlines(const std::vector<std::int64_t>* selection, int threads,
+void OgrFeatureClass::VisitOutlines(const std::vector<std::int64_t>* selection, int threads, int keyPosition,
                                     const std::function<void(const FeatureOutline&)>& visit) {
-  if (VisitShapefileOutlinesInParallel(*this, selection, threads, visit)) return;
-  IFeatureClass::VisitOutlines(selection, threads, visit);
+  if (VisitShapefileOutlinesInParallel(*this, selection, threads, keyPosition, visit)) return;
+  for (auto cursor = Search(); const Row* row = cursor->Next();) {
+    if (selection && !std::binary_search(selection->begin(), selection->end(), row->Oid())) continue;
+    visit(OutlineOf(*row, keyPosition));
+  }
 }
 
 template class OgrTableBase<ITable>;

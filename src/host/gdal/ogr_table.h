@@ -51,8 +51,9 @@ class OgrFeatureClass final : public OgrTableBase<IFeatureClass> {
   std::string ShapeFieldName() const override { return "Shape"; }
   SpatialReference GetSpatialReference() const override { return store_->GetSpatialReference(); }
   Envelope Extent() const override { return store_->Extent(); }
-  // A large shapefile only read is read in slices on a few threads.
-  void VisitOutlines(const std::vector<std::int64_t>* selection, int threads,
+  // A large shapefile only read is read in slices on a few threads; each
+  // shape's area is found as a run measures it.
+  void VisitOutlines(const std::vector<std::int64_t>* selection, int threads, int keyPosition,
                      const std::function<void(const FeatureOutline&)>& visit) override;
 };
 

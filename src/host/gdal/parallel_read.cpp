@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "host/gdal/feature_outline.h"
 #include "host/gdal/gdal_error_trap.h"
 #include "host/gdal/ogr_store.h"
 #include "host/gdal/ogr_table.h"
@@ -130,12 +131,12 @@ bool ReadShapefileSlices(IFeatureClass& source, const std::vector<std::int64_t>*
 }
 
 bool VisitShapefileOutlinesInParallel(IFeatureClass& source, const std::vector<std::int64_t>* selection, int threads,
-                                      const std::function<void(const FeatureOutline&)>& visit) {
+                                      int keyPosition, const std::function<void(const FeatureOutline&)>& visit) {
   const std::optional<SlicePlan> plan = PlanSlices(source, threads);
   if (!plan) return false;
   std::vector<std::vector<FeatureOutline>> read(static_cast<std::size_t>(plan->slices));
   const bool done = ReadSlices(*plan, selection, NoProgress(), [&](int slice, const Row& row) {
-    read[static_cast<std::size_t>(slice)].push_back({row.Oid(), !row.Shape().IsEmpty(), row.Shape().GetEnvelope()});
+    read[static_cast<std::size_t>(slice)].push_back(OutlineOf(row, keyPosition));
   });
   if (!done) return false;
   for (std::vector<FeatureOutline>& slice : read) {

@@ -37,6 +37,6 @@ bool ReadShapefileSlices(IFeatureClass& source, const std::vector<std::int64_t>*
 // it is given), read the same way and handed to visit in the layer's order
 // on the calling thread. False when it can't (as above): nothing visited.
 bool VisitShapefileOutlinesInParallel(IFeatureClass& source, const std::vector<std::int64_t>* selection, int threads,
-                                      const std::function<void(const FeatureOutline&)>& visit);
+                                      int keyPosition, const std::function<void(const FeatureOutline&)>& visit);
 
 }  // namespace quaro::host::gdal

@@ -96,8 +96,39 @@ std::optional<std::uint64_t> CheckIndex(const fs::path& shx) {
   return counted;
 }
 
-// Every record the index places in the .shp lies inside it, and the index
-// places the last one where the .shp ends.
+// Where the index places each record: after the file's header and after
+// the record before it, so that no record is read from another one's
+// bytes (GDAL reads whatever an offset points at).
+class RecordOrder {
+ public:
+  explicit RecordOrder(const fs::path& shx) : shx_(shx) {}
+
+  void Place(std::uint64_t record, std::uint64_t offset, std::uint64_t end) {
+    if (offset < kMainHeaderBytes)
+      Damaged(shx_, record,
+              "lies in the file's header: " + Name(shx_) + " places it at byte " + std::to_string(offset));
+    if (offset < previousEnd_) {
+      const std::string previous = "record " + std::to_string(record - 1);
+      if (offset < previousOffset_)
+        Damaged(shx_, record,
+                "is out of order: " + Name(shx_) + " places it at byte " + std::to_string(offset) + ", before " +
+                    previous + " at byte " + std::to_string(previousOffset_));
+      Damaged(shx_, record,
+              "overlaps " + previous + ": " + Name(shx_) + " places it at byte " + std::to_string(offset) + ", " +
+                  previous + " ends at byte " + std::to_string(previousEnd_));
+    }
+    previousOffset_ = offset;
+    previousEnd_ = end;
+  }
+
+ private:
+  const fs::path& shx_;
+  std::uint64_t previousOffset_ = 0;
+  std::uint64_t previousEnd_ = kMainHeaderBytes;
+};
+
+// Every record the index places in the .shp lies inside it, after the one
+// before it, and the index places the last one where the .shp ends.
 void CheckShapes(const fs::path& shp, const fs::path& shx, std::uint64_t records) {
   std::optional<std::uint64_t> size = SizeOf(shp);
   std::optional<std::vector<unsigned char>> header = ReadAt(shp, 0, kMainHeaderBytes);
@@ -108,6 +139,7 @@ void CheckShapes(const fs::path& shp, const fs::path& shx, std::uint64_t records
   std::ifstream index(shx, std::ios::binary);
   index.seekg(static_cast<std::streamoff>(kMainHeaderBytes));
   std::uint64_t end = kMainHeaderBytes;  // of the furthest record placed so far
+  RecordOrder order(shx);
   std::array<unsigned char, 4096 * kIndexEntryBytes> block{};
   for (std::uint64_t first = 0; first < records;) {
     const std::uint64_t count = std::min<std::uint64_t>(records - first, block.size() / kIndexEntryBytes);
@@ -121,6 +153,7 @@ void CheckShapes(const fs::path& shp, const fs::path& shx, std::uint64_t records
         Damaged(shp, first + i + 1,
                 "is cut short: the file ends at byte " + std::to_string(*size) + ", " + Name(shx) +
                     " places the record up to byte " + std::to_string(recordEnd));
+      order.Place(first + i + 1, offset, recordEnd);
       end = std::max(end, recordEnd);
     }
     first += count;

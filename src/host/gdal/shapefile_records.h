@@ -11,9 +11,11 @@ namespace quaro::host::gdal {
 
 // base: the shapefile's path without its extension. Compares the .shx
 // (its header and its length: (size - 100) / 8 records), the .shp (the
-// records the .shx places in it) and the .dbf (its header's record count
-// and its length). Raises quaro::Error naming the file and the first
-// record missing or cut short. Files that are not there are left to GDAL.
+// records the .shx places in it, each after the one before it, none in
+// another's bytes) and the .dbf (its header's record count and its
+// length). Raises quaro::Error naming the file and the first record
+// missing, cut short or misplaced. Files that are not there are left to
+// GDAL. Reads the .shx once, 32 KiB at a time, and the .shp's header only.
 void CheckShapefileRecords(const std::filesystem::path& base);
 
 // A dBASE table alone: its length against its header.

@@ -1,5 +1,7 @@
 #include "ui/qt/qt_prompt_parts.h"
 
+#include <QAbstractButton>
+
 #include "ui/file_filter.h"
 #include "ui/message_text.h"
 
@@ -81,6 +83,13 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const std::string& text, MessageStyl
   // The first button is the default, as on the platform's boxes.
   box->setDefaultButton(StandardButtonOf(AnswersOf(style.buttons).front()));
   return box;
+}
+
+void NameButtons(QMessageBox& box, Buttons buttons, const std::vector<std::string>& names) {
+  const std::vector<Answer> answers = AnswersOf(buttons);
+  for (std::size_t i = 0; i < answers.size() && i < names.size(); ++i) {
+    if (QAbstractButton* button = box.button(StandardButtonOf(answers[i]))) button->setText(Q(names[i]));
+  }
 }
 
 std::unique_ptr<QInputDialog> MakeInputDialog(const std::string& prompt, const std::string& title,

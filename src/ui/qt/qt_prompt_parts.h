@@ -27,6 +27,8 @@ QStringList QtNameFilters(const std::string& filter);
 
 std::unique_ptr<QMessageBox> MakeMessageBox(const std::string& text, MessageStyle style, const std::string& title,
                                             QWidget* parent);
+// The box's buttons, in the style's order, captioned with the names.
+void NameButtons(QMessageBox& box, Buttons buttons, const std::vector<std::string>& names);
 std::unique_ptr<QInputDialog> MakeInputDialog(const std::string& prompt, const std::string& title,
                                               const std::string& defaultText, QWidget* parent);
 std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogOptions& options, bool save, QWidget* parent);

@@ -12,6 +12,14 @@ Answer QtPrompts::Message(const std::string& text, MessageStyle style, const std
   return AnswerOf(box->standardButton(box->clickedButton()), style.buttons);
 }
 
+Answer QtPrompts::Ask(const std::string& text, MessageStyle style, const std::string& title,
+                      const std::vector<std::string>& names) {
+  auto box = MakeMessageBox(text, style, title, parent_);
+  NameButtons(*box, style.buttons, names);
+  box->exec();
+  return AnswerOf(box->standardButton(box->clickedButton()), style.buttons);
+}
+
 std::string QtPrompts::Input(const std::string& prompt, const std::string& title, const std::string& defaultText) {
   auto dialog = MakeInputDialog(prompt, title, defaultText, parent_);
   if (dialog->exec() != QDialog::Accepted) return {};

@@ -18,6 +18,8 @@ class QtPrompts final : public Prompts {
   void SetParent(QWidget* parent) { parent_ = parent; }
 
   Answer Message(const std::string& text, MessageStyle style, const std::string& title) override;
+  Answer Ask(const std::string& text, MessageStyle style, const std::string& title,
+             const std::vector<std::string>& names) override;
   std::string Input(const std::string& prompt, const std::string& title, const std::string& defaultText) override;
   std::string OpenFile(const FileDialogOptions& options) override;
   std::string SaveFile(const FileDialogOptions& options) override;

@@ -33,19 +33,19 @@ TEST_F(EditorTest, OpensOnTheFirstSetWithTheFirstCellCurrentAndApplyOff) {
 TEST_F(EditorTest, EveryControlCarriesItsNameAndCaption) {
   ASSERT_TRUE(Open());
   const std::pair<const char*, const char*> buttons[] = {
-      {"cmdApply", "Apply"},       {"cmdQuit", "Quit"},         {"cmdNew", "New..."},    {"cmdHelp", "Help"},
-      {"CmdImport", "Import..."}, {"CmdExport", "Export..."}, {"CmdMerge", "Merge..."}};
+      {"cmdApply", "&Apply"},       {"cmdQuit", "&Quit"},         {"cmdNew", "&New..."},    {"cmdHelp", "&Help"},
+      {"CmdImport", "&Import..."}, {"CmdExport", "&Export..."}, {"CmdMerge", "&Merge..."}};
   for (auto [name, caption] : buttons) EXPECT_EQ(Button(name).text(), caption) << name;
   auto* menu = editor_->findChild<QMenu*>("MnuFGridRows");
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->title(), "Row Popup");
   QStringList items;
   for (QAction* action : menu->actions()) items << action->objectName() + "=" + action->text();
-  EXPECT_EQ(items.join(","), "MnuFGridAddRow=Add a Row,MnuFGridInsRow=Insert a Row,MnuFGridDelRow=Delete a Row");
+  EXPECT_EQ(items.join(","), "MnuFGridAddRow=&Add a Row,MnuFGridInsRow=&Insert a Row,MnuFGridDelRow=&Delete a Row");
   QStringList labels;
   for (QLabel* label : editor_->findChildren<QLabel*>()) labels << label->text();
   labels.sort();
-  EXPECT_EQ(labels.join(","), "Class,Coefficient Set,Coefficients");
+  EXPECT_EQ(labels.join(","), "Class,Coefficient &Set,Coefficients");
   EXPECT_EQ(quaro::test::UnnamedControls(*editor_), std::vector<std::string>{});
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "editor_test_support.h"
 #include "support/fixtures.h"
 
@@ -100,7 +102,10 @@ TEST_F(SavingTest, FailedSaveDuringASwitchKeepsTheStoreAndTheRowsInTheirSet) {
                                                            Store().string() + "'."}));
   EXPECT_EQ(prompts_.Messages().at(1).style, 17);
   EXPECT_EQ(StoreBytes(), before) << "the old store is intact";
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Etc()), {}), 1) << "no temporary file left";
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(Etc())) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".isprops.xml.lock", "isprops.xml"})) << "no temporary file left";
 
   // The list is back on the set the grid holds, so Apply writes there.
   EXPECT_EQ(SetList().currentText(), "Set A");

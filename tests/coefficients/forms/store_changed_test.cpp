@@ -35,8 +35,8 @@ class StoreChangedTest : public EditorTest {
   std::string Question() const {
     return "The coefficient store '" + Store().string() +
            "' was changed by another program after it was read here. \r\n"
-           " Click 'Yes' to reload it (your changes are lost), 'No' to overwrite it with your changes, or 'Cancel' to "
-           "return.";
+           " Click 'Reload' to reload it (your changes are lost), 'Overwrite' to overwrite it with your changes, or "
+           "'Cancel' to return.";
   }
   std::vector<std::string> ListNames() const {
     std::vector<std::string> names;
@@ -50,6 +50,8 @@ TEST_F(StoreChangedTest, ApplyAsksAndCancelKeepsBothTheStoreAndTheEdits) {
   prompts_.AnswerWith(ui::Answer::Cancel);
   QTest::mouseClick(&Button("cmdApply"), Qt::LeftButton);
   EXPECT_EQ(prompts_.Messages(), (std::vector<ui::ShownMessage>{{Question(), 51, ""}}));
+  // The buttons say what each does, in the order of Yes, No and Cancel.
+  EXPECT_EQ(prompts_.Shown().back().buttonNames, (std::vector<std::string>{"&Reload", "&Overwrite", "&Cancel"}));
   EXPECT_EQ(quaro::test::ReadFile(Store()), kTheirs);
   EXPECT_EQ(Cell(1, 3), "7");
   EXPECT_TRUE(editor_->Modified());

@@ -150,9 +150,9 @@ TEST_F(UndoTest, TheButtonsDoWhatTheKeysDo) {
   EXPECT_TRUE(Button("cmdRedo").isEnabled());
   QTest::mouseClick(&Button("cmdRedo"), Qt::LeftButton);
   EXPECT_EQ(Cell(3, 2), "Rock");
-  EXPECT_EQ(Button("cmdUndo").text(), "Undo");
-  EXPECT_EQ(Button("cmdRedo").text(), "Redo");
-  EXPECT_EQ(Button("cmdPaste").text(), "Paste");
+  EXPECT_EQ(Button("cmdUndo").text(), "&Undo");
+  EXPECT_EQ(Button("cmdRedo").text(), "&Redo");
+  EXPECT_EQ(Button("cmdPaste").text(), "&Paste");
 }
 
 }  // namespace

@@ -70,6 +70,14 @@ void PatchLittleEndian32(const fs::path& path, std::size_t offset, std::uint32_t
   Rewrite(path, bytes);
 }
 
+// Index entry `record` (1 for the first) placing its record at byte offset.
+void PlaceRecord(const fs::path& shx, int record, std::uint32_t offset) {
+  std::vector<char> bytes = Bytes(shx);
+  const std::uint32_t words = offset / 2;
+  for (int i = 0; i < 4; ++i) bytes.at(100 + 8 * (record - 1) + i) = static_cast<char>(words >> (8 * (3 - i)) & 0xFF);
+  Rewrite(shx, bytes);
+}
+
 // The index cut to its first two entries, its header saying so.
 void IndexOnlyTwoRecords(const fs::path& shx) {
   std::vector<char> bytes = Bytes(shx);
@@ -129,6 +137,20 @@ TEST_F(DamagedShapefile, EveryReadStopsNamingTheFileAndTheFirstBadRecord) {
        ": record 5 (FID 4) is cut short: the file ends at byte 106, its header counts 6 records up to byte 125"},
       {".shx indexes 2 of the 4 shapes", [](const fs::path& dir) { IndexOnlyTwoRecords(dir / "units.shx"); }, ".shx",
        ": record 3 (FID 2) is missing: units.shx places 2 records up to byte 372, units.shp goes on to byte 644"},
+      // GDAL reads whatever an entry points at: another record's square.
+      {".shx places record 3 at record 2's bytes", [](const fs::path& dir) { PlaceRecord(dir / "units.shx", 3, 236); },
+       ".shx", ": record 3 (FID 2) overlaps record 2: units.shx places it at byte 236, record 2 ends at byte 372"},
+      {".shx places record 3 inside record 2",
+       [](const fs::path& dir) { PlaceRecord(dir / "units.shx", 3, 300); }, ".shx",
+       ": record 3 (FID 2) overlaps record 2: units.shx places it at byte 300, record 2 ends at byte 372"},
+      {".shx swaps records 2 and 3",
+       [](const fs::path& dir) {
+         PlaceRecord(dir / "units.shx", 2, 372);
+         PlaceRecord(dir / "units.shx", 3, 236);
+       },
+       ".shx", ": record 3 (FID 2) is out of order: units.shx places it at byte 236, before record 2 at byte 372"},
+      {".shx places record 1 in the file's header", [](const fs::path& dir) { PlaceRecord(dir / "units.shx", 1, 40); },
+       ".shx", ": record 1 (FID 0) lies in the file's header: units.shx places it at byte 40"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -142,6 +164,52 @@ TEST_F(DamagedShapefile, EveryReadStopsNamingTheFileAndTheFirstBadRecord) {
     EXPECT_EQ(ReadFailure([&] { units->RowCount(); }), expected);
     EXPECT_EQ(ReadFailure([&] { units->GetRow(0); }), expected);
   }
+}
+
+// A gap between records (left where a record was rewritten elsewhere) is
+// no damage: each record still has bytes of its own.
+TEST_F(DamagedShapefile, RecordsInOrderWithAGapBetweenThemReadWhole) {
+  std::vector<char> bytes = Bytes(File(".shp"));
+  // Record 4 moved 64 bytes on, the file and its header's length with it.
+  bytes.insert(bytes.begin() + 508, 64, '\0');
+  const std::uint32_t words = static_cast<std::uint32_t>(bytes.size() / 2);
+  for (int i = 0; i < 4; ++i) bytes[24 + i] = static_cast<char>(words >> (8 * (3 - i)) & 0xFF);
+  Rewrite(File(".shp"), bytes);
+  PlaceRecord(File(".shx"), 4, 508 + 64);
+  FeatureClassPtr units = OpenFeatureClass(shp.string());
+  EXPECT_EQ(CountRows(*units), 4);
+  EXPECT_EQ(units->GetRow(3).Shape().GetEnvelope().xmin, 60);  // the fourth square, 60..70
+}
+
+TEST_F(DamagedShapefile, AProjectionFileGdalCannotReadStopsTheOpeningNamingIt) {
+  const std::vector<char> prj = Bytes(File(".prj"));
+  const std::string intact(prj.begin(), prj.end());
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"cut in half", intact.substr(0, intact.size() / 2)},
+      {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+      {"empty", ""},
+      {"blank lines", "\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rewrite(File(".prj"), {c.bytes.begin(), c.bytes.end()});
+    try {
+      OpenFeatureClass(shp.string());
+      ADD_FAILURE() << "opened with a damaged .prj";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.number(), errc::kBadFileFormat);
+      EXPECT_EQ(error.description().rfind("Cannot read " + File(".prj").string() + ": ", 0), 0u)
+          << error.description();
+    }
+  }
+  // Without a .prj the layer has no system, and with the intact one its own.
+  fs::remove(File(".prj"));
+  EXPECT_TRUE(OpenFeatureClass(shp.string())->GetSpatialReference().IsUnknown());
+  Rewrite(File(".prj"), {intact.begin(), intact.end()});
+  EXPECT_EQ(OpenFeatureClass(shp.string())->GetSpatialReference().units, MapUnits::Meters);
 }
 
 TEST_F(DamagedShapefile, IndexCutShortIsRefusedAtOpeningNamingTheRecord) {

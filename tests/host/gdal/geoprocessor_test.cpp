@@ -260,6 +260,45 @@ TEST_F(GeoprocessorTest, IntersectGivesOverlapsOfInputPolygonsToTheLaterOne) {
   EXPECT_TRUE(overlapped.empty());
 }
 
+// Long names that a shapefile shortens alike, in both layers: every field
+// keeps a name of its own (dBASE compares names without regard to case),
+// and each piece carries the input's values, then the overlay's.
+TEST_F(GeoprocessorTest, IntersectNamesEveryFieldApartWhenLongNamesShortenAlike) {
+  const std::vector<test::OgrFieldSpec> fields = {{"WATERSHED_CODE", OFTInteger}, {"WATERSHED_NAME", OFTString}};
+  test::WriteOgrLayer(dir / "scenario.gpkg", "GPKG", "scenario", wkbPolygon, 0, fields,
+                      {{Box(0, 0, 10, 10), {std::int64_t{2}, std::string("south")}}});
+  test::WriteOgrLayer(dir / "units.gpkg", "GPKG", "units", wkbPolygon, 0, fields,
+                      {{Box(0, 0, 4, 10), {std::int64_t{1}, std::string("north")}}});
+  auto scenario = std::make_shared<GdalFeatureLayer>(OpenFeatureClass((dir / "scenario.gpkg").string()));
+  auto units = std::make_shared<GdalFeatureLayer>(OpenFeatureClass((dir / "units.gpkg").string()));
+  auto pieces = geoprocessor.Intersect(*scenario, *units, *output, "dsInt2", NoProgress(), nullptr);
+  ASSERT_NE(pieces, nullptr);
+  auto content = test::ReadOgrLayer(dir / "dsInt2.shp");
+  ASSERT_EQ(content.fieldNames.size(), 4u);
+  for (std::size_t i = 0; i < content.fieldNames.size(); ++i) {
+    EXPECT_LE(content.fieldNames[i].size(), 10u) << content.fieldNames[i];
+    for (std::size_t j = 0; j < i; ++j) EXPECT_STRCASENE(content.fieldNames[i].c_str(), content.fieldNames[j].c_str());
+  }
+  EXPECT_EQ(content.rows, (std::vector<std::vector<std::string>>{{"2", "south", "1", "north"}}));
+  ASSERT_EQ(content.areas.size(), 1u);
+  EXPECT_DOUBLE_EQ(content.areas[0], 40.0);
+}
+
+// Keys beyond a double's 53 bits, beside a feature without key (which
+// orders the keys as values): each stays a unit of its own, written whole
+// into a 64-bit field.
+TEST_F(GeoprocessorTest, DissolveKeepsWholeNumberKeysBeyondADoublesPrecision) {
+  test::WriteOgrLayer(dir / "units.shp", "ESRI Shapefile", "units", wkbPolygon, 0, {{"KEY", OFTInteger64, 18}},
+                      {{Box(0, 0, 1, 1), {std::int64_t{9007199254740993}}},
+                       {Box(2, 0, 3, 1), {std::int64_t{9007199254740992}}},
+                       {Box(4, 0, 5, 1), {}},
+                       {Box(6, 0, 7, 1), {std::int64_t{20402060105}}}});
+  ASSERT_NE(geoprocessor.Dissolve(*Layer("units"), "KEY", false, *output, "merged", NoProgress()), nullptr);
+  auto content = test::ReadOgrLayer(dir / "merged.shp");
+  EXPECT_EQ(content.rows, (std::vector<std::vector<std::string>>{
+                              {""}, {"20402060105"}, {"9007199254740992"}, {"9007199254740993"}}));
+}
+
 TEST_F(GeoprocessorTest, InvalidPolygonsAreRepairedAndReported) {
   // A bow tie (self-intersecting) and a ring left open, written to a
   // GeoPackage as they are.

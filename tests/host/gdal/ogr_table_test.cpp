@@ -193,9 +193,9 @@ TEST_F(OgrTableTest, OutlinesOfALargeShapefileComeInTheFileOrder) {
       seen.emplace_back(o.oid, o.hasShape, o.envelope.xmin, o.envelope.ymin, o.envelope.xmax, o.envelope.ymax);
     };
     if (sliced) {
-      many->VisitOutlines(selection, 4, visit);
+      many->VisitOutlines(selection, 4, -1, visit);
     } else {
-      many->IFeatureClass::VisitOutlines(selection, 1, visit);
+      many->IFeatureClass::VisitOutlines(selection, 1, -1, visit);
     }
     return seen;
   };
@@ -209,6 +209,54 @@ TEST_F(OgrTableTest, OutlinesOfALargeShapefileComeInTheFileOrder) {
   ASSERT_EQ(some.size(), picked.size());
   EXPECT_EQ(some, outlines(false, &picked));
   EXPECT_EQ(std::get<0>(some[3]), 2500);
+}
+
+// Whether OGR finds an area in the shape once made valid: the oracle for
+// the host's own reading.
+bool OgrFindsArea(const std::string& wkt) {
+  OGRGeometryH geometry = nullptr;
+  char* text = const_cast<char*>(wkt.c_str());
+  if (OGR_G_CreateFromWkt(&text, nullptr, &geometry) != OGRERR_NONE) return false;
+  OGRGeometryH valid = OGR_G_MakeValid(geometry);
+  const bool area = valid && OGR_G_Area(valid) > 0;
+  OGR_G_DestroyGeometry(valid);
+  OGR_G_DestroyGeometry(geometry);
+  return area;
+}
+
+// Shapes with and without area, keys present, empty and null, in a small
+// GeoPackage (read by one cursor) and, repeated, in a shapefile large
+// enough to be read in slices.
+TEST_F(OgrTableTest, OutlinesTellShapesWithoutAreaAndFeaturesWithoutKey) {
+  const std::vector<std::pair<std::string, test::OgrValue>> shapes = {
+      {kSquare, std::string("A")},
+      {"POLYGON((0 0,5 0,10 0,0 0))", std::string("on a line")},
+      {"POLYGON((0 0,10 10,10 0,0 10,0 0))", std::string("bow tie")},  // signed area 0
+      {"POLYGON((0 0,10 0,10 10,10 0,0 0))", std::string("there and back")},
+      {"POLYGON((0 0,10 0,10 10,0 10,0 0),(0 0,10 0,10 10,0 10,0 0))", std::string("hole as large")},
+      {kRight, std::string("")},
+      {kRight, test::OgrValue()},
+  };
+  std::vector<test::OgrFeatureSpec> few, many;
+  for (const auto& [wkt, key] : shapes) few.push_back({wkt, {key}});
+  while (many.size() < 4200) many.push_back(few[many.size() % few.size()]);
+  test::WriteOgrLayer(dir / "few.gpkg", "GPKG", "few", wkbPolygon, 0, {{"KEY", OFTString, 20}}, few);
+  test::WriteOgrLayer(dir / "many.shp", "ESRI Shapefile", "many", wkbPolygon, 0, {{"KEY", OFTString, 20}}, many);
+  for (const auto& [file, count] : {std::pair{"few.gpkg", few.size()}, std::pair{"many.shp", many.size()}}) {
+    SCOPED_TRACE(file);
+    FeatureClassPtr features = OpenFeatureClass((dir / file).string());
+    std::vector<FeatureOutline> seen;
+    features->VisitOutlines(nullptr, 4, features->FindField("KEY"),
+                            [&](const FeatureOutline& outline) { seen.push_back(outline); });
+    ASSERT_EQ(seen.size(), count);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      const auto& [wkt, key] = shapes[i % shapes.size()];
+      EXPECT_TRUE(seen[i].hasShape);
+      EXPECT_EQ(seen[i].hasArea, OgrFindsArea(wkt)) << wkt;
+      EXPECT_EQ(seen[i].keyMissing, i % shapes.size() >= 5) << i;
+    }
+  }
+  EXPECT_TRUE(OgrFindsArea(std::get<0>(shapes[2])));  // the case the signed area misses
 }
 
 TEST(DataSourceText, SplitsALayerOffOnlyWhenTheFileExists) {

@@ -93,6 +93,30 @@ TEST(QtPromptsTest, ShownBoxReturnsTheClickedButton) {
   EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
 }
 
+TEST(QtPromptsTest, NamedButtonsSayWhatTheyDoAndAnswerAsTheButtonsTheyStandFor) {
+  QtPrompts prompts;
+  for (const auto& [clicked, answer] : {std::pair{"&Reload", Answer::Yes}, std::pair{"&Overwrite", Answer::No},
+                                        std::pair{"&Cancel", Answer::Cancel}}) {
+    QStringList captions;
+    WhenModalAppears([&, clicked = clicked](QWidget& modal) {
+      auto* box = qobject_cast<QMessageBox*>(&modal);
+      ASSERT_NE(box, nullptr);
+      QAbstractButton* chosen = nullptr;
+      for (QAbstractButton* button : box->buttons()) {
+        captions << button->text();
+        if (button->text() == clicked) chosen = button;
+      }
+      ASSERT_NE(chosen, nullptr);
+      chosen->click();
+    });
+    EXPECT_EQ(prompts.Ask("The store changed.", MessageStyle::FromCode(51), "", {"&Reload", "&Overwrite", "&Cancel"}),
+              answer)
+        << clicked;
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{"&Cancel", "&Overwrite", "&Reload"}));
+  }
+}
+
 TEST(QtPromptsTest, InputBoxGivesTextOnOkAndEmptyOnCancel) {
   QtPrompts prompts;
   WhenModalAppears([](QWidget& modal) {

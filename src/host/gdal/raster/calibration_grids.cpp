@@ -97,7 +97,7 @@ CalibrationGrids OpenCalibrationGrids(const std::string& landCover, const std::s
   grids.landCover = {ClassWindowReader::Opener(landCover), a, classes.BlockWidth(), classes.BlockHeight(),
                      classes.NoDataValue()};
   grids.impervious = {ClassWindowReader::Opener(impervious), b.columns, b.rows, columnOffset, rowOffset,
-                      values.NoDataValue()};
+                      values.NoDataValue(), values.Order().rowsFromSouth, values.Order().columnsFromEast};
   grids.spatialReference = classes.GetSpatialReference();
   grids.classNames = ClassNames(landCover);
   return grids;

@@ -27,6 +27,7 @@ ClassWindowReader::ClassWindowReader(const std::string& path) : dataset_(OpenRas
   GDALGetBlockSize(band_, &blockWidth_, &blockHeight_);
   columns_ = GDALGetRasterXSize(dataset_.get());
   rows_ = GDALGetRasterYSize(dataset_.get());
+  order_ = ReadNorthUpLayout(dataset_.get(), path).order;
 }
 
 tabulation::ClassCellsOpener ClassWindowReader::Opener(std::string path) {
@@ -44,13 +45,21 @@ bool ClassWindowReader::IsBlockAligned(const Window& window) const {
 }
 
 template <class T>
-const T* ClassWindowReader::Read(const Window& window, GDALDataType type, std::vector<T>& out) {
+const T* ClassWindowReader::Read(const Window& northUp, GDALDataType type, std::vector<T>& out) {
+  const Window window = order_.Stored(northUp, columns_, rows_);
+  ReadStored(window, type, out);
+  order_.ToNorthUp(out.data(), window);
+  return out.data();
+}
+
+template <class T>
+void ClassWindowReader::ReadStored(const Window& window, GDALDataType type, std::vector<T>& out) {
   out.resize(static_cast<std::size_t>(window.CellCount()));
   if (!IsBlockAligned(window)) {
     if (GDALRasterIO(band_, GF_Read, window.column0, window.row0, window.columns, window.rows, out.data(),
                      window.columns, window.rows, type, 0, 0) != CE_None)
       throw Error(errc::kHost, kErrorSource, ReadFailure(dataset_.get()));
-    return out.data();
+    return;
   }
   const int typeSize = GDALGetDataTypeSizeBytes(type_);
   block_.resize(static_cast<std::size_t>(blockWidth_) * blockHeight_ * typeSize);
@@ -70,11 +79,11 @@ const T* ClassWindowReader::Read(const Window& window, GDALDataType type, std::v
           GDALCopyWords(from, type_, typeSize, to, type, static_cast<int>(sizeof(T)), width);
       }
     }
-  return out.data();
 }
 
 void ClassWindowReader::ReadByteTiles(const Window& window, const std::function<void(const ByteTile&)>& use) {
-  if (type_ != GDT_Byte || !IsBlockAligned(window)) {
+  // Blocks of a file stored the other way round would need turning: read whole.
+  if (type_ != GDT_Byte || order_.Flipped() || !IsBlockAligned(window)) {
     use({0, 0, window.rows, window.columns, ReadBytes(window), static_cast<std::size_t>(window.columns)});
     return;
   }

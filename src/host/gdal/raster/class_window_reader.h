@@ -1,9 +1,11 @@
 #pragma once
 
 // Reads windows of a class raster's first band on one thread's own dataset
-// handle: the tabulation core's class cells, from GDAL. Windows made of
-// whole blocks are read block by block, straight from the driver (no block
-// cache, so memory stays at one window); other windows go through RasterIO.
+// handle: the tabulation core's class cells, from GDAL. Windows are of the
+// north-up grid (GdalRasterDataset::GetGrid), whichever way the file stores
+// its rows. Windows made of whole blocks are read block by block, straight
+// from the driver (no block cache, so memory stays at one window); other
+// windows go through RasterIO.
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +15,7 @@
 #include <gdal.h>
 
 #include "host/gdal/gdal_handles.h"
+#include "host/gdal/raster/grid_orientation.h"
 #include "tabulation/class_cells.h"
 
 namespace quaro::host::gdal {
@@ -31,16 +34,22 @@ class ClassWindowReader final : public tabulation::ClassCells {
   void ReadByteTiles(const tabulation::Window& window,
                      const std::function<void(const tabulation::ByteTile&)>& use) override;
   const double* ReadDoubles(const tabulation::Window& window) override;
+  // How the file stores its cells against the north-up windows asked for.
+  const StoredOrder& Order() const { return order_; }
 
  private:
   bool IsBlockAligned(const tabulation::Window& window) const;
   template <class T>
-  const T* Read(const tabulation::Window& window, GDALDataType type, std::vector<T>& out);
+  const T* Read(const tabulation::Window& northUp, GDALDataType type, std::vector<T>& out);
+  // A window of the file as stored.
+  template <class T>
+  void ReadStored(const tabulation::Window& window, GDALDataType type, std::vector<T>& out);
 
   GdalDatasetPtr dataset_;
   GDALRasterBandH band_ = nullptr;
   GDALDataType type_ = GDT_Unknown;
   int blockWidth_ = 0, blockHeight_ = 0, columns_ = 0, rows_ = 0;
+  StoredOrder order_;
   std::vector<std::uint8_t> block_;
   std::vector<std::uint8_t> bytes_;
   std::vector<double> doubles_;

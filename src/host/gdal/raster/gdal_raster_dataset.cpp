@@ -1,6 +1,5 @@
 #include "host/gdal/raster/gdal_raster_dataset.h"
 
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -11,6 +10,8 @@
 #include "host/gdal/raster/dataset_files.h"
 #include "host/gdal/raster/gdal_open.h"
 #include "host/gdal/raster/gdal_raster.h"
+#include "host/gdal/raster/grid_orientation.h"
+#include "host/gdal/raster/projection_file.h"
 #include "host/gdal/raster/raster_attribute_table.h"
 #include "host/gdal/raster/raster_spatial_reference.h"
 #include "util/error.h"
@@ -63,19 +64,13 @@ GdalRasterDataset::GdalRasterDataset(std::string path) : path_(std::move(path)) 
   files_ = DatasetFileList(dataset.get());
   workspace_ = fsPath.parent_path().string();
 
-  double transform[6] = {0, 1, 0, 0, 0, -1};
-  GDALGetGeoTransform(dataset.get(), transform);
-  if (transform[2] != 0 || transform[4] != 0)
-    throw Error(errc::kInvalidProcedureCall, kErrorSource, "Rotated rasters are not supported (" + path_ + ")");
-  grid_.columns = GDALGetRasterXSize(dataset.get());
-  grid_.rows = GDALGetRasterYSize(dataset.get());
-  grid_.cellWidth = std::fabs(transform[1]);
-  grid_.cellHeight = std::fabs(transform[5]);
-  // Keep the upper-left corner whichever way the file stores its rows.
-  grid_.originX = transform[1] > 0 ? transform[0] : transform[0] + transform[1] * grid_.columns;
-  grid_.originY = transform[5] < 0 ? transform[3] : transform[3] + transform[5] * grid_.rows;
+  const NorthUpLayout layout = ReadNorthUpLayout(dataset.get(), path_);
+  grid_ = layout.grid;
+  order_ = layout.order;
 
   if (const char* wkt = GDALGetProjectionRef(dataset.get())) spatialReference_ = SpatialReferenceFromWkt(wkt);
+  if (spatialReference_.IsUnknown())
+    if (const auto prj = ProjectionFileAmong(files_)) RefuseProjectionFile(*prj);
 
   GDALRasterBandH band = GDALGetRasterBand(dataset.get(), 1);
   int hasNoData = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/gdal/raster/grid_orientation.h"
 #include "host/gdal/raster/tabulation_bridge.h"
 #include "host/raster.h"
 #include "tabulation/grid.h"
@@ -32,7 +33,9 @@ class GdalRasterDataset : public IRaster {
   std::optional<double> LargestCellValue() const override { return largestValue_; }
   TablePtr AttributeTable() override;
 
+  // North-up, whichever way the file stores its rows and columns.
   const tabulation::Grid& GetGrid() const { return grid_; }
+  const StoredOrder& Order() const { return order_; }
   int BlockWidth() const { return blockWidth_; }
   int BlockHeight() const { return blockHeight_; }
 
@@ -41,6 +44,7 @@ class GdalRasterDataset : public IRaster {
   std::string name_;
   std::string workspace_;
   tabulation::Grid grid_;
+  StoredOrder order_;
   SpatialReference spatialReference_;
   std::optional<double> noData_;
   bool integerValued_ = false;

@@ -69,10 +69,16 @@ class MeasuredCellsReader final : public tabulation::ClassCells {
     return padded_.data();
   }
 
+  // A cell of the impervious grid named as its file numbers it.
+  void NoteOutOfRange(std::int64_t row, std::int64_t column, double value) {
+    const StoredOrder& order = impervious_.Order();
+    note_->Note(order.FileRow(row, grids_.imperviousRows), order.FileColumn(column, grids_.imperviousColumns), value);
+  }
+
   int Code(double value, int row, int column, const Window& window) {
     if (std::isnan(value) || IsNoData(value, grids_.imperviousNoData)) return kImperviousNoData;
     if (value < 0 || value > 100 || std::floor(value) != value) {
-      note_->Note(window.row0 + row + grids_.rowOffset, window.column0 + column + grids_.columnOffset, value);
+      NoteOutOfRange(window.row0 + row + grids_.rowOffset, window.column0 + column + grids_.columnOffset, value);
       return kOutOfRange;
     }
     return static_cast<int>(value);
@@ -112,7 +118,7 @@ class MeasuredCellsReader final : public tabulation::ClassCells {
       for (int r = 0; r < window.rows; ++r)
         for (int c = 0; c < window.columns; ++c)
           if (const std::size_t i = static_cast<std::size_t>(r) * window.columns + c; bytes_[i] == kOutOfRange)
-            note_->Note(shifted.row0 + r, shifted.column0 + c, values[i]);
+            NoteOutOfRange(shifted.row0 + r, shifted.column0 + c, values[i]);
     return true;
   }
 
