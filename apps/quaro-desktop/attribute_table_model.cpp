@@ -31,7 +31,7 @@ AttributeTableModel::AttributeTableModel(host::FeatureLayerPtr layer, QObject* p
   labels_ = FieldLabels::Of(*layer_);
   for (int i = 0; i < featureClass_->FieldCount(); ++i)
     if (featureClass_->Field(i).type != host::FieldType::Geometry) columns_.push_back(i);
-  featureClass_->VisitOutlines(nullptr, 0, [this](const host::FeatureOutline& outline) { oids_.push_back(outline.oid); });
+  featureClass_->VisitOutlines(nullptr, 0, -1, [this](const host::FeatureOutline& outline) { oids_.push_back(outline.oid); });
   oids_.shrink_to_fit();
   IndexRows();
 }

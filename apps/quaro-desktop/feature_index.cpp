@@ -21,7 +21,7 @@ FeatureIndex::FeatureIndex(host::IFeatureClass& featureClass) {
     originY_ = extent.ymin;
   }
   // Outlines are read on a few threads where the host can (a shapefile).
-  featureClass.VisitOutlines(nullptr, 0, [this](const host::FeatureOutline& outline) {
+  featureClass.VisitOutlines(nullptr, 0, -1, [this](const host::FeatureOutline& outline) {
     if (!outline.hasShape || outline.envelope.IsEmpty()) return;
     oids_.push_back(outline.oid);
     boxes_.push_back(Relative(outline.envelope));
