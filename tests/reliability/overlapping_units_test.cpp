@@ -322,18 +322,9 @@ std::string RandomShape(std::mt19937& random, double x, double y, double size) {
 // that overlap, a unit of two overlapping polygons, a bow-tie, and two
 // scenario layers whose polygons overlap each other and across the layers.
 // Every unit's figures from a run of all units, on one thread and on
-// eight, are those of a run of that unit alone, under both rules. The
-// coefficients are whole tens, so that an impervious area of whole cells
-// has three decimals at most: the scenario step's rounding to three
-// decimals, which a run applies to the classes any unit's scenario part
-// holds, then leaves every figure as it is.
+// eight, are those of a run of that unit alone, under both rules.
 TEST_F(OverlappingUnits, RandomOverlapsLeaveEachUnitItsFiguresAlone) {
   const int classes[] = {11, 21, 22, 23, 41, 81, 90};
-  const fs::path csv = root_ / "tens.csv";
-  std::ofstream(csv) << "Value,ClassName,High,Medium,Low\n11,Water,0,0,0\n21,Open,30,20,10\n22,Low,60,50,30\n"
-                        "23,Medium,90,70,50\n41,Forest,10,0,0\n81,Pasture,20,10,0\n90,Wetland,10,10,0\n";
-  const QuaroResult imported = RunQuaro({"coefficients", "--store", Store().string(), "import", csv.string(), "--name", "Tens"});
-  ASSERT_EQ(imported.exitCode, 0) << imported.err;
   for (unsigned seed : {7u, 2024u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
@@ -368,7 +359,7 @@ TEST_F(OverlappingUnits, RandomOverlapsLeaveEachUnitItsFiguresAlone) {
       SCOPED_TRACE(cells);
       auto run = [&](const std::vector<Feature>& features, const std::string& threads) {
         const QuaroResult result =
-            RunOn(features, {"--set", "Tens", "--landcover", grid.string(), "--cells", cells, "--scenario",
+            RunOn(features, {"--set", kDefaultSet, "--landcover", grid.string(), "--cells", cells, "--scenario",
                              (root_ / "dev0.shp").string() + "=23", "--scenario", (root_ / "dev1.shp").string() + "=81",
                              "--nodata-area", "--range", "--threads", threads});
         EXPECT_EQ(result.exitCode, 0) << result.err;
