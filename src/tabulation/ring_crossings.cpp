@@ -46,11 +46,12 @@ bool RingCrossings::MayMeet(const ZonePolygons& zones, std::size_t polygon) {
   return !GatherEdges(zones, polygon) || AnyPairMayMeet();
 }
 
-// The edges of every ring, without repeated points; false when a ring folds
-// back on itself at a point, has fewer than three points or a point that is
-// no number.
+// The edges of every ring, without repeated points, and their chains;
+// false when a ring folds back on itself at a point, has fewer than three
+// points or a point that is no number.
 bool RingCrossings::GatherEdges(const ZonePolygons& zones, std::size_t polygon) {
   edges_.clear();
+  chains_.clear();
   std::uint32_t start = zones.FirstPoint(polygon);
   for (std::uint32_t ring = zones.polygons[polygon].firstRing; ring < zones.RingEnd(polygon); ++ring) {
     const std::uint32_t end = zones.ringEnds[ring];
@@ -65,12 +66,28 @@ bool RingCrossings::GatherEdges(const ZonePolygons& zones, std::size_t polygon) 
     const std::size_t size = ring_.size();
     if (size < 3) return false;
     const auto first = static_cast<std::uint32_t>(edges_.size());
+    int sx = 0, sy = 0;  // the quadrant the ring's last chain heads into, 0 on an axis not yet known
     for (std::size_t i = 0; i < size; ++i) {
       const PixelPoint a = ring_[i], b = ring_[i + 1 == size ? 0 : i + 1], c = ring_[i + 2 >= size ? i + 2 - size : i + 2];
       // Following edges share b; they meet elsewhere only when they fold back on a line.
       if (!GoesOn(a, b, c) && Turn(a, b, c) == 0) return false;
       const auto next = static_cast<std::uint32_t>(i + 1 == size ? first : first + i + 1);
-      edges_.push_back({a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), next});
+      const Box box{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
+      const auto index = static_cast<std::uint32_t>(edges_.size());
+      edges_.push_back({a, b, box.minX, box.maxX, box.minY, box.maxY, next});
+      // Chains: edges that all head into one quadrant.
+      const int ex = b.x > a.x ? 1 : b.x < a.x ? -1 : 0, ey = b.y > a.y ? 1 : b.y < a.y ? -1 : 0;
+      if (i == 0 || (ex != 0 && sx != 0 && ex != sx) || (ey != 0 && sy != 0 && ey != sy)) {
+        chains_.push_back({index, index + 1, box});
+        sx = ex, sy = ey;
+        continue;
+      }
+      Chain& chain = chains_.back();
+      chain.end = index + 1;
+      chain.box.minX = std::min(chain.box.minX, box.minX), chain.box.maxX = std::max(chain.box.maxX, box.maxX);
+      chain.box.minY = std::min(chain.box.minY, box.minY), chain.box.maxY = std::max(chain.box.maxY, box.maxY);
+      if (sx == 0) sx = ex;
+      if (sy == 0) sy = ey;
     }
   }
   return true;
@@ -84,30 +101,6 @@ bool RingCrossings::PairMayMeet(std::uint32_t i, std::uint32_t j) const {
   if (Turn(e.a, e.b, f.a) * Turn(e.a, e.b, f.b) > 0) return false;
   if (Turn(f.a, f.b, e.a) * Turn(f.a, f.b, e.b) > 0) return false;
   return true;
-}
-
-void RingCrossings::CutIntoChains() {
-  chains_.clear();
-  const auto count = static_cast<std::uint32_t>(edges_.size());
-  auto sign = [](double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
-  int sx = 0, sy = 0;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const Edge& e = edges_[i];
-    const int ex = sign(e.b.x - e.a.x), ey = sign(e.b.y - e.a.y);
-    const bool fits = !chains_.empty() && edges_[i - 1].next == i && (ex == 0 || sx == 0 || ex == sx) &&
-                      (ey == 0 || sy == 0 || ey == sy);
-    if (!fits) {
-      chains_.push_back({i, i + 1, {e.minX, e.maxX, e.minY, e.maxY}});
-      sx = ex, sy = ey;
-      continue;
-    }
-    Chain& chain = chains_.back();
-    chain.end = i + 1;
-    chain.box.minX = std::min(chain.box.minX, e.minX), chain.box.maxX = std::max(chain.box.maxX, e.maxX);
-    chain.box.minY = std::min(chain.box.minY, e.minY), chain.box.maxY = std::max(chain.box.maxY, e.maxY);
-    if (sx == 0) sx = ex;
-    if (sy == 0) sy = ey;
-  }
 }
 
 // The chain's edges whose boxes meet the box: along a chain x and y each
@@ -140,7 +133,6 @@ bool RingCrossings::AnyPairMayMeet() {
   }
   // A chain whose edges all head into one quadrant never meets itself; two
   // chains meet only where their boxes do.
-  CutIntoChains();
   order_.resize(chains_.size());
   for (std::uint32_t c = 0; c < chains_.size(); ++c) order_[c] = c;
   std::sort(order_.begin(), order_.end(),

@@ -46,7 +46,6 @@ class RingCrossings {
     std::uint32_t first, end;
     Box box;
   };
-  void CutIntoChains();
   std::pair<std::uint32_t, std::uint32_t> EdgesWithin(const Chain& chain, const Box& box) const;
 
   std::vector<Edge> edges_;
