@@ -46,44 +46,43 @@ bool RingCrossings::MayMeet(const ZonePolygons& zones, std::size_t polygon) {
   return !GatherEdges(zones, polygon) || AnyPairMayMeet();
 }
 
-// The edges of every ring, without repeated points, and their chains;
-// false when a ring folds back on itself at a point, has fewer than three
-// points or a point that is no number.
+// The points of every ring without repeats, each the start of an edge, and
+// the edges' chains; false when a ring folds back on itself at a point, has
+// fewer than three points or a point that is no number.
 bool RingCrossings::GatherEdges(const ZonePolygons& zones, std::size_t polygon) {
-  edges_.clear();
+  points_.clear();
+  next_.clear();
   chains_.clear();
   std::uint32_t start = zones.FirstPoint(polygon);
   for (std::uint32_t ring = zones.polygons[polygon].firstRing; ring < zones.RingEnd(polygon); ++ring) {
     const std::uint32_t end = zones.ringEnds[ring];
-    ring_.clear();
+    const auto first = static_cast<std::uint32_t>(points_.size());
     for (std::uint32_t i = start; i < end; ++i) {
       const PixelPoint p = zones.points[i];
       if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
-      if (ring_.empty() || p.x != ring_.back().x || p.y != ring_.back().y) ring_.push_back(p);
+      if (points_.size() == first || p.x != points_.back().x || p.y != points_.back().y) points_.push_back(p);
     }
     start = end;
-    while (ring_.size() > 1 && ring_.back().x == ring_.front().x && ring_.back().y == ring_.front().y) ring_.pop_back();
-    const std::size_t size = ring_.size();
+    while (points_.size() > first + 1 && points_.back().x == points_[first].x && points_.back().y == points_[first].y)
+      points_.pop_back();
+    const auto size = static_cast<std::uint32_t>(points_.size()) - first;
     if (size < 3) return false;
-    const auto first = static_cast<std::uint32_t>(edges_.size());
+    for (std::uint32_t k = 0; k < size; ++k) next_.push_back(k + 1 == size ? first : first + k + 1);
     int sx = 0, sy = 0;  // the quadrant the ring's last chain heads into, 0 on an axis not yet known
-    for (std::size_t i = 0; i < size; ++i) {
-      const PixelPoint a = ring_[i], b = ring_[i + 1 == size ? 0 : i + 1], c = ring_[i + 2 >= size ? i + 2 - size : i + 2];
+    for (std::uint32_t i = first; i < first + size; ++i) {
+      const PixelPoint a = points_[i], b = points_[next_[i]], c = points_[next_[next_[i]]];
       // Following edges share b; they meet elsewhere only when they fold back on a line.
       if (!GoesOn(a, b, c) && Turn(a, b, c) == 0) return false;
-      const auto next = static_cast<std::uint32_t>(i + 1 == size ? first : first + i + 1);
-      const Box box{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
-      const auto index = static_cast<std::uint32_t>(edges_.size());
-      edges_.push_back({a, b, box.minX, box.maxX, box.minY, box.maxY, next});
+      const Box box = BoxOf(i);
       // Chains: edges that all head into one quadrant.
       const int ex = b.x > a.x ? 1 : b.x < a.x ? -1 : 0, ey = b.y > a.y ? 1 : b.y < a.y ? -1 : 0;
-      if (i == 0 || (ex != 0 && sx != 0 && ex != sx) || (ey != 0 && sy != 0 && ey != sy)) {
-        chains_.push_back({index, index + 1, box});
+      if (i == first || (ex != 0 && sx != 0 && ex != sx) || (ey != 0 && sy != 0 && ey != sy)) {
+        chains_.push_back({i, i + 1, box});
         sx = ex, sy = ey;
         continue;
       }
       Chain& chain = chains_.back();
-      chain.end = index + 1;
+      chain.end = i + 1;
       chain.box.minX = std::min(chain.box.minX, box.minX), chain.box.maxX = std::max(chain.box.maxX, box.maxX);
       chain.box.minY = std::min(chain.box.minY, box.minY), chain.box.maxY = std::max(chain.box.maxY, box.maxY);
       if (sx == 0) sx = ex;
@@ -93,38 +92,56 @@ bool RingCrossings::GatherEdges(const ZonePolygons& zones, std::size_t polygon) 
   return true;
 }
 
+RingCrossings::Box RingCrossings::BoxOf(std::uint32_t edge) const {
+  const PixelPoint a = points_[edge], b = points_[next_[edge]];
+  return {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
+}
+
 bool RingCrossings::PairMayMeet(std::uint32_t i, std::uint32_t j) const {
-  const Edge& e = edges_[i];
-  const Edge& f = edges_[j];
-  if (e.maxX < f.minX || f.maxX < e.minX || e.maxY < f.minY || f.maxY < e.minY) return false;
-  if (e.next == j || f.next == i) return false;  // following edges: looked at when gathered
-  if (Turn(e.a, e.b, f.a) * Turn(e.a, e.b, f.b) > 0) return false;
-  if (Turn(f.a, f.b, e.a) * Turn(f.a, f.b, e.b) > 0) return false;
+  if (next_[i] == j || next_[j] == i) return false;  // following edges: looked at when gathered
+  const PixelPoint a = points_[i], b = points_[next_[i]], c = points_[j], d = points_[next_[j]];
+  if (std::max(a.x, b.x) < std::min(c.x, d.x) || std::max(c.x, d.x) < std::min(a.x, b.x) ||
+      std::max(a.y, b.y) < std::min(c.y, d.y) || std::max(c.y, d.y) < std::min(a.y, b.y))
+    return false;
+  if (Turn(a, b, c) * Turn(a, b, d) > 0) return false;
+  if (Turn(c, d, a) * Turn(c, d, b) > 0) return false;
   return true;
 }
 
 // The chain's edges whose boxes meet the box: along a chain x and y each
 // only grow or only fall, so they follow each other.
 std::pair<std::uint32_t, std::uint32_t> RingCrossings::EdgesWithin(const Chain& chain, const Box& box) const {
-  auto first = edges_.begin() + chain.first, end = edges_.begin() + chain.end;
+  std::uint32_t first = chain.first, end = chain.end;
+  // The first edge of [from, to) for which the test fails, the test holding
+  // for a leading run of the edges.
+  auto split = [&](std::uint32_t from, std::uint32_t to, auto&& holds) {
+    while (from < to) {
+      const std::uint32_t middle = from + (to - from) / 2;
+      if (holds(BoxOf(middle)))
+        from = middle + 1;
+      else
+        to = middle;
+    }
+    return from;
+  };
   // Cuts [first, end) down to the edges whose [low, high] meets [min, max]
   // on one axis, low and high growing (or falling) along the chain.
   auto cut = [&](auto low, auto high, double min, double max) {
-    if (low(*first) <= low(*(end - 1))) {
-      first = std::partition_point(first, end, [&](const Edge& e) { return high(e) < min; });
-      end = std::partition_point(first, end, [&](const Edge& e) { return low(e) <= max; });
+    if (low(BoxOf(first)) <= low(BoxOf(end - 1))) {
+      first = split(first, end, [&](const Box& e) { return high(e) < min; });
+      end = split(first, end, [&](const Box& e) { return low(e) <= max; });
     } else {
-      first = std::partition_point(first, end, [&](const Edge& e) { return low(e) > max; });
-      end = std::partition_point(first, end, [&](const Edge& e) { return high(e) >= min; });
+      first = split(first, end, [&](const Box& e) { return low(e) > max; });
+      end = split(first, end, [&](const Box& e) { return high(e) >= min; });
     }
   };
-  cut([](const Edge& e) { return e.minX; }, [](const Edge& e) { return e.maxX; }, box.minX, box.maxX);
-  if (first != end) cut([](const Edge& e) { return e.minY; }, [](const Edge& e) { return e.maxY; }, box.minY, box.maxY);
-  return {static_cast<std::uint32_t>(first - edges_.begin()), static_cast<std::uint32_t>(end - edges_.begin())};
+  cut([](const Box& e) { return e.minX; }, [](const Box& e) { return e.maxX; }, box.minX, box.maxX);
+  if (first != end) cut([](const Box& e) { return e.minY; }, [](const Box& e) { return e.maxY; }, box.minY, box.maxY);
+  return {first, end};
 }
 
 bool RingCrossings::AnyPairMayMeet() {
-  const auto count = static_cast<std::uint32_t>(edges_.size());
+  const auto count = static_cast<std::uint32_t>(points_.size());
   if (count <= kFewEdges) {
     for (std::uint32_t i = 0; i < count; ++i)
       for (std::uint32_t j = i + 1; j < count; ++j)

@@ -28,28 +28,24 @@ class RingCrossings {
   bool MayMeet(const ZonePolygons& zones, std::size_t polygon);
 
  private:
-  struct Edge {
-    PixelPoint a, b;  // world coordinates
-    double minX, maxX, minY, maxY;
-    std::uint32_t next;  // the edge that follows on its ring, which shares b
-  };
-  bool GatherEdges(const ZonePolygons& zones, std::size_t polygon);
-  bool PairMayMeet(std::uint32_t i, std::uint32_t j) const;
-  bool AnyPairMayMeet();
-
-  // Edges [first, end) of one ring that all head into one quadrant (x and
-  // y each only grow or only fall along them), and their box.
   struct Box {
     double minX, maxX, minY, maxY;
   };
+  // Edges [first, end) of one ring that all head into one quadrant (x and
+  // y each only grow or only fall along them), and their box.
   struct Chain {
     std::uint32_t first, end;
     Box box;
   };
+  bool GatherEdges(const ZonePolygons& zones, std::size_t polygon);
+  Box BoxOf(std::uint32_t edge) const;
+  bool PairMayMeet(std::uint32_t i, std::uint32_t j) const;
+  bool AnyPairMayMeet();
   std::pair<std::uint32_t, std::uint32_t> EdgesWithin(const Chain& chain, const Box& box) const;
 
-  std::vector<Edge> edges_;
-  std::vector<PixelPoint> ring_;
+  // Edge i runs from points_[i] to points_[next_[i]] (world coordinates).
+  std::vector<PixelPoint> points_;
+  std::vector<std::uint32_t> next_;
   std::vector<Chain> chains_;
   std::vector<std::uint32_t> order_;  // chains by their western ends
 };
