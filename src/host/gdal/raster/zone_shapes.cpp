@@ -1,6 +1,7 @@
 #include "host/gdal/raster/zone_shapes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <utility>
@@ -71,7 +72,7 @@ bool AnyOverlap(GeosContext& context, const ZonePolygons& zones, const std::vect
 void RepairFeatures(ZonePolygons& polygons, bool fractions, int threads) {
   const std::size_t count = polygons.polygons.size();
   std::vector<unsigned char> suspect(count, 0);
-  constexpr std::size_t kPerItem = 1024;
+  constexpr std::size_t kPerItem = 256;
   const int items = static_cast<int>((count + kPerItem - 1) / kPerItem);
   tabulation::WorkerFactory factory = [&]() -> tabulation::ItemWorker {
     auto crossings = std::make_shared<tabulation::RingCrossings>();
@@ -165,6 +166,38 @@ void MergeOverlappingPolygons(ZonePolygons& polygons, std::size_t zones) {
     if (unioned) AppendWkbPolygons(WriteWkb(*context, *unioned).Wkb(), zone, result);
   }
   polygons = std::move(result);
+}
+
+bool PlainRingTest::Holds(const std::vector<std::uint8_t>& wkb) {
+  constexpr std::size_t kHeader = 13;  // byte order, type, rings, points
+  if (wkb.size() < kHeader || wkb[0] > 1) return false;
+  const bool swap = wkb[0] == 0;  // big-endian binary
+  auto word = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, wkb.data() + at, sizeof value);
+    return swap ? __builtin_bswap32(value) : value;
+  };
+  const std::uint32_t count = word(9);
+  if (word(1) != 3 || word(5) != 1 || count < 4 || wkb.size() != kHeader + std::size_t{count} * 16) return false;
+  xs_.resize(count);
+  ys_.resize(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint64_t x = 0, y = 0;
+    std::memcpy(&x, wkb.data() + kHeader + i * 16, sizeof x);
+    std::memcpy(&y, wkb.data() + kHeader + i * 16 + 8, sizeof y);
+    if (swap) x = __builtin_bswap64(x), y = __builtin_bswap64(y);
+    std::memcpy(&xs_[i], &x, sizeof x);
+    std::memcpy(&ys_[i], &y, sizeof y);
+  }
+  if (xs_.front() != xs_.back() || ys_.front() != ys_.back()) return false;  // GEOS reads no open ring
+  ring_.polygons.clear();
+  ring_.ringEnds.clear();
+  ring_.points.clear();
+  ring_.grid = {0, 0, 1, 1, 1, 1};
+  ring_.BeginPolygon(0);
+  ring_.AddRing(xs_.data(), ys_.data(), count);
+  ring_.EndPolygon();
+  return !ring_.polygons.empty() && !crossings_.MayMeet(ring_, 0);
 }
 
 }  // namespace quaro::host::gdal

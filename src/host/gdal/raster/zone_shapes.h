@@ -7,7 +7,10 @@
 // cell counts once (the centre rule merges them cell by cell itself).
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
+#include "tabulation/ring_crossings.h"
 #include "tabulation/zone_polygons.h"
 
 namespace quaro::host::gdal {
@@ -22,5 +25,18 @@ void RepairFeatures(tabulation::ZonePolygons& polygons, bool fractions, int thre
 // By fractions: each zone below `zones` whose polygons overlap (their
 // interiors meet) gets their union in their place.
 void MergeOverlappingPolygons(tabulation::ZonePolygons& polygons, std::size_t zones);
+
+// Tells a polygon that GEOS finds valid without asking it: the well-known
+// binary of a 2D polygon of one closed ring whose edges neither cross nor
+// touch. A "no" says nothing; GEOS decides then.
+class PlainRingTest {
+ public:
+  bool Holds(const std::vector<std::uint8_t>& wkb);
+
+ private:
+  tabulation::RingCrossings crossings_;
+  tabulation::ZonePolygons ring_;
+  std::vector<double> xs_, ys_;
+};
 
 }  // namespace quaro::host::gdal
