@@ -1,18 +1,21 @@
 // The quick test of whether a polygon's rings may meet, against GEOS
 // (through OGR) and GDAL's rasterizer on random polygons: whenever it says
 // the rings don't meet, a polygon of one ring is valid for GEOS, and one
-// with holes burns the same cells as GEOS's repair of it.
+// with holes burns the same cells as GEOS's repair of it; the dissolve's
+// test of a ring's well-known binary passes the same rings.
 
 #include <gtest/gtest.h>
 #include <cpl_conv.h>
 #include <ogr_api.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/gdal/raster/zone_shapes.h"
 #include "raster_oracle.h"
 #include "tabulation/ring_crossings.h"
 
@@ -63,6 +66,16 @@ std::string Repaired(const std::string& wkt) {
   return repaired;
 }
 
+std::vector<std::uint8_t> WkbOf(const std::string& wkt, OGRwkbByteOrder order) {
+  OGRGeometryH shape = nullptr;
+  char* text = const_cast<char*>(wkt.c_str());
+  OGR_G_CreateFromWkt(&text, nullptr, &shape);
+  std::vector<std::uint8_t> wkb(static_cast<std::size_t>(OGR_G_WkbSize(shape)));
+  OGR_G_ExportToWkb(shape, order, wkb.data());
+  OGR_G_DestroyGeometry(shape);
+  return wkb;
+}
+
 bool MayMeet(const std::vector<Points>& rings) {
   tabulation::ZonePolygons zones;
   zones.grid = {-1000, 1000, 1, 1, 2000, 2000};
@@ -78,6 +91,7 @@ bool MayMeet(const std::vector<Points>& rings) {
 
 TEST(RingCrossingsOracle, RingsThatDontMeetNeedNoRepairThatChangesACell) {
   const TestGrid grid{-160, 160, 4, 120, 80};
+  host::gdal::PlainRingTest plainRing;
   std::mt19937 random(11);
   std::uniform_real_distribution<double> unit(0, 1);
   int passed = 0, refused = 0;
@@ -105,6 +119,8 @@ TEST(RingCrossingsOracle, RingsThatDontMeetNeedNoRepairThatChangesACell) {
     const std::string repaired = Repaired(wkt);
     if (rings.size() == 1) {
       EXPECT_EQ(repaired, "") << wkt;
+      // The dissolve's test of the same ring in either byte order.
+      for (OGRwkbByteOrder order : {wkbNDR, wkbXDR}) EXPECT_TRUE(plainRing.Holds(WkbOf(wkt, order))) << wkt;
     } else if (!repaired.empty()) {
       EXPECT_EQ(GdalBurn(grid, {{wkt, 1}}), GdalBurn(grid, {{repaired, 1}})) << wkt;
     }
@@ -112,6 +128,26 @@ TEST(RingCrossingsOracle, RingsThatDontMeetNeedNoRepairThatChangesACell) {
   // Both answers came often enough to mean something.
   EXPECT_GT(passed, 1000);
   EXPECT_GT(refused, 500);
+}
+
+// What the dissolve's test leaves to GEOS: an open ring (GEOS can't read
+// it as it is), a hole, several parts, a ring that meets itself, a ring
+// with Z, and binary that is no polygon.
+TEST(RingCrossingsOracle, ThePlainRingTestPassesOnlyOneClosedSimpleRing) {
+  host::gdal::PlainRingTest plainRing;
+  EXPECT_TRUE(plainRing.Holds(WkbOf("POLYGON((0 0,4 0,4 3,0 3,0 0))", wkbNDR)));
+  EXPECT_TRUE(plainRing.Holds(WkbOf("POLYGON((0 0,4 0,4 3,0 3,0 0))", wkbXDR)));
+  for (const char* wkt : {"POLYGON((0 0,4 0,4 3,0 3,0 0),(1 1,2 1,2 2,1 1))", "MULTIPOLYGON(((0 0,4 0,4 3,0 0)))",
+                          "POLYGON((0 0,4 4,4 0,0 4,0 0))", "POLYGON Z((0 0 1,4 0 1,4 3 1,0 3 1,0 0 1))",
+                          "LINESTRING(0 0,4 0,4 3,0 0)"})
+    EXPECT_FALSE(plainRing.Holds(WkbOf(wkt, wkbNDR))) << wkt;
+  // An open ring as a file may hold it: the triangle's points without the first again.
+  std::vector<std::uint8_t> open = WkbOf("POLYGON((0 0,4 0,4 3,0 0))", wkbNDR);
+  open.resize(open.size() - 16);
+  const std::uint32_t three = 3;
+  std::memcpy(open.data() + 9, &three, sizeof three);
+  EXPECT_FALSE(plainRing.Holds(open));
+  EXPECT_FALSE(plainRing.Holds({}));
 }
 
 }  // namespace
