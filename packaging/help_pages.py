@@ -166,7 +166,8 @@ def options_of(text):
             names = re.findall(r"--[A-Za-z][\w-]*", words[0])
             options.extend(names)
             if len(words) > 1 and words[1] != "REQUIRED":
-                valued.extend(names)
+                # "-o,--out PATH": the short form takes a value too.
+                valued.extend(names + re.findall(r"(?:^|,)(-[A-Za-z])(?=,|$)", words[0]))
             found = re.search(r"\{([^}]*)\}", term)
             if found and names:
                 choices[names[-1]] = [c.split("->")[0] for c in found.group(1).split(",")]
@@ -210,7 +211,14 @@ def completion(args):
         lines.append("    %s) COMPREPLY=($(compgen -f -- \"$cur\")); return ;;" % "|".join(others))
     lines += ["  esac", "  local options='' commands=''", "  case \"$path\" in"]
     for path, (options, subs, _, _) in table.items():
-        lines.append("    '%s') options='%s'; commands='%s' ;;" % (path, " ".join(options), " ".join(subs)))
+        # A command takes the options of the commands above it too (they
+        # fall through to them), after its own.
+        offered = list(options)
+        words = path.split()
+        for depth in range(len(words) - 1, -1, -1):
+            above = " ".join(words[:depth])
+            offered += [o for o in table[above][0] if o not in offered and o not in ("--help", "--version")]
+        lines.append("    '%s') options='%s'; commands='%s' ;;" % (path, " ".join(offered), " ".join(subs)))
     lines += ["  esac",
               "  if [[ $cur == -* ]]; then",
               "    COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))",

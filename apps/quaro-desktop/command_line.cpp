@@ -23,6 +23,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     const QString& argument = arguments[i];
     if (argument == "--help" || argument == "-h") {
       result.help = true;
+    } else if (argument == "--version") {
+      result.version = true;
     } else if (argument == "--screenshot") {
       if (!TakeValue(arguments, i, result.screenshot, result)) return result;
     } else if (argument == "--command") {
@@ -67,11 +69,14 @@ QString HelpText() {
       "  --dump-menus          print the extensions' menus and toolbars, and exit\n"
       "  --register LIBRARY    register a component library, and exit\n"
       "  --unregister LIBRARY  unregister a component library, and exit\n"
+      "  --version             print the program's version, and exit\n"
       "  --help                show this text\n"
       "\n"
       "The component registry is $QUARO_REGISTRY, or components.json in the user's\n"
       "configuration folder. When it is empty, the extension library installed\n"
       "beside the program (../lib/quaro/libquaro_ext.so) is registered first.\n");
 }
+
+QString VersionText() { return QStringLiteral("quaro-desktop " QUARO_VERSION); }
 
 }  // namespace quaro::desktop

@@ -15,10 +15,12 @@ struct CommandLine {
   QString unregisterLibrary;
   bool dumpMenus = false;   // print the command bars and exit
   bool help = false;
+  bool version = false;     // print "quaro-desktop VERSION" and exit
   QString error;            // non-empty: the arguments were refused
 };
 
 CommandLine ParseCommandLine(const QStringList& arguments);
 QString HelpText();
+QString VersionText();
 
 }  // namespace quaro::desktop

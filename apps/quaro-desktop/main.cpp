@@ -127,6 +127,10 @@ int main(int argc, char** argv) {
     Print(stdout, HelpText());
     return 0;
   }
+  if (options.version) {
+    Print(stdout, VersionText());
+    return 0;
+  }
   try {
     ComponentRegistry registry(ComponentRegistry::DefaultPath());
     if (!options.registerLibrary.isEmpty() || !options.unregisterLibrary.isEmpty()) {

@@ -23,10 +23,14 @@ using coefficients::clsISLCDef;
 using coefficients::clsISModelProperties;
 using coefficients::clsLCClass;
 
+constexpr int kUnknownSet = 2;
+
 const clsISLCDef* FindSet(const clsISModelProperties& props, const std::string& name,
                           const std::filesystem::path& store, ConsoleStreams io) {
   const clsISLCDef* def = props.ISLCDefs().Find(name);
-  if (!def) fmt::print(io.err, "quaro: no coefficient set named '{}' in '{}'\n", name, store.string());
+  if (!def)
+    fmt::print(io.err, "quaro: no coefficient set named '{}' in '{}' (its sets: {})\n", name, store.string(),
+               SetNames(props));
   return def;
 }
 
@@ -57,6 +61,13 @@ void PrintClassTable(const clsISLCDef& def, std::ostream& out) {
 }
 
 }  // namespace
+
+std::string SetNames(const clsISModelProperties& props) {
+  std::string names;
+  for (const clsISLCDef& def : props.ISLCDefs())
+    names += (names.empty() ? "'" : ", '") + coefficients::EscapeControlCharacters(def.LCType()) + "'";
+  return names.empty() ? "none" : names;
+}
 
 bool LoadStore(const std::filesystem::path& store, clsISModelProperties& props, ConsoleStreams io) {
   if (coefficients::GetISModelProperties(props, store)) return true;
@@ -98,7 +109,7 @@ int ShowSet(const std::filesystem::path& store, const std::string& name, Console
   clsISModelProperties props;
   if (!LoadStore(store, props, io)) return 1;
   const clsISLCDef* def = FindSet(props, name, store, io);
-  if (!def) return 1;
+  if (!def) return kUnknownSet;
   PrintClassTable(*def, io.out);
   return 0;
 }
@@ -107,7 +118,7 @@ int ExportSet(const std::filesystem::path& store, const std::string& name, const
               bool overwrite, ConsoleStreams io) {
   clsISModelProperties props;
   if (!LoadStore(store, props, io)) return 1;
-  if (!FindSet(props, name, store, io)) return 1;
+  if (!FindSet(props, name, store, io)) return kUnknownSet;
   if (!overwrite && std::filesystem::exists(file)) {
     fmt::print(io.err, "quaro: '{}' exists; pass --overwrite to replace it\n", file.string());
     return 1;

@@ -1,7 +1,8 @@
 #pragma once
 
 // What `quaro coefficients` does, one function per action. Each returns the
-// exit status: 0 done, 1 failed (the reason is on the error stream).
+// exit status: 0 done, 1 failed, 2 for a set the store doesn't have, as
+// `quaro run --set` (the reason is on the error stream).
 
 #include <filesystem>
 #include <optional>
@@ -29,6 +30,10 @@ bool LoadStore(const std::filesystem::path& store, coefficients::clsISModelPrope
 // refuses and says so.
 std::optional<coefficients::StoreSession> OpenStore(const std::filesystem::path& store,
                                                     coefficients::clsISModelProperties& props, ConsoleStreams io);
+
+// The sets of the store for a message naming an unknown one:
+// "'NLCD 2001-2019', 'C-CAP'", or "none".
+std::string SetNames(const coefficients::clsISModelProperties& props);
 
 int ListSets(const std::filesystem::path& store, ConsoleStreams io);
 int ShowSet(const std::filesystem::path& store, const std::string& name, ConsoleStreams io);

@@ -16,6 +16,7 @@
 #include "host/gdal/calibrate_coefficients.h"
 #include "interrupt_watch.h"
 #include "run_progress.h"
+#include "set_name_option.h"
 #include "ui/console_prompts.h"
 #include "util/error.h"
 
@@ -146,8 +147,7 @@ void AddCalibrateCommand(CLI::App& coefficients, InStore inStore, int& status) {
   command->add_option("--name", options->name, "Name of the new set; must not be in use")
       ->required()
       ->type_name("NAME")
-      ->check(CLI::Validator(
-          [](std::string& name) { return name.empty() ? std::string("must not be empty") : std::string(); }, "NAME"));
+      ->check(NonEmptySetName());
   // FILE or FILE:LAYER (a GeoPackage's layer); the opener names a missing file.
   CLI::Option* within = command->add_option("--within", options->within,
                                             "Count only cells whose centres lie in these units")
@@ -165,7 +165,7 @@ void AddCalibrateCommand(CLI::App& coefficients, InStore inStore, int& status) {
   command->add_option("--threads", options->threads, "Threads to read on (default: one per CPU)")
       ->type_name("N")
       ->check(CLI::NonNegativeNumber);
-  command->add_flag("--quiet", options->quiet, "No progress marks");
+  command->add_flag("-q,--quiet", options->quiet, "No progress marks");
   command->footer(
       "Medium is each class's mean impervious percentage, Low its 25th and High its 75th percentile, "
       "rounded to 0.1.\n\n"

@@ -7,6 +7,7 @@
 #include "coefficients/store_location.h"
 #include "coefficients_actions.h"
 #include "coefficients_calibrate.h"
+#include "set_name_option.h"
 #include "util/error.h"
 
 namespace quaro::cli {
@@ -55,6 +56,8 @@ void AddCoefficientsCommand(CLI::App& app, const GlobalOptions& globals, int& st
                       "~/.local/share/quaro/isprops.xml, which the first import or merge makes)")
       ->type_name("FILE");
   command->footer(
+      "Exit status: 0 when the command was done, 1 when it failed, 2 for a usage error or a set the store doesn't\n"
+      "have (as quaro run --set).\n\n"
       "Examples:\n"
       "  quaro coefficients list\n"
       "  quaro coefficients --store my_sets.xml import nlcd.csv --name \"NLCD local\"");
@@ -84,8 +87,7 @@ void AddCoefficientsCommand(CLI::App& app, const GlobalOptions& globals, int& st
   importCommand->add_option("--name", options->name, "Name of the new set; must not be in use")
       ->required()
       ->type_name("NAME")
-      ->check(CLI::Validator([](std::string& name) { return name.empty() ? std::string("must not be empty") : std::string(); },
-                             "NAME"));
+      ->check(NonEmptySetName());
   importCommand->footer("Example:\n  quaro coefficients import nlcd.csv --name \"NLCD local\"");
   importCommand->callback([=, &globals, &status] {
     status = ChangeStore(*options, globals, io, [&](const std::filesystem::path& store) {

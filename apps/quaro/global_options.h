@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/gdal/gdal_config_options.h"
 #include "util/installation_layout.h"
 
 namespace quaro::cli {
@@ -14,6 +15,7 @@ namespace quaro::cli {
 struct GlobalOptions {
   std::string installDir;  // empty: the installation beside the executable
   std::vector<std::string> arguments;  // the command line as given, argv[0] first
+  host::gdal::ConfigOptions config;    // --config KEY VALUE, in order
 };
 
 // --install-dir (a private installation), or the installation of this

@@ -5,12 +5,14 @@
 
 #include <exception>
 #include <iostream>
+#include <optional>
 
 #include "coefficients_command.h"
 #include "ui/console_prompts.h"
 #include "errors/error_handling.h"
 #include "global_options.h"
 #include "run_command.h"
+#include "unknown_arguments.h"
 
 namespace {
 constexpr int kExitUsage = 2;
@@ -29,6 +31,17 @@ int main(int argc, char** argv) {
                  "Installation folder holding etc/isprops.xml (default: ../share/quaro beside the executable, or "
                  "../lib/quaro in a build tree)")
       ->type_name("DIR");
+  app.add_option("--config", globals.config,
+                 "Set the GDAL configuration option KEY to VALUE before any data is opened, as GDAL's tools take "
+                 "it (e.g. --config GDAL_CACHEMAX 512); repeatable, after the command too")
+      ->type_name("KEY VALUE")
+      ->allow_extra_args(false)
+      ->check(CLI::Validator(
+                  [](std::string& key) { return key.empty() ? std::string("the KEY must not be empty") : std::string(); },
+                  "")
+                  .application_index(0));
+  // Before the command's own work, which is done inside parse().
+  app.parse_complete_callback([&globals] { quaro::host::gdal::SetConfigOptions(globals.config); });
   app.footer("Example:\n  quaro coefficients list\n  quaro --install-dir /opt/quaro/share/quaro coefficients list\n"
              "  quaro run --analysis sheds.shp --field SHED_ID --landcover landcov.tif --units Meters \\\n"
              "            --set \"NLCD 2001-2019\" --coefficient Medium --out result.shp");
@@ -44,6 +57,13 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() != static_cast<int>(CLI::ExitCodes::Success)) {
+      if (const std::optional<std::string> unknown =
+              quaro::cli::UnknownArgument(app, {globals.arguments.begin() + 1, globals.arguments.end()})) {
+        std::cerr << *unknown << "\nRun with --help for more information." << std::endl;
+        return kExitUsage;
+      }
+    }
     return app.exit(e) == 0 ? 0 : kExitUsage;
   } catch (const std::exception& e) {
     std::cerr << "quaro: " << e.what() << std::endl;

@@ -7,6 +7,7 @@
 
 #include "coefficients/coefficient_store.h"
 #include "coefficients/store_location.h"
+#include "coefficients_actions.h"
 #include "engine/bas_util.h"
 #include "engine/run_folder.h"
 #include "engine/run_start.h"
@@ -40,7 +41,10 @@ PopDensityOption OptionOf(const std::string& coefficient) {
 const coefficients::clsISLCDef& FindSet(const coefficients::clsISModelProperties& props, const std::string& name,
                                         const fs::path& store) {
   const coefficients::clsISLCDef* set = props.ISLCDefs().Find(name);
-  if (!set) throw UsageError{"--set '" + name + "': no such coefficient set in " + store.string()};
+  if (!set) {
+    throw UsageError{"--set '" + name + "': no such coefficient set in " + store.string() + " (its sets: " +
+                     SetNames(props) + ")"};
+  }
   return *set;
 }
 

@@ -3,9 +3,11 @@
 #include <iostream>
 #include <memory>
 
+#include "engine/record_file_names.h"
 #include "run_analysis.h"
 #include "run_invocation.h"
 #include "run_options.h"
+#include "util/file_uri.h"
 
 namespace quaro::cli {
 
@@ -43,7 +45,7 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
   run->add_option("--join", options->join,
                   "Join a table to the analysis layer first: TABLE:KEY=FIELD matches the table's KEY to the "
                   "layer's FIELD");
-  run->add_option("--out", options->out,
+  run->add_option("-o,--out", options->out,
                   "Output shapefile PATH.shp (an older one of that name is replaced), or GeoPackage PATH.gpkg: the "
                   "result is its layer named as --layer-name, replacing only a layer of that name; its style is "
                   "stored inside for QGIS")
@@ -70,7 +72,7 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
                   "one beside the executable (../share/quaro when installed); temp and output are made when "
                   "missing");
   run->add_flag("--yes", options->yes, "Answer OK to the run's questions (a projection mismatch of a scenario)");
-  run->add_flag("--quiet", options->quiet, "Only errors and the output's path: no progress marks, no notices");
+  run->add_flag("-q,--quiet", options->quiet, "Only errors and the output's path: no progress marks, no notices");
   run->add_option("--threads", options->threads,
                   "Threads of the raster passes (default: one per CPU this process may use)")
       ->type_name("N")
@@ -81,6 +83,14 @@ void AddRunCommand(CLI::App& app, GlobalOptions& globals, int& status) {
                 "(areaTemp, dsarea2 ..., areaTab) as dBASE tables, the zone rasters and the overlays; the next run "
                 "empties it. An installed quaro works in a folder of its own per run, under $XDG_RUNTIME_DIR/quaro "
                 "or the system's temporary folder, and names it");
+  // A file named by a file: URI (as the run record names one that is not
+  // UTF-8) is read as the file it names, so the record's rerun words run.
+  const CLI::Validator fileUri([](std::string& value) {
+    value = PathOfFileNameText(value);
+    return std::string();
+  }, "");
+  for (CLI::Option* option : run->get_options())
+    if (engine::NamesFiles(option->get_name())) option->transform(fileUri);
   run->footer(
       "Exit status: 0 when the output was written, 1 when the run stopped, 2 for a usage error or a refused\n"
       "choice, 130 or 143 when Ctrl-C or SIGTERM stopped the run. The output's files take their place only\n"

@@ -4,6 +4,7 @@
 #include "coefficients/text_encoding.h"
 #include "errors/trap.h"
 #include "ui/prompts.h"
+#include "util/csv_text.h"
 #include "util/number_text.h"
 
 namespace quaro::coefficients {
@@ -13,18 +14,18 @@ namespace msg = messages;
 
 // Why the class can't go into a text file that imports again, or the empty text.
 std::string NameProblem(const clsLCClass& lcClass) {
-  const char* why = lcClass.LCName().find(',') != std::string::npos ? msg::kExportNameComma
-                    : HoldsControlCharacter(lcClass.LCName()) ? msg::kExportNameControl
-                                                              : nullptr;
-  if (!why) return {};
-  return msg::kExportNameStart + EscapeControlCharacters(lcClass.LCName()) + msg::kExportNameValue + FormatInteger(lcClass.ID()) + why;
+  if (!HoldsControlCharacter(lcClass.LCName())) return {};
+  return msg::kExportNameStart + EscapeControlCharacters(lcClass.LCName()) + msg::kExportNameValue +
+         FormatInteger(lcClass.ID()) + msg::kExportNameControl;
 }
 
 }  // namespace
 
 std::string CoefficientTextLine(const clsLCClass& lcClass) {
-  return FormatInteger(lcClass.ID()) + "," + lcClass.LCName() + "," + FormatSingle(lcClass.LCHigh()) + "," +
-         FormatSingle(lcClass.LCMed()) + "," + FormatSingle(lcClass.LCLow());
+  std::string line = FormatInteger(lcClass.ID()) + ",";
+  AppendCsvField(line, lcClass.LCName());
+  return line + "," + FormatSingle(lcClass.LCHigh()) + "," + FormatSingle(lcClass.LCMed()) + "," +
+         FormatSingle(lcClass.LCLow());
 }
 
 bool ExportCoeffsToFile(ui::Prompts& prompts, const clsISModelProperties& document, const std::string& setName,

@@ -15,6 +15,7 @@
 #include "coefficients/text_encoding.h"
 #include "errors/trap.h"
 #include "ui/prompts.h"
+#include "util/csv_text.h"
 #include "util/number_text.h"
 
 namespace quaro::coefficients {
@@ -31,24 +32,6 @@ struct RecordProblem {
   bool formatProblem = true;  // the message then says what the file should look like
 };
 
-std::string_view TrimBlanks(std::string_view text) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::vector<std::string_view> SplitFields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t comma = line.find(',', start);
-    fields.push_back(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-    if (comma == std::string_view::npos) return fields;
-    start = comma + 1;
-  }
-}
-
 bool IsHeader(std::string_view field) {
   constexpr std::string_view kValue = "VALUE";
   if (field.size() != kValue.size()) return false;
@@ -57,27 +40,18 @@ bool IsHeader(std::string_view field) {
   return true;
 }
 
-// The lines of the file; a final line break doesn't start another line.
-std::vector<std::string> ReadLines(const std::filesystem::path& path) {
+// The records of the file: RFC 4180 quoting, so a name may hold a comma.
+std::vector<CsvRecord> ReadRecords(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Error(errc::kFileNotFound, kErrorSource, "File not found: '" + path.string() + "'");
   std::ostringstream whole;
   whole << in.rdbuf();
   if (in.bad()) throw Error(errc::kPathFileAccess, kErrorSource, "Cannot read '" + path.string() + "'");
-  std::string content = TextFileToUtf8(whole.str());
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < content.size()) {
-    std::size_t end = content.find('\n', start);
-    if (end == std::string::npos) end = content.size();
-    lines.push_back(content.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
+  return ReadCsvRecords(TextFileToUtf8(whole.str()));
 }
 
 // Checks one record and fills `lcClass`; returns the problem when a rule is broken.
-std::optional<RecordProblem> ParseRecord(const std::vector<std::string_view>& fields, clsLCClass& lcClass) {
+std::optional<RecordProblem> ParseRecord(const std::vector<std::string>& fields, clsLCClass& lcClass) {
   std::optional<double> value = ParseNumber(fields[0]);
   if (!value) return RecordProblem{msg::kNotNumeric, msg::kPlainDetail};
   if (*value != std::floor(*value) || *value < 0 || *value > std::numeric_limits<std::int32_t>::max())
@@ -93,34 +67,33 @@ std::optional<RecordProblem> ParseRecord(const std::vector<std::string_view>& fi
   // refused rather than changed behind the user's back.
   if (HoldsControlCharacter(fields[1])) return RecordProblem{msg::kNotNumeric, msg::kControlInNameDetail};
   lcClass.SetID(static_cast<std::int32_t>(*value));
-  lcClass.SetLCName(std::string(fields[1]));
+  lcClass.SetLCName(fields[1]);
   lcClass.SetLCHigh(coefficients[0]);
   lcClass.SetLCMed(coefficients[1]);
   lcClass.SetLCLow(coefficients[2]);
   return std::nullopt;
 }
 
-std::optional<RecordProblem> CheckRecord(const std::string& raw, clsLCClass& lcClass, bool& header) {
-  std::vector<std::string_view> fields = SplitFields(TrimBlanks(raw));
-  if (fields.size() != 5) return RecordProblem{msg::kWrongFieldCount, msg::kPlainDetail};
-  header = IsHeader(fields[0]);
-  return header ? std::nullopt : ParseRecord(fields, lcClass);
+std::optional<RecordProblem> CheckRecord(const CsvRecord& record, clsLCClass& lcClass, bool& header) {
+  if (!record.wellFormed) return RecordProblem{msg::kNotNumeric, msg::kBadQuotingDetail};
+  if (record.fields.size() != 5) return RecordProblem{msg::kWrongFieldCount, msg::kPlainDetail};
+  header = IsHeader(record.fields[0]);
+  return header ? std::nullopt : ParseRecord(record.fields, lcClass);
 }
 
 // The classes of the file, or the first problem met.
 std::optional<RecordProblem> ReadClasses(const std::filesystem::path& path, clsLCClasses& classes) {
-  std::vector<std::string> lines = ReadLines(path);
   std::vector<std::size_t> lineOfClass;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  for (const CsvRecord& record : ReadRecords(path)) {
     clsLCClass lcClass;
     bool header = false;
-    if (auto problem = CheckRecord(lines[i], lcClass, header)) {
-      problem->line = i + 1;
+    if (auto problem = CheckRecord(record, lcClass, header)) {
+      problem->line = record.line;
       return problem;
     }
     if (header) continue;
     classes.Add(std::move(lcClass));
-    lineOfClass.push_back(i + 1);
+    lineOfClass.push_back(record.line);
   }
   // A run on a set that gives a value twice would stop.
   if (std::optional<RepeatedValue> repeated = FirstRepeatedValue(classes)) {

@@ -17,6 +17,9 @@ inline constexpr const char* kBadClassIdDetail = ". Class ID must be a positive 
 inline constexpr const char* kBadCoefficient = "Invalid coefficient in import file ";
 inline constexpr const char* kBadCoefficientDetail = ". Coefficients must be between 0-100 (inclusive). ";
 inline constexpr const char* kPlainDetail = ". ";
+inline constexpr const char* kBadQuotingDetail =
+    ". A field in quotes must end with a quote followed by a comma or the end of the line; a quote inside it is "
+    "written twice. ";
 inline constexpr const char* kControlInNameDetail = ". A class name can't hold a control character other than tab. ";
 // The line of the record follows the file's path: "... import file in.csv, line 4. ..."
 inline constexpr const char* kLineBefore = ", line ";
@@ -46,10 +49,9 @@ inline constexpr const char* kMergeControlEnd = ").";
 inline constexpr const char* kMergeDuplicates =
     "Coefficient sets were found with the duplicate names. A '2' was appended to the names of all duplicates.";
 inline constexpr const char* kTextHeader = "Value,ClassName,High,Medium,Low";
-// "Nothing was exported: the class name 'Developed, Open Space' (value 21) holds a ',', which the text file can't carry."
+// "Nothing was exported: the class name 'Water\x01' (value 11) holds a control character, which the text file can't carry."
 inline constexpr const char* kExportNameStart = "Nothing was exported: the class name '";
 inline constexpr const char* kExportNameValue = "' (value ";
-inline constexpr const char* kExportNameComma = ") holds a ',', which the text file can't carry.";
 inline constexpr const char* kExportNameControl = ") holds a control character, which the text file can't carry.";
 
 // The owner of a document is asked before it replaces a store that another

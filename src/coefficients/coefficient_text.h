@@ -5,9 +5,10 @@
 // and merge of every set of another store file. Import and merge write the
 // store when they are done.
 //
-// The text file: one record a line, five fields "Value,ClassName,High,Medium,Low"
-// with no quoting; a line whose first field is "VALUE" in any case is a header
-// and skipped wherever it stands. A class name holding "," can't be carried.
+// The text file: one record a line, five fields "Value,ClassName,High,Medium,Low",
+// a field holding a comma, a quote or a line break in quotes (RFC 4180); a
+// record whose first field is "VALUE" in any case is a header and skipped
+// wherever it stands.
 
 #include <filesystem>
 #include <functional>
@@ -37,8 +38,9 @@ bool ImportCoeffsFromFile(ui::Prompts& prompts, clsISModelProperties& document, 
 
 // Writes the header and the classes of the first set named exactly
 // `setName` (only the header when there is none) to a temporary file that
-// then replaces `path`. A class name the text can't carry (a ",", a control
-// character) is refused with a message before anything is written. Returns
+// then replaces `path`, a class name in quotes where it needs them. A class
+// name with a control character is refused with a message before anything
+// is written. Returns
 // true when the file was written.
 bool ExportCoeffsToFile(ui::Prompts& prompts, const clsISModelProperties& document, const std::string& setName,
                         const std::filesystem::path& path);

@@ -25,37 +25,12 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
   }
 }
 
-// The length of the UTF-8 sequence at text[i] and its code point; 0 when
-// it is not a valid sequence.
-std::size_t DecodeAt(std::string_view text, std::size_t i, std::uint32_t& code) {
-  unsigned char lead = static_cast<unsigned char>(text[i]);
-  std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || i + length > text.size()) return 0;
-  code = length == 1 ? lead : lead & (0xFF >> (length + 1));
-  for (std::size_t k = 1; k < length; ++k) {
-    unsigned char next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (next & 0x3F);
-  }
-  // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-  static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kSmallest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
-  return length;
-}
-
 }  // namespace
-
-bool IsValidUtf8(std::string_view text) {
-  std::uint32_t code = 0;
-  for (std::size_t i = 0, length = 0; i < text.size(); i += length)
-    if ((length = DecodeAt(text, i, code)) == 0) return false;
-  return true;
-}
 
 bool HoldsControlCharacter(std::string_view text) {
   std::uint32_t code = 0;
   for (std::size_t i = 0, length = 0; i < text.size(); i += length) {
-    length = DecodeAt(text, i, code);
+    length = Utf8SequenceAt(text, i, code);
     if (length == 0) {
       length = 1;
       code = static_cast<unsigned char>(text[i]);
@@ -72,7 +47,7 @@ std::string EscapeControlCharacters(std::string_view text) {
   shown.reserve(text.size());
   std::uint32_t code = 0;
   for (std::size_t i = 0, length = 0; i < text.size(); i += length) {
-    length = DecodeAt(text, i, code);
+    length = Utf8SequenceAt(text, i, code);
     if (length == 0 || code < 0x20 || code == 0x7F) {
       const auto byte = static_cast<unsigned char>(text[i]);
       shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/utf8.h"
+
 namespace quaro::coefficients {
 
 // Text that came from outside (a coefficient text file, a merge file, a
@@ -13,8 +15,6 @@ namespace quaro::coefficients {
 // taken as Windows-1252, the 8-bit text spreadsheets and older
 // installations wrote, so that "–" and "’" arrive as themselves.
 std::string TextFileToUtf8(std::string_view content);
-
-bool IsValidUtf8(std::string_view text);
 
 // True when valid UTF-8 `text` holds a character that a name can't carry
 // into the store: a control character other than tab (C0, DEL, C1), or

@@ -20,19 +20,6 @@ constexpr const char* kLineEnd = "\r\n";
 
 }  // namespace
 
-void AppendCsvField(std::string& line, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    line += text;
-    return;
-  }
-  line += '"';
-  for (char c : text) {
-    if (c == '"') line += '"';
-    line += c;
-  }
-  line += '"';
-}
-
 void AppendCsvNumber(std::string& line, double value) {
   if (value == 0) {  // no "-0"
     line += '0';
@@ -59,12 +46,6 @@ void AppendCsvNumber(std::string& line, double value) {
     return;
   }
   line.append(buffer, result.ptr);
-}
-
-std::string CsvField(std::string_view text) {
-  std::string field;
-  AppendCsvField(field, text);
-  return field;
 }
 
 std::string CsvNumber(double value) {

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "engine/class_table.h"
+#include "util/csv_text.h"
 
 namespace quaro::engine {
 
-// A field as it stands in a line.
-std::string CsvField(std::string_view text);
-void AppendCsvField(std::string& line, std::string_view text);
+using quaro::AppendCsvField;
+using quaro::CsvField;
 // A number in its shortest form of at most 15 significant digits.
 std::string CsvNumber(double value);
 void AppendCsvNumber(std::string& line, double value);

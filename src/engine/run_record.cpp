@@ -8,9 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/bas_util.h"
+#include "engine/record_file_names.h"
 #include "host/layer.h"
 #include "host/raster.h"
 #include "util/error.h"
+#include "util/file_uri.h"
 
 namespace quaro::engine {
 
@@ -39,10 +41,12 @@ Json OptionsJson(const std::vector<RecordOption>& options) {
         value = option.given;
         break;
       case RecordOption::Kind::Value:
-        value = option.given && !option.values.empty() ? Json(option.values.back()) : Json(nullptr);
+        value = option.given && !option.values.empty() ? Json(RecordedValue(option, option.values.back()))
+                                                       : Json(nullptr);
         break;
       case RecordOption::Kind::List:
-        value = Json(option.values);
+        value = Json::array();
+        for (const std::string& item : option.values) value.push_back(RecordedValue(option, item));
         break;
     }
   }
@@ -69,7 +73,7 @@ Json RequestJson(const RunRequest& request) {
     json["scenarios"].push_back(
         {{"layer", row.layer}, {"class_name", row.className}, {"class_value", row.classValue}});
   }
-  json["output"] = request.outputTheme;
+  json["output"] = FileNameText(request.outputTheme);
   json["layer_name"] = request.outputThemeName;
   json["cells"] = request.cells == CellRule::Fraction ? "fraction" : "centre";
   return json;
@@ -92,7 +96,7 @@ Json InputsJson(const std::vector<RecordedInput>& inputs) {
   for (const RecordedInput& input : inputs) {
     Json files = Json::array();
     for (const RecordedFile& file : input.files) {
-      files.push_back({{"path", file.path},
+      files.push_back({{"path", FileNameText(file.path)},
                        {"size", file.size ? Json(*file.size) : Json(nullptr)},
                        {"modified", file.modified.empty() ? Json(nullptr) : Json(file.modified)}});
     }
@@ -164,9 +168,12 @@ std::string RunRecordText(const RunRecordData& record) {
   json["host"] = invocation.host;
   json["started"] = IsoUtc(invocation.started);
   json["ended"] = IsoUtc(record.ended);
-  json["command_line"] = invocation.commandLine.empty() ? Json(nullptr) : Json(invocation.commandLine);
+  json["command_line"] = invocation.commandLine.empty()
+                             ? Json(nullptr)
+                             : Json(RecordedCommandLine(invocation.commandLine, invocation.options));
   if (invocation.rerun) {
-    json["rerun"] = *invocation.rerun;
+    json["rerun"] = RecordedArguments(*invocation.rerun);
+    json["rerun_line"] = RerunLine(*invocation.rerun);
   } else {
     json["rerun_absent"] = invocation.rerunAbsent;
   }
@@ -196,8 +203,9 @@ std::string RunRecordText(const RunRecordData& record) {
                             {"without_area", features.namedWithoutArea},
                             {"without_key", features.namedWithoutKey}};
   json["steps"] = StepsJson(invocation.steps, record.steps);
-  // Bytes that are not UTF-8 (a file name in another encoding) become
-  // U+FFFD rather than making the file unreadable.
+  // File names that are not UTF-8 are file: URIs by now; other texts that
+  // are not (a layer name taken from such a file name) have U+FFFD for the
+  // bytes rather than making the file unreadable.
   return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 

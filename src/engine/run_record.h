@@ -91,7 +91,9 @@ std::vector<std::string> LayerSourceFiles(const host::LayerPtr& layer);
 std::vector<RecordedInput> RecordInputs(const RunRequest& request, const host::IMap& map);
 
 // The record as JSON text (UTF-8 passes through; control characters and
-// bytes that are not UTF-8 never make it invalid).
+// bytes that are not UTF-8 never make it invalid: a file name that is not
+// UTF-8 is a file: URI). With the rerun words comes "rerun_line", the same
+// words as a shell reads them back byte for byte.
 std::string RunRecordText(const RunRecordData& record);
 
 // Writes the record anew. Raises quaro::Error when it can't be written.

@@ -79,7 +79,10 @@ TEST(ManPages, CompletionOffersTheRunsOptionsAndChoices) {
   };
   for (const Case& c : {Case{"quaro run --keep", "--keep-temp"}, Case{"quaro run --coefficient Calc", "Calculate"},
                         Case{"quaro coefficients me", "merge"}, Case{"quaro --inst", "--install-dir"},
-                        Case{"quaro run --units F", "Feet"}}) {
+                        Case{"quaro run --units F", "Feet"},
+                        // --config and --install-dir are taken after a command as well.
+                        Case{"quaro --conf", "--config"}, Case{"quaro coefficients show --conf", "--config"},
+                        Case{"quaro run --out x.shp --conf", "--config"}}) {
     const std::string program = "source '" + script.string() + "'; COMP_WORDS=(" + c.words +
                                 "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _quaro; printf '%s\\n' \"${COMPREPLY[@]}\"";
     const ChildResult result = RunChild({"/bin/bash", "-c", program});

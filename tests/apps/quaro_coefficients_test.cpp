@@ -122,8 +122,9 @@ TEST(QuaroCli, FailedCommandsSayWhyExitWithOneAndLeaveTheStore) {
   EXPECT_EQ(nameInUse.exitCode, 1);
   EXPECT_TRUE(Contains(nameInUse.err, "Coefficient Set name must be unique. Please reenter.")) << nameInUse.err;
 
+  // A set the store doesn't have is a refused choice, as for quaro run --set.
   ProcessResult unknown = RunQuaro(copy.Args({"show", "c-cap"}));
-  EXPECT_EQ(unknown.exitCode, 1);
+  EXPECT_EQ(unknown.exitCode, 2);
   EXPECT_TRUE(Contains(unknown.err, "c-cap")) << unknown.err;
 
   ProcessResult noOverwrite = RunQuaro(copy.Args({"export", "C-CAP", bad.string()}));

@@ -235,6 +235,70 @@ TEST_F(RunRecord, RerunFromAnotherFolderWithAnotherOutGivesTheSameAttributeValue
   }
 }
 
+// Data in a folder named in another encoding (Latin-1 "\xe9", as older
+// disks have it) and an output of such a name: the record stays UTF-8 JSON
+// and names each file by a file: URI, the same text as the layer file's;
+// its rerun line, given to sh as it stands, and its rerun words make the
+// same result again.
+TEST_F(RunRecord, FileNamesInAnotherEncodingAreFileUrisAndTheRerunLineRunsAsItStands) {
+  const std::string folder = "donn\xe9" "es";
+  const fs::path latin1 = root.path() / folder;
+  fs::rename(data, latin1);
+  const std::string output = "outputs/r\xe9sultat.shp";
+  const ProcessResult first =
+      RunQuaro({"run", "--analysis", folder + "/sheds.shp", "--field", "SHED_ID", "--landcover",
+                folder + "/landcov.tif", "--set", kSet, "--coefficient", "Medium", "--scenario",
+                folder + "/newdev.shp=Developed Medium Intensity", "--out", output, "--install-dir", "install", "--quiet"},
+               root.path().string());
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  // Json::parse refuses text that is not UTF-8.
+  const Json record = ReadRecord(outputs / "r\xe9sultat.run.json");
+  const Json layerFile = Json::parse(ReadFile(outputs / "r\xe9sultat.lyr"));
+  ASSERT_EQ(root.path().string().find_first_not_of(
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/-._"),
+            std::string::npos)
+      << "the URIs below take the folder as it is";
+  const std::string outputUri = "file://" + outputs.string() + "/r%E9sultat.shp";
+  EXPECT_EQ(record.at("request").at("output"), outputUri);
+  EXPECT_EQ(layerFile.at("dataSource"), outputUri);
+  EXPECT_EQ(record.at("options").at("--out"), outputUri);
+  const std::string dataUri = "file://" + root.path().string() + "/donn%E9es/";
+  EXPECT_EQ(record.at("options").at("--analysis"), dataUri + "sheds.shp");
+  std::size_t files = 0;
+  for (const Json& input : record.at("inputs")) {
+    for (const Json& file : input.at("files")) {
+      const std::string uri = file.at("path");
+      ASSERT_EQ(uri.rfind(dataUri, 0), 0u) << uri;
+      const fs::path path = latin1 / uri.substr(dataUri.size());
+      struct stat status {};
+      ASSERT_EQ(::stat(path.c_str(), &status), 0) << uri;
+      EXPECT_EQ(file.at("size").get<long long>(), static_cast<long long>(status.st_size)) << uri;
+      ++files;
+    }
+  }
+  EXPECT_EQ(files, 9u);  // the two shapefiles' four parts and the grid
+
+  const std::vector<std::string> values = AttributeValues(outputs / "r\xe9sultat.shp");
+  ASSERT_GT(values.size(), 5u);
+  fs::remove(outputs / "r\xe9sultat.shp");
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (std::string(*entry).rfind("PATH=", 0) != 0) environment.push_back(*entry);
+  environment.push_back("PATH=" + BinDir().string() + ":/usr/bin:/bin");
+  const ChildResult again = RunChild({"/bin/sh", "-c", record.at("rerun_line")}, environment, root.path().string());
+  ASSERT_EQ(again.exitCode, 0) << record.at("rerun_line") << ": " << again.err;
+  EXPECT_EQ(AttributeValues(outputs / "r\xe9sultat.shp"), values);
+  // The rerun words, URIs and all, name the same files to quaro.
+  std::vector<std::string> rerun = record.at("rerun");
+  const auto out = std::find(rerun.begin(), rerun.end(), "--out");
+  ASSERT_NE(out, rerun.end());
+  ASSERT_EQ(*(out + 1), outputUri);
+  *(out + 1) = "file://" + outputs.string() + "/encore%20l%E0.shp";
+  const ProcessResult words = RunQuaro(rerun, "/");
+  ASSERT_EQ(words.exitCode, 0) << words.err;
+  EXPECT_EQ(AttributeValues(outputs / "encore l\xe0.shp"), values);
+}
+
 // An installed quaro (bin/quaro beside share/quaro) finds its installation
 // itself and reads the user's copy of the coefficient sets; its rerun must
 // not name the installation, which would make it a private one.

@@ -92,6 +92,20 @@ TEST_F(ImportTest, RecordsBecomeClassesInOrderAndTheStoreIsWritten) {
   EXPECT_EQ(SetNames(reloaded), (std::vector<std::string>{"Existing", "New"}));
 }
 
+TEST_F(ImportTest, QuotedFieldsCarryCommasAndQuotes) {
+  // As a spreadsheet writes them; a quote inside an unquoted name stays as it is.
+  ASSERT_TRUE(Import("Value,ClassName,High,Medium,Low\r\n"
+                     "21,\"Developed, Open Space\",19,10,5\r\n"
+                     "\"22\",\"The \"\"Big\"\" Lot\",\"49\",35,20\r\n"
+                     "23,Class \"A\",1,1,1\r\n"
+                     "\"Value\",x,x,x,x\r\n"))
+      << prompts.Describe();
+  ASSERT_EQ(Imported().Count(), 3);
+  EXPECT_EQ(Imported().Item(1), MakeClass(21, "Developed, Open Space", 19, 10, 5));
+  EXPECT_EQ(Imported().Item(2), MakeClass(22, "The \"Big\" Lot", 49, 35, 20));
+  EXPECT_EQ(Imported().Item(3), MakeClass(23, "Class \"A\"", 1, 1, 1));
+}
+
 TEST_F(ImportTest, Utf8WithByteOrderMarkAndLatin1FilesGiveTheSameNames) {
   ASSERT_TRUE(Import("\xEF\xBB\xBFValue,ClassName,High,Medium,Low\r\n1,For\xC3\xAAt,1,1,1\r\n", {"Utf8"}));
   ASSERT_TRUE(Import("1,For\xEAt,1,1,1\r\n", {"Latin1"}));
@@ -181,6 +195,16 @@ TEST_F(ImportTest, BadRecordShowsWhyAndLeavesDocumentListAndStoreUnchanged) {
       {"1,A,1,1,1\n2,Line\nbreak,1,1,1\n", "Incorrect number of fields detected in your import file ", ", line 2. "},
       {"1,Bell\x07,1,1,1\n", "Invalid or incorrectly formated data in import file ",
        ", line 1. A class name can't hold a control character other than tab. "},
+      // In quotes a line break stays in the name, which then can't be stored.
+      {"1,A,1,1,1\n2,\"Line\r\nbreak\",1,1,1\n", "Invalid or incorrectly formated data in import file ",
+       ", line 2. A class name can't hold a control character other than tab. "},
+      // Quotes that don't close a field where RFC 4180 wants them to.
+      {"1,A,1,1,1\r\n2,\"B\"x,1,1,1\r\n", "Invalid or incorrectly formated data in import file ",
+       ", line 2. A field in quotes must end with a quote followed by a comma or the end of the line; a quote "
+       "inside it is written twice. "},
+      {"1,\"A,1,1,1\r\n2,B,1,1,1\r\n", "Invalid or incorrectly formated data in import file ",
+       ", line 1. A field in quotes must end with a quote followed by a comma or the end of the line; a quote "
+       "inside it is written twice. "},
       {"1,A,1,1,1\n2,Es\x1b[0m,1,1,1\n", "Invalid or incorrectly formated data in import file ",
        ", line 2. A class name can't hold a control character other than tab. "},
       {"1,Next line \xC2\x85,1,1,1\n", "Invalid or incorrectly formated data in import file ",
@@ -267,18 +291,37 @@ TEST(ExportTest, WritesHeaderAndOneLinePerClassAndReimportsEqual) {
   EXPECT_EQ(quaro::test::ReadFile(dir / "none.txt"), "Value,ClassName,High,Medium,Low\r\n");
 }
 
-// The text has no quoting: a "," in a name would come back as a sixth field.
+TEST(ExportTest, NamesWithCommasAndQuotesAreQuotedAndReimportEqual) {
+  quaro::test::TempDir dir;
+  clsISModelProperties props;
+  props.ISLCDefs().Add(test::MakeSet("S", {MakeClass(21, "Developed, Open Space", 19, 10, 5),
+                                           MakeClass(22, "The \"Big\" Lot", 49, 35, 20), MakeClass(23, "Tab\there", 1, 1, 1)}));
+  ui::ScriptedPrompts prompts;
+  ASSERT_TRUE(ExportCoeffsToFile(prompts, props, "S", dir / "out.csv"));
+  EXPECT_EQ(quaro::test::ReadFile(dir / "out.csv"),
+            "Value,ClassName,High,Medium,Low\r\n21,\"Developed, Open Space\",19,10,5\r\n"
+            "22,\"The \"\"Big\"\" Lot\",49,35,20\r\n23,Tab\there,1,1,1\r\n");
+
+  prompts.InputWith("S copy");
+  StoreSession store(dir / "isprops.xml");
+  ASSERT_TRUE(ImportCoeffsFromFile(prompts, props, dir / "out.csv", store, nullptr)) << prompts.Describe();
+  const clsLCClasses& copy = props.ISLCDefs().Find("S copy")->LCClasses();
+  const clsLCClasses& exported = props.ISLCDefs().Find("S")->LCClasses();
+  ASSERT_EQ(copy.Count(), exported.Count());
+  for (std::int32_t i = 1; i <= copy.Count(); ++i) EXPECT_EQ(copy.Item(i), exported.Item(i)) << i;
+}
+
+// A control character would not come back: the store can't hold it.
 TEST(ExportTest, NameTheTextCannotCarryIsRefusedBeforeAnythingIsWritten) {
   struct Case {
     const char* name;
     std::string message;
   } cases[] = {
-      {"Developed, Open Space",
-       "Nothing was exported: the class name 'Developed, Open Space' (value 21) holds a ',', which the text file can't "
-       "carry."},
-      // The name shown with its line break escaped.
+      // The name shown with its control character escaped.
       {"Line\nbreak", "Nothing was exported: the class name 'Line\\x0abreak' (value 21) holds a control character, "
                       "which the text file can't carry."},
+      {"Bell\x07", "Nothing was exported: the class name 'Bell\\x07' (value 21) holds a control character, "
+                   "which the text file can't carry."},
   };
   for (const Case& c : cases) {
     quaro::test::TempDir dir;

@@ -37,7 +37,6 @@ TEST(DefaultStore, DevelopedClassesLieInsideTheirPublishedRanges) {
   EXPECT_EQ(ccap.Item(3), MakeClass(4, "Low Intensity Developed", 49, 35, 21));
   for (const clsISLCDef& def : props.ISLCDefs()) {
     for (const clsLCClass& c : def.LCClasses()) {
-      EXPECT_EQ(c.LCName().find(','), std::string::npos) << c.LCName();  // text export can't carry it
       EXPECT_GE(c.LCHigh(), c.LCMed()) << c.LCName();
       EXPECT_GE(c.LCMed(), c.LCLow()) << c.LCName();
     }

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/child_process.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 
@@ -34,6 +35,48 @@ TEST(RunRecordText, EscapesControlCharactersAndPassesUtf8Through) {
     EXPECT_NE(text.find("\"analysis_layer\": \"" + c.written + "\""), std::string::npos) << text;
     EXPECT_TRUE(nlohmann::json::accept(text)) << c.written;
   }
+}
+
+// A file name in another encoding (Latin-1 "\xe9"): every place the record
+// names the file holds its file: URI, the record stays UTF-8 JSON, and the
+// rerun line gives a shell the very bytes back.
+TEST(RunRecordText, FileNamesThatAreNotUtf8AreFileUrisAndTheRerunLineKeepsTheirBytes) {
+  RunRecordData record = RecordNaming("caf\xe9");
+  const std::string input = "/data/caf\xe9 1.shp";
+  const std::string uri = "file:///data/caf%E9%201.shp";
+  record.request.outputTheme = "/out/r\xe9sultat.shp";
+  record.inputs = {{"Analysis Layer", "caf\xe9", {{input, 10, "2026-01-01T00:00:00.000Z"}}}};
+  record.invocation.commandLine = {"quaro", "run", "--analysis", input, "--out=/out/r\xe9sultat.shp", "--where",
+                                   "NAME = 'caf\xe9'"};
+  record.invocation.options = {{"--analysis", RecordOption::Kind::Value, true, {input}},
+                               {"--out", RecordOption::Kind::Value, true, {"/out/r\xe9sultat.shp"}},
+                               {"--scenario", RecordOption::Kind::List, true, {"/data/n\xe9w.shp=Forest"}},
+                               {"--where", RecordOption::Kind::Value, true, {"NAME = 'caf\xe9'"}}};
+  record.invocation.rerun = std::vector<std::string>{"run", "--analysis", input, "--where", "NAME = 'caf\xe9'",
+                                                     "--out", "/out/r\xe9sultat.shp"};
+  const std::string text = RunRecordText(record);
+  ASSERT_TRUE(nlohmann::json::accept(text)) << text;
+  const nlohmann::json json = nlohmann::json::parse(text);
+  const std::string output = "file:///out/r%E9sultat.shp";
+  EXPECT_EQ(json.at("inputs").at(0).at("files").at(0).at("path"), uri);
+  EXPECT_EQ(json.at("request").at("output"), output);
+  EXPECT_EQ(json.at("options").at("--analysis"), uri);
+  EXPECT_EQ(json.at("options").at("--out"), output);
+  EXPECT_EQ(json.at("options").at("--scenario"), nlohmann::json::array({"file:///data/n%E9w.shp%3DForest"}));
+  // A text that names no file keeps U+FFFD for the byte.
+  EXPECT_EQ(json.at("options").at("--where"), "NAME = 'caf\xEF\xBF\xBD'");
+  EXPECT_EQ(json.at("command_line"), nlohmann::json::array({"quaro", "run", "--analysis", uri, "--out=" + output,
+                                                            "--where", "NAME = 'caf\xEF\xBF\xBD'"}));
+  EXPECT_EQ(json.at("rerun"), nlohmann::json::array({"run", "--analysis", uri, "--where", "NAME = 'caf\xEF\xBF\xBD'",
+                                                     "--out", output}));
+
+  // The line as sh reads it, with quaro a function that prints its words.
+  const quaro::test::ChildResult shell = quaro::test::RunChild(
+      {"/bin/sh", "-c", "quaro() { printf '%s\\0' \"$@\"; }; " + json.at("rerun_line").get<std::string>()});
+  ASSERT_EQ(shell.exitCode, 0) << shell.err;
+  std::string words;
+  for (const std::string& word : *record.invocation.rerun) words += word + '\0';
+  EXPECT_EQ(shell.out, words) << json.at("rerun_line");
 }
 
 TEST(RunRecordText, TimesAreIsoUtcWithMilliseconds) {

@@ -61,7 +61,8 @@ class QgisProcessTest(unittest.TestCase):
 
     def test_every_option_of_the_binary_is_a_parameter(self):
         help_text = subprocess.run([qgis_env.QUARO, "run", "--help"], capture_output=True, text=True).stdout
-        options = set(re.findall(r"^  --([a-z][a-z-]*)", help_text, re.MULTILINE)) - {"help"}
+        # "  --where TEXT", or with the short form first, "  -o,--out TEXT".
+        options = set(re.findall(r"^  (?:-[a-z],)?--([a-z][a-z-]*)", help_text, re.MULTILINE)) - {"help"}
         expected = {"OUTPUT" if o == "out" else o.upper().replace("-", "_") for o in options}
         parameters = self.qgis_json(["help", "quaro:run"])["parameters"]
         self.assertEqual(set(parameters), expected)

@@ -11,19 +11,16 @@
 #include <string>
 
 #include "host/gdal/gdal_data_source.h"
+#include "host/gdal/style_qml.h"
 #include "host/layer.h"
 #include "host/renderer.h"
 
 namespace quaro::host::gdal {
 
-// The symbol of features without a class: a null value, or one outside
-// every class.
-inline constexpr Rgb kNoDataColor{200, 200, 200};
-inline constexpr const char* kNoDataLabel = "No data";
-
+// The layer file's JSON. A data source path that is not UTF-8 is written as
+// a file: URI (FileNameText), which the reader turns back into its bytes.
 std::string LayerFileJson(const std::string& layerName, const DataSource& source,
                           const std::optional<ClassBreaksRenderer>& renderer);
-std::string QgisStyleXml(const ClassBreaksRenderer& renderer);
 
 // Writes the layer file (through a temporary file renamed over the old
 // one) and, with a renderer, the style: the .qml beside a shapefile, or

@@ -10,6 +10,7 @@
 
 #include "host/gdal/gdal_layers.h"
 #include "util/error.h"
+#include "util/file_uri.h"
 
 namespace quaro::host::gdal {
 
@@ -114,7 +115,8 @@ LayerFileContent ParseLayerFile(const std::string& json, const std::string& orig
 
   LayerFileContent content;
   content.name = reader.Text(root, "name", "the file");
-  content.source.path = reader.Text(root, "dataSource", "the file");
+  // A path that is not UTF-8 is stored as a file: URI.
+  content.source.path = PathOfFileNameText(reader.Text(root, "dataSource", "the file"));
   if (content.source.path.empty()) reader.Fail("it names no data source");
   content.source.layerName = reader.Text(root, "layerName", "the file");
   const CPLJSONObject renderer = reader.Member(root, "renderer", "the file");

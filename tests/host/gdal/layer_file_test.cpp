@@ -9,9 +9,12 @@
 
 #include <cpl_json.h>
 #include <cpl_minixml.h>
+#include <cpl_string.h>
 
 #include "host/gdal/gdal_host.h"
+#include "host/gdal/layer_file.h"
 #include "host/gdal/layer_file_reader.h"
+#include "host/gdal/style_sld.h"
 #include "ogr_fixture.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
@@ -200,6 +203,45 @@ TEST_F(LayerFileTest, LayerFileFindsItsDataAfterTheFolderIsMoved) {
   }
 }
 
+// A data file whose name is not UTF-8 (a Latin-1 folder of older data):
+// the layer file stays UTF-8 JSON, names the file by a file: URI of its
+// absolute path, and opens it again. A folder of that kind holding a file
+// of a UTF-8 name is still named relatively, and moves with its data.
+TEST_F(LayerFileTest, DataWhoseNameIsNotUtf8IsNamedByAFileUri) {
+  ASSERT_EQ(dir.path().string().find_first_not_of(
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/-._"),
+            std::string::npos)
+      << "the expected URI below takes the folder as it is";
+  const fs::path latin1 = dir / "r\xe9sultats";
+  fs::create_directories(latin1);
+  for (const char* name : {"caf\xe9.shp", "result.shp"}) {
+    test::WriteOgrLayer(latin1 / name, "ESRI Shapefile", "units", wkbPolygon, 0, {{"pctIS", OFTReal, 10, 2}},
+                        {{"POLYGON((0 0,1 0,1 1,0 1,0 0))", {12.0}}});
+  }
+  struct Case {
+    std::string data;
+    std::string source;
+  };
+  for (const Case& c : {Case{"caf\xe9.shp", "file://" + dir.path().string() + "/r%E9sultats/caf%E9.shp"},
+                        Case{"result.shp", "result.shp"}}) {
+    SCOPED_TRACE(c.data);
+    auto units = std::make_shared<GdalFeatureLayer>(OpenFeatureClass((latin1 / c.data).string()), "caf\xe9");
+    units->SetRenderer(Legend());
+    const fs::path layerFile = latin1 / "units.lyr";
+    geoprocessor.SaveLayerFile(*units, layerFile.string(), "");
+    const std::string json = test::ReadFile(layerFile);
+    EXPECT_TRUE(CPLIsUTF8(json.c_str(), static_cast<int>(json.size())));
+    CPLJSONDocument document;
+    ASSERT_TRUE(document.LoadMemory(json));
+    EXPECT_EQ(document.GetRoot().GetString("dataSource"), c.source);
+    const LayerFileContent content = ReadLayerFile(layerFile.string());
+    EXPECT_EQ(content.source.path, (latin1 / c.data).string());
+    FeatureLayerPtr opened = OpenLayerFile(layerFile.string());
+    ASSERT_NE(opened->FeatureClass(), nullptr);
+    EXPECT_EQ(opened->FeatureClass()->RowCount(), 1);
+  }
+}
+
 struct StyleRow {
   std::string table, geometryColumn, name, qml, sld;
   int isDefault;
@@ -298,6 +340,25 @@ TEST_F(LayerFileTest, GeoPackageLayerKeepsItsStyleInsideAsQgisDoes) {
                 "> 25%: ogc:PropertyIsGreaterThan pctIS 25 ogc:PropertyIsLessThanOrEqualTo pctIS 100 -> #ff0000",
                 "No data: else -> #c8c8c8"}));
   EXPECT_FALSE(fs::exists(dir / "all.qml"));
+}
+
+// Labels and a field name with the characters XML and QGIS's expressions
+// quote come back from both style files as they were.
+TEST_F(LayerFileTest, StyleTextsWithMarkupCharactersReadBackAsTheyWere) {
+  ClassBreaksRenderer renderer = Legend();
+  renderer.field = "pct\"IS";
+  renderer.breaks[0].label = "< 10% & \"low\" 'a'";
+  const std::string qml = QgisStyleXml(renderer);
+  XmlTree tree(qml);
+  CPLXMLNode* rule = CPLGetXMLNode(tree.root, "=qgis.renderer-v2.rules.rule");
+  ASSERT_NE(rule, nullptr) << qml;
+  EXPECT_STREQ(CPLGetXMLValue(rule, "label", ""), "< 10% & \"low\" 'a'");
+  EXPECT_STREQ(CPLGetXMLValue(rule, "filter", ""), "\"pct\"\"IS\" >= 0 AND \"pct\"\"IS\" <= 9.99");
+  const std::vector<std::string> sld = SldRules(StyleSld("it's <me>", renderer));
+  ASSERT_EQ(sld.size(), 4u);
+  EXPECT_EQ(sld[0],
+            "< 10% & \"low\" 'a': ogc:PropertyIsGreaterThanOrEqualTo pct\"IS 0 ogc:PropertyIsLessThanOrEqualTo pct\"IS "
+            "9.99 -> #aaff00");
 }
 
 }  // namespace
