@@ -198,7 +198,9 @@ void WriteUnits(const std::string& path, int size, int units, std::uint64_t seed
     GEOSCoordSeq_getSize_r(geos, ring, &n);
     xs.clear();
     ys.clear();
-    const int pieces = std::max(4, 200 / static_cast<int>(std::max(1u, n - 1)));
+    // As many pieces on every edge, so that both cells that share an edge
+    // draw it through the same points (about 200 vertices a cell).
+    constexpr int pieces = 32;
     for (unsigned i = 0; i + 1 < n; ++i) {
       double ax, ay, bx, by;
       GEOSCoordSeq_getXY_r(geos, ring, i, &ax, &ay);

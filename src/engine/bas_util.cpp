@@ -61,7 +61,7 @@ host::LayerPtr FindLayer(const std::string& name, const host::IMap& map) {
 host::FeatureLayerPtr IntersectLayers(host::IApplication& application, const host::FeatureLayerPtr& first,
                                       const host::FeatureLayerPtr& second, const std::string& outName,
                                       const std::string& workFolder, ui::Prompts& prompts,
-                                      const host::Progress& progress) {
+                                      const host::Progress& progress, std::vector<std::int64_t>* overlapped) {
   // Failures end the overlay silently: the caller sees the missing layer.
   try {
     if (!first || !second || !first->FeatureClass() || !second->FeatureClass()) {
@@ -70,7 +70,7 @@ host::FeatureLayerPtr IntersectLayers(host::IApplication& application, const hos
     }
     auto workspace = application.ShapefileWorkspaceFactory().OpenFromFile(TempFolder(workFolder));
     host::FeatureClassPtr output =
-        application.Geoprocessor().Intersect(*first, *second, *workspace, outName, progress);
+        application.Geoprocessor().Intersect(*first, *second, *workspace, outName, progress, overlapped);
     if (!output) return nullptr;
     // Only an "Area" of the first layer's: the second's fields (the units'
     // key among them) keep their values, whatever their names.

@@ -3,7 +3,9 @@
 // Layer, shapefile and field helpers that the dialogs and the run share.
 // Every temporary dataset lives in the work folder's "temp" subfolder.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/application.h"
 #include "host/layer.h"
@@ -30,13 +32,15 @@ std::string TempFolder(const std::string& workFolder);
 host::LayerPtr FindLayer(const std::string& name, const host::IMap& map);
 
 // Overlays first (all features) with second (its selection when it has
-// one) into a shapefile `outName` in the temp folder. An "Area" field that
-// came from the first layer is filled with each polygon's area. nullptr on
-// any failure.
+// one) into a shapefile `outName` in the temp folder; where polygons of
+// first overlap, the later one takes the overlap, and the object ids of
+// those that lost area go to `overlapped` when it is given. An "Area" field
+// that came from the first layer is filled with each polygon's area.
+// nullptr on any failure.
 host::FeatureLayerPtr IntersectLayers(host::IApplication& application, const host::FeatureLayerPtr& first,
                                       const host::FeatureLayerPtr& second, const std::string& outName,
                                       const std::string& workFolder, ui::Prompts& prompts,
-                                      const host::Progress& progress);
+                                      const host::Progress& progress, std::vector<std::int64_t>* overlapped = nullptr);
 
 // The position at which the output of IntersectLayers holds a field of its
 // second layer, named as that layer names it. The output holds the object

@@ -21,6 +21,7 @@
 #include "engine/execute_model_state.h"
 #include "engine/output_checks.h"
 #include "engine/output_staging.h"
+#include "engine/overlap_notices.h"
 #include "engine/run_folder.h"
 #include "engine/run_lock.h"
 #include "engine/temp_folder.h"
@@ -272,6 +273,9 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
     if (const std::string notice = ImperviousNoDataNotice(tabulator.MeasuredNoDataCells()); !notice.empty())
       prompts_.Notice(notice, "Impervious Grid");
   }
+  if (!tabulator.OverlappingKeys().empty())
+    prompts_.Notice(OverlappingUnitsNotice(tabulator.OverlappingKeys(), request.analysisTheme, densityRun),
+                    kOverlappingUnitsTitle);
   if (const auto& touching = tabulator.KeysTouchingNoData()) {
     run.tabulatedTouches.emplace();
     for (const std::string& key : *touching) {

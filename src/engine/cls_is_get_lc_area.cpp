@@ -116,6 +116,7 @@ host::TablePtr clsISGetLCArea::isGetLCArea(const LCAreaRequest& request) {
   popDensity_ = request.landCover.popDensity;
   fractions_ = request.landCover.cells == CellRule::Fraction;
   keysTouchingNoData_.reset();
+  overlappingKeys_.clear();
   noDataAreas_.reset();
   measured_.reset();
   measuredNoDataCells_ = 0;
@@ -179,6 +180,7 @@ host::TablePtr clsISGetLCArea::Tabulate(const LCAreaRequest& request) {
   const host::Progress tabulating = host::ScaledProgress(0.1, 1, progress_);
   host::TablePtr tabulated;
   std::optional<std::vector<std::int64_t>> touching;
+  std::vector<std::int64_t> overlapping;
   std::optional<std::map<std::int64_t, double>> noDataCells;  // by fractions: sums of parts
   bool tabulatedOnce = false;
   const bool measuring = !imperviousPath_.empty();
@@ -194,6 +196,7 @@ host::TablePtr clsISGetLCArea::Tabulate(const LCAreaRequest& request) {
       tabulated = result.table;
       tabulatedOnce = true;
       if (findKeysTouchingNoData_) touching = std::move(result.zonesTouchingNoData);
+      overlapping = std::move(result.zonesOverlapping);
       noDataCells = NoDataCellsOf(result);
       measured = std::move(result.measured);
     } catch (const Error& error) {
@@ -205,6 +208,7 @@ host::TablePtr clsISGetLCArea::Tabulate(const LCAreaRequest& request) {
     host::TabulationResult result =
         analysis->TabulateAreaWithNoData(*zoneLayer_->Raster(), kZoneValueField, *classes, tabulating);
     tabulated = result.table;
+    overlapping = std::move(result.zonesOverlapping);
     noDataCells = NoDataCellsOf(result);
   } else if (!tabulatedOnce) {
     tabulated = analysis->TabulateArea(*zoneLayer_->Raster(), kZoneValueField, *classes, tabulating);
@@ -227,6 +231,7 @@ host::TablePtr clsISGetLCArea::Tabulate(const LCAreaRequest& request) {
         for (const auto& [classValue, part] : found->second) unit.byClass.emplace_back(classValue, part * factor);
     }
   }
+  for (std::int64_t rowId : overlapping) overlappingKeys_.push_back(AnalysisFieldValues(zoneKeyField, rowId));
   if (touching) {
     keysTouchingNoData_.emplace();
     for (std::int64_t rowId : *touching) keysTouchingNoData_->push_back(AnalysisFieldValues(zoneKeyField, rowId));

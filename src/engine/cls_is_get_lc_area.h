@@ -76,6 +76,9 @@ class clsISGetLCArea {
   // square of a cell without data, by their keys as the area table holds
   // them; nullopt when not asked or when the host can't tell.
   const std::optional<std::vector<std::string>>& KeysTouchingNoData() const { return keysTouchingNoData_; }
+  // The last tabulation's units that share land with another unit, by key
+  // as the area table holds them; empty when none does or the host can't tell.
+  const std::vector<std::string>& OverlappingKeys() const { return overlappingKeys_; }
 
   // Whether the next tabulations also count, in the same pass, each unit's
   // no-data cells (those whose centre lies in it, as for the land area).
@@ -129,6 +132,7 @@ class clsISGetLCArea {
   bool findKeysTouchingNoData_ = false;
   bool fractions_ = false;  // the tabulation under way weighs cells by their parts
   std::optional<std::vector<std::string>> keysTouchingNoData_;
+  std::vector<std::string> overlappingKeys_;
   bool countNoData_ = false;
   std::optional<KeyAreas> noDataAreas_;
   std::string imperviousPath_;

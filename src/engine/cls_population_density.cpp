@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/bas_util.h"
+#include "engine/overlap_notices.h"
 #include "engine/projection_check.h"
 #include "errors/trap.h"
 #include "ui/prompts.h"
@@ -96,9 +97,12 @@ bool clsPopulationDensity::DensityCalculation(const host::FeatureLayerPtr& PopDe
                        64, "Projection");
       return false;
     }
+    std::vector<std::int64_t> overlapping;
     host::FeatureLayerPtr fragments = IntersectLayers(application_, PopDensityTheme, Analysis_Theme,
-                                                      kPopIntersectName, pWKSP, prompts_, progress_);
+                                                      kPopIntersectName, pWKSP, prompts_, progress_, &overlapping);
     if (!fragments) return false;
+    if (!overlapping.empty())
+      prompts_.Notice(OverlappingDensityNotice(overlapping, PopDensityTheme->Name()), kOverlappingDensityTitle);
     fragments_ = fragments;
     host::FeatureClassPtr table = fragments->FeatureClass();
 

@@ -64,9 +64,14 @@ class IGeoprocessor {
   // then the overlay's; a name of the overlay that clashes with one of the
   // input gets a "_1" form. Callers find a field by its place, never by a
   // name the other layer may hold too. All input features take part; of
-  // the overlay only the selected ones when it has a selection.
+  // the overlay only the selected ones when it has a selection. Where input
+  // polygons overlap, the later one alone takes the overlap, so that the
+  // pieces of one overlay feature never overlap; `overlapped`, when given,
+  // receives the object ids (ascending) of the input features that lost
+  // area so.
   virtual FeatureClassPtr Intersect(IFeatureLayer& input, IFeatureLayer& overlay, IWorkspace& output,
-                                    const std::string& name, const Progress& progress) = 0;
+                                    const std::string& name, const Progress& progress,
+                                    std::vector<std::int64_t>* overlapped) = 0;
 
   // Area of a polygon in square map units.
   virtual double Area(const Geometry& polygon) = 0;

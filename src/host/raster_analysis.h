@@ -49,6 +49,10 @@ struct TabulationResult {
   // meet the closed square of a class cell without data (a shared border or
   // corner is enough), as FeaturesTouchingNoData tells them for features.
   std::vector<std::int64_t> zonesTouchingNoData;
+  // The row ids (ascending) of the zones that share land with another zone:
+  // a cell whose centre both hold, or by fractions parts of one cell that
+  // add up to more than the cell. Each such zone counts all of its own land.
+  std::vector<std::int64_t> zonesOverlapping;
   // When the ask names an impervious grid.
   std::optional<MeasuredImpervious> measured;
 };
@@ -91,10 +95,11 @@ class IRasterAnalysis {
   virtual AnalysisEnvironment Environment() const = 0;
 
   // A zone raster over the features: a cell takes the value of the polygon
-  // that contains its centre (the later feature where two do); other cells
-  // have no data. A text value field gives the raster an attribute table
-  // holding the texts. The raster is lazy: it is written as `name` in the
-  // folder only when WriteRaster asks for it.
+  // that contains its centre (as written, the later feature where two do;
+  // a tabulation counts the cell for each of them); other cells have no
+  // data. A text value field gives the raster an attribute table holding
+  // the texts. The raster is lazy: it is written as `name` in the folder
+  // only when WriteRaster asks for it.
   virtual RasterPtr FeaturesToRaster(const FeatureDescription& features, const std::string& folder,
                                      const std::string& name, const Progress& progress) = 0;
   virtual void WriteRaster(IRaster& raster, const Progress& progress) = 0;
@@ -102,7 +107,8 @@ class IRasterAnalysis {
   // Zones against classes: one row per zone that holds at least one
   // classified cell (row id = the zone's row id, field 1 the zone value),
   // one field per class value found ("VALUE_" and the value) holding
-  // count x cell area. nullptr when zones and classes do not overlap; a
+  // count x cell area. A zone counts every cell whose centre its polygons
+  // hold, once, whatever other zones hold the same cell. nullptr when zones and classes do not overlap; a
   // table without rows when they do but the zones' excluded cells are all
   // the classified cells they share.
   virtual TablePtr TabulateArea(IRaster& zones, const std::string& zoneField, IRaster& classes,

@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "tabulation/fraction_overlaps.h"
 #include "tabulation/pass_setup.h"
 #include "tabulation/slot_byte_counts.h"
 #include "tabulation/tabulation_error.h"
@@ -30,11 +31,13 @@ class FractionWorker {
         },
         [&](const Window& piece, const std::vector<std::uint32_t>& inPiece) {
           out_.clear();
+          overlaps_.Start(piece.rows, window_.ZonesOfSlot().size());
           if (bytes_)
             CountBytes(piece, inPiece);
           else
             CountValues(piece, inPiece);
           sink_.Add(window_.ZonesOfSlot(), out_);
+          ReportOverlaps();
         });
   }
 
@@ -52,9 +55,11 @@ class FractionWorker {
       window_.Cover(
           zones_, polygons[k], k, window,
           [&](int row, int from, int to, Slot slot) {
+            overlaps_.Whole(row, from, to, slot);
             counts_.CountSpan(slot, cells + static_cast<std::size_t>(row) * columns + from, to - from);
           },
           [&](int row, int column, Slot slot, double fraction) {
+            overlaps_.Part(row, column, slot, fraction);
             const std::size_t at = static_cast<std::size_t>(slot) * 256 + cells[static_cast<std::size_t>(row) * columns + column];
             if (weights[at] == 0) touched_.push_back(at);
             weights[at] += fraction;
@@ -90,10 +95,12 @@ class FractionWorker {
       window_.Cover(
           zones_, polygons[k], k, window,
           [&](int row, int from, int to, Slot slot) {
+            overlaps_.Whole(row, from, to, slot);
             const double* line = cells + static_cast<std::size_t>(row) * columns;
             for (int c = from; c < to; ++c) add(slot, line[c], 1.0);
           },
           [&](int row, int column, Slot slot, double fraction) {
+            overlaps_.Part(row, column, slot, fraction);
             add(slot, cells[static_cast<std::size_t>(row) * columns + column], fraction);
           });
     for (std::size_t slot = 1; slot <= slots; ++slot) {
@@ -102,10 +109,17 @@ class FractionWorker {
     }
   }
 
+  void ReportOverlaps() {
+    overlaps_.Finish();
+    if (!overlaps_.AnyOverlap()) return;
+    sink_.AddOverlapping(window_.ZonesWhere([&](Slot slot) { return overlaps_.Overlaps(slot); }));
+  }
+
   const ZonePolygons& zones_;
   const ClassRasterInfo& classes_;
   const WindowPlan& plan_;
   ZoneClassWeightAccumulator& sink_;
+  FractionOverlaps overlaps_;
   ZoneWindow window_;
   std::unique_ptr<ClassCells> reader_;
   bool bytes_;

@@ -25,13 +25,13 @@ void BurnHorizontal(PixelPoint a, PixelPoint b, const Window& window, Emit& emit
   const int columnEnd = window.column0 + window.columns;
   int from = SpanEnd(std::min(a.x, b.x), window.column0, columnEnd) - window.column0;
   int to = SpanEnd(std::max(a.x, b.x), window.column0, columnEnd) - window.column0;
-  if (from < to) emit(static_cast<int>(row) - window.row0, from, to);
+  if (from < to) emit(static_cast<int>(row) - window.row0, from, to, true);
 }
 
 }  // namespace
 
 void ScanlineBurner::Burn(const PixelPolygon& polygon, const Window& window, Slot value, Slot* cells) {
-  auto fill = [&](int row, int from, int to) {
+  auto fill = [&](int row, int from, int to, bool) {
     Slot* line = cells + static_cast<std::size_t>(row) * window.columns;
     std::fill(line + from, line + to, value);
   };
@@ -41,7 +41,9 @@ void ScanlineBurner::Burn(const PixelPolygon& polygon, const Window& window, Slo
 void ScanlineBurner::CollectSpans(const PixelPolygon& polygon, const Window& window, Slot value,
                                   std::vector<std::vector<Span>>& rows) {
   if (rows.size() < static_cast<std::size_t>(window.rows)) rows.resize(static_cast<std::size_t>(window.rows));
-  auto collect = [&](int row, int from, int to) { rows[static_cast<std::size_t>(row)].push_back({from, to, value}); };
+  auto collect = [&](int row, int from, int to, bool border) {
+    rows[static_cast<std::size_t>(row)].push_back({from, to, value, border});
+  };
   Scan(polygon, window, collect);
 }
 
@@ -122,7 +124,7 @@ void ScanlineBurner::Scan(const PixelPolygon& polygon, const Window& window, Emi
     for (std::size_t k = 0; k + 1 < count; k += 2) {
       int from = SpanEnd(xs[k], window.column0, columnEnd) - window.column0;
       int to = SpanEnd(xs[k + 1], window.column0, columnEnd) - window.column0;
-      if (from < to) emit(row - window.row0, from, to);
+      if (from < to) emit(row - window.row0, from, to, false);
     }
     counts[local] = 0;
   }

@@ -40,6 +40,9 @@ struct Span {
   int from;
   int to;
   Slot slot;
+  // Burned by a horizontal edge on the cells' centre line: their centres
+  // lie on the polygon's border, which a neighbour may share.
+  bool border = false;
 };
 
 class ScanlineBurner {

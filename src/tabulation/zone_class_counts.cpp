@@ -84,6 +84,11 @@ void ZoneClassAccumulator::AddValueTable(const std::vector<std::uint32_t>& zones
   }
 }
 
+void ZoneClassAccumulator::AddOverlapping(const std::vector<std::uint32_t>& zones) {
+  std::lock_guard lock(mutex_);
+  overlapping_.insert(overlapping_.end(), zones.begin(), zones.end());
+}
+
 ZoneClassCounts ZoneClassAccumulator::Finish() {
   std::lock_guard lock(mutex_);
   ZoneClassCounts result;
@@ -100,6 +105,9 @@ ZoneClassCounts ZoneClassAccumulator::Finish() {
   result.RenumberClasses(rank);
   result.noDataCells = std::move(noData_);
   result.zoneCells = std::move(cells_);
+  std::sort(overlapping_.begin(), overlapping_.end());
+  overlapping_.erase(std::unique(overlapping_.begin(), overlapping_.end()), overlapping_.end());
+  result.overlapping = std::move(overlapping_);
   return result;
 }
 

@@ -34,6 +34,9 @@ struct ZoneClassCounts {
   std::vector<std::uint64_t> noDataCells;  // [zone]
   std::vector<std::uint64_t> zoneCells;    // [zone]: every cell of the zone inside the grid
   std::vector<bool> touchingNoData;        // [zone], when the pass was asked; else empty
+  // The zones that share a counted cell with another zone (the excluding
+  // zone aside), ascending.
+  std::vector<std::uint32_t> overlapping;
 
   std::size_t ZoneCount() const { return first.size(); }
   // visit(class index, count) for each non-zero count of the zone, in no set order.
@@ -63,6 +66,8 @@ class ZoneClassAccumulator {
   void AddValueTable(const std::vector<std::uint32_t>& zonesOfSlot,
                      const std::vector<std::map<std::int64_t, std::uint64_t>>& classCounts,
                      const std::vector<std::uint64_t>& noData);
+  // Zones that share a cell with another.
+  void AddOverlapping(const std::vector<std::uint32_t>& zones);
   // The counts, class values ascending.
   ZoneClassCounts Finish();
 
@@ -78,6 +83,7 @@ class ZoneClassAccumulator {
   std::vector<ClassCount> more_;
   std::vector<std::uint64_t> noData_;
   std::vector<std::uint64_t> cells_;
+  std::vector<std::uint32_t> overlapping_;
 };
 
 }  // namespace quaro::tabulation

@@ -57,8 +57,16 @@ void ZoneClassWeightAccumulator::Add(const std::vector<std::uint32_t>& zonesOfSl
   }
 }
 
+void ZoneClassWeightAccumulator::AddOverlapping(const std::vector<std::uint32_t>& zones) {
+  std::lock_guard lock(mutex_);
+  weights_.overlapping.insert(weights_.overlapping.end(), zones.begin(), zones.end());
+}
+
 ZoneClassWeights ZoneClassWeightAccumulator::Finish() {
   std::lock_guard lock(mutex_);
+  std::sort(weights_.overlapping.begin(), weights_.overlapping.end());
+  weights_.overlapping.erase(std::unique(weights_.overlapping.begin(), weights_.overlapping.end()),
+                             weights_.overlapping.end());
   std::vector<std::uint32_t> order(columnValues_.size());
   std::iota(order.begin(), order.end(), 0u);
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return columnValues_[a] < columnValues_[b]; });

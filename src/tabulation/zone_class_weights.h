@@ -26,6 +26,9 @@ struct ZoneClassWeights {
   std::vector<ClassWeight> first;         // [zone]
   std::vector<ClassWeight> more;
   std::vector<double> noData;  // [zone]: the weight of its cells without data
+  // The zones whose parts of a cell add up with another zone's to more
+  // than the cell, ascending.
+  std::vector<std::uint32_t> overlapping;
 
   std::size_t ZoneCount() const { return first.size(); }
   // visit(class index, weight) for each non-zero weight of the zone, in no set order.
@@ -55,6 +58,8 @@ class ZoneClassWeightAccumulator {
 
   // Slot s (from 1) stands for zone zonesOfSlot[s - 1].
   void Add(const std::vector<std::uint32_t>& zonesOfSlot, const std::vector<SlotClassWeight>& weights);
+  // Zones that overlap another.
+  void AddOverlapping(const std::vector<std::uint32_t>& zones);
   // The weights, class values ascending.
   ZoneClassWeights Finish();
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "tabulation/grid.h"
@@ -71,9 +72,15 @@ inline float FloatUp(double v) {
   return static_cast<double>(f) < v ? std::nextafter(f, INFINITY) : f;
 }
 
-// The polygons in feature order: a later feature overwrites an earlier one.
+inline constexpr std::uint32_t kNoZone = std::numeric_limits<std::uint32_t>::max();
+
+// The polygons in feature order. Each zone holds the union of its own
+// polygons, whatever other zones cover; the polygons of the excluding zone
+// (when there is one, the zone of highest number) take what they cover from
+// every other zone.
 struct ZonePolygons {
   Grid grid;
+  std::uint32_t excludingZone = kNoZone;
   std::vector<ZonePolygon> polygons;
   std::vector<std::uint32_t> ringEnds;  // one past each ring's last point
   std::vector<PixelPoint> points;       // world coordinates
@@ -121,6 +128,14 @@ struct ZonePolygons {
   }
   void EndPolygon() {
     if (!polygons.empty() && polygons.back().firstRing == ringEnds.size()) polygons.pop_back();
+  }
+  // Drops the polygons from this one on, with their rings and points.
+  void DropFrom(std::size_t polygon) {
+    if (polygon >= polygons.size()) return;
+    const std::uint32_t ring = polygons[polygon].firstRing;
+    points.resize(ring == 0 ? 0 : ringEnds[ring - 1]);
+    ringEnds.resize(ring);
+    polygons.resize(polygon);
   }
   // Appends a polygon of another set on the same grid, with its rings and points.
   void CopyPolygon(const ZonePolygons& from, std::size_t index) {

@@ -9,6 +9,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "tabulation/counted_spans.h"
 #include "tabulation/nodata_touch_polygon.h"
 #include "tabulation/pass_setup.h"
 #include "tabulation/parallel_windows.h"
@@ -61,6 +62,11 @@ class TouchFinder {
   TouchScratch scratch_;
 };
 
+// Tells the sink the zones of the window's slots that share a cell.
+void ReportOverlaps(const CountedSpans& spans, const ZoneWindow& window, ZoneClassAccumulator& sink) {
+  if (spans.AnyOverlap()) sink.AddOverlapping(window.ZonesWhere([&](Slot slot) { return spans.Overlaps(slot); }));
+}
+
 class ByteWorker {
  public:
   ByteWorker(const ZonePolygons& zones, const ClassRasterInfo& classes, const WindowPlan& plan,
@@ -87,15 +93,13 @@ class ByteWorker {
   void Count(const Window& window, const std::vector<std::vector<Span>>& spans,
              const std::vector<std::uint32_t>& polygons) {
     counts_.Reset(window_.ZonesOfSlot().size());
-    rows_.resize(static_cast<std::size_t>(window.rows));
-    if (resolved_.size() < rows_.size()) resolved_.resize(rows_.size());
-    overlapped_ = false;
-    for (std::size_t row = 0; row < rows_.size(); ++row) rows_[row] = &Disjoint(spans[row], row);
+    counted_.Resolve(spans, window.rows, window_.ExcludingSlot(zones_), window_.ZonesOfSlot().size());
+    ReportOverlaps(counted_, window_, sink_);
     // Per row, the first span not yet wholly counted and the last tile's
     // first column: tiles come west to east, so each span is looked at
-    // about once per tile it meets.
-    next_.assign(rows_.size(), 0);
-    lastColumn_.assign(rows_.size(), -1);
+    // about once per tile it meets (spans that overlap, a few more times).
+    next_.assign(static_cast<std::size_t>(window.rows), 0);
+    lastColumn_.assign(static_cast<std::size_t>(window.rows), -1);
     TouchFinder* touch = touch_ && touch_->AnyOpen(polygons) ? touch_ : nullptr;
     if (touch) touch->Runs().Start(window);
     reader_->ReadByteTiles(window, [&](const ByteTile& tile) {
@@ -103,7 +107,7 @@ class ByteWorker {
       for (int r = 0; r < tile.rows; ++r) {
         const std::uint8_t* line = tile.cells + static_cast<std::size_t>(r) * tile.stride;
         const std::size_t row = static_cast<std::size_t>(tile.row0 + r);
-        const std::vector<Span>& rowSpans = *rows_[row];
+        const std::vector<Span>& rowSpans = counted_.Row(row);
         std::size_t& k = next_[row];
         if (tile.column0 < lastColumn_[row]) k = 0;
         lastColumn_[row] = tile.column0;
@@ -121,38 +125,11 @@ class ByteWorker {
     if (touch) {
       for (const SlotByteCount& entry : drained)
         if (entry.byte == *noDataByte_) touch->Mark(window_.ZonesOfSlot()[entry.slot - 1]);
-      // Without overlaps the counted cells are all the cells whose centre
-      // a polygon holds: only borders are left to test.
-      touch->TestPolygons(polygons, !overlapped_);
+      // Unless cells were taken from a zone, each zone counted every cell
+      // whose centre its polygons hold: only borders are left to test.
+      touch->TestPolygons(polygons, !counted_.CellsTaken());
     }
     sink_.AddByteCounts(window_.ZonesOfSlot(), drained, noDataByte_);
-  }
-
-  // The row's spans west to east, as they are when none overlap; else
-  // painted in burning order (the later polygon wins) and read back as
-  // runs of one slot.
-  const std::vector<Span>& Disjoint(const std::vector<Span>& rowSpans, std::size_t row) {
-    if (rowSpans.size() < 2) return rowSpans;
-    std::vector<Span>& sorted = resolved_[row];
-    sorted.assign(rowSpans.begin(), rowSpans.end());
-    std::sort(sorted.begin(), sorted.end(), [](const Span& a, const Span& b) { return a.from < b.from; });
-    bool overlapping = false;
-    for (std::size_t i = 1; i < sorted.size() && !overlapping; ++i) overlapping = sorted[i].from < sorted[i - 1].to;
-    if (!overlapping) return sorted;
-    overlapped_ = true;
-    int from = rowSpans.front().from, to = rowSpans.front().to;
-    for (const Span& span : rowSpans) from = std::min(from, span.from), to = std::max(to, span.to);
-    painted_.assign(static_cast<std::size_t>(to), 0);
-    for (const Span& span : rowSpans) std::fill(painted_.begin() + span.from, painted_.begin() + span.to, span.slot);
-    std::vector<Span>& runs = resolved_[row];
-    runs.clear();
-    for (int i = from; i < to;) {
-      int j = i + 1;
-      while (j < to && painted_[static_cast<std::size_t>(j)] == painted_[static_cast<std::size_t>(i)]) ++j;
-      if (painted_[static_cast<std::size_t>(i)] != 0) runs.push_back({i, j, painted_[static_cast<std::size_t>(i)]});
-      i = j;
-    }
-    return runs;
   }
 
   const ZonePolygons& zones_;
@@ -162,13 +139,10 @@ class ByteWorker {
   std::unique_ptr<ClassCells> reader_;
   std::optional<int> noDataByte_;
   TouchFinder* touch_;
-  bool overlapped_ = false;
   SlotByteCounts counts_;
-  std::vector<const std::vector<Span>*> rows_;  // per window row, disjoint spans
-  std::vector<std::vector<Span>> resolved_;
+  CountedSpans counted_;
   std::vector<std::size_t> next_;
   std::vector<int> lastColumn_;
-  std::vector<Slot> painted_;
 };
 
 class ValueWorker {
@@ -186,10 +160,10 @@ class ValueWorker {
         zones_, polygons, plan_.GetWindow(item),
         [&](const Window& piece, const std::vector<std::uint32_t>& inPiece) {
           reaching = &inPiece;
-          return window_.Burn(zones_, inPiece, piece);
+          return window_.CollectSpans(zones_, inPiece, piece);
         },
-        [&](const Window& piece, const std::vector<Slot>& slots) {
-          Count(piece, slots, window_);
+        [&](const Window& piece, const std::vector<std::vector<Span>>& spans) {
+          Count(piece, spans);
           if (touch_ && touch_->AnyOpen(*reaching)) Touch(piece, *reaching);
         });
   }
@@ -197,8 +171,10 @@ class ValueWorker {
  private:
   // Classes get window-local numbers (the last one remembered: patches
   // repeat it), counted densely per (class, slot).
-  void Count(const Window& window, const std::vector<Slot>& slots, const ZoneWindow& zoneWindow) {
-    const std::size_t slotCount = zoneWindow.ZonesOfSlot().size() + 1;
+  void Count(const Window& window, const std::vector<std::vector<Span>>& spans) {
+    const std::size_t slotCount = window_.ZonesOfSlot().size() + 1;
+    counted_.Resolve(spans, window.rows, window_.ExcludingSlot(zones_), slotCount - 1);
+    ReportOverlaps(counted_, window_, sink_);
     noData_.assign(slotCount, 0);
     classIndex_.clear();
     classValues_.clear();
@@ -206,32 +182,36 @@ class ValueWorker {
     double lastValue = std::numeric_limits<double>::quiet_NaN();
     std::vector<std::uint64_t>* lastColumn = nullptr;
     const double* values = values_ = reader_->ReadDoubles(window);
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-      if (slots[i] == 0) continue;
-      const double value = values[i];
-      if (value != lastValue || !lastColumn) {
-        if (IsNoData(value, classes_.noData)) {
-          ++noData_[slots[i]];
-          continue;
+    for (std::size_t row = 0; row < static_cast<std::size_t>(window.rows); ++row) {
+      const double* line = values + row * static_cast<std::size_t>(window.columns);
+      for (const Span& span : counted_.Row(row)) {
+        for (int column = span.from; column < span.to; ++column) {
+          const double value = line[column];
+          if (value != lastValue || !lastColumn) {
+            if (IsNoData(value, classes_.noData)) {
+              ++noData_[span.slot];
+              continue;
+            }
+            if (std::floor(value) != value || std::fabs(value) > 9.0e15)
+              throw TabulationError(TabulationError::Kind::NotWholeNumbers,
+                                    "The class raster holds values that are not whole numbers");
+            auto [it, added] = classIndex_.try_emplace(static_cast<std::int64_t>(value), columns_.size());
+            if (added) {
+              classValues_.push_back(it->first);
+              columns_.emplace_back(slotCount, 0);
+            }
+            lastValue = value;
+            lastColumn = &columns_[it->second];
+          }
+          ++(*lastColumn)[span.slot];
         }
-        if (std::floor(value) != value || std::fabs(value) > 9.0e15)
-          throw TabulationError(TabulationError::Kind::NotWholeNumbers,
-                                "The class raster holds values that are not whole numbers");
-        auto [it, added] = classIndex_.try_emplace(static_cast<std::int64_t>(value), columns_.size());
-        if (added) {
-          classValues_.push_back(it->first);
-          columns_.emplace_back(slotCount, 0);
-        }
-        lastValue = value;
-        lastColumn = &columns_[it->second];
       }
-      ++(*lastColumn)[slots[i]];
     }
     counts_.assign(slotCount, {});
     for (std::size_t c = 0; c < columns_.size(); ++c)
       for (std::size_t slot = 1; slot < slotCount; ++slot)
         if (columns_[c][slot]) counts_[slot][classValues_[c]] = columns_[c][slot];
-    sink_.AddValueTable(zoneWindow.ZonesOfSlot(), counts_, noData_);
+    sink_.AddValueTable(window_.ZonesOfSlot(), counts_, noData_);
   }
 
   // The window's cells are still those Count read.
@@ -258,6 +238,7 @@ class ValueWorker {
   ZoneWindow window_;
   std::unique_ptr<ClassCells> reader_;
   TouchFinder* touch_;
+  CountedSpans counted_;
   const double* values_ = nullptr;
   std::vector<std::map<std::int64_t, std::uint64_t>> counts_;
   std::vector<std::uint64_t> noData_;
@@ -301,16 +282,24 @@ std::vector<std::uint64_t> CountZoneCells(const ZonePolygons& zones, std::size_t
   std::mutex mutex;
   WorkerFactory factory = [&]() -> ItemWorker {
     auto window = std::make_shared<ZoneWindow>(zones.grid);
-    return [&, window](int item) {
+    auto counted = std::make_shared<CountedSpans>();
+    return [&, window, counted](int item) {
       const auto& polygons = plan.Polygons(item);
       if (polygons.empty()) return;
-      BurnInPieces(*window, zones, polygons, plan.GetWindow(item),
-                   [&](const Window&, const std::vector<Slot>& slots, const ZoneWindow& zoneWindow) {
-                     std::vector<std::uint64_t> local(zoneWindow.ZonesOfSlot().size() + 1, 0);
-                     for (Slot slot : slots) ++local[slot];
-                     std::lock_guard lock(mutex);
-                     for (std::size_t s = 1; s < local.size(); ++s) cells[zoneWindow.ZonesOfSlot()[s - 1]] += local[s];
-                   });
+      InPieces(
+          zones, polygons, plan.GetWindow(item),
+          [&](const Window& piece, const std::vector<std::uint32_t>& inPiece) {
+            return window->CollectSpans(zones, inPiece, piece);
+          },
+          [&](const Window& piece, const std::vector<std::vector<Span>>& spans) {
+            const std::vector<std::uint32_t>& zonesOfSlot = window->ZonesOfSlot();
+            counted->Resolve(spans, piece.rows, window->ExcludingSlot(zones), zonesOfSlot.size());
+            std::vector<std::uint64_t> local(zonesOfSlot.size() + 1, 0);
+            for (std::size_t row = 0; row < static_cast<std::size_t>(piece.rows); ++row)
+              for (const Span& span : counted->Row(row)) local[span.slot] += static_cast<std::uint64_t>(span.to - span.from);
+            std::lock_guard lock(mutex);
+            for (std::size_t s = 1; s < local.size(); ++s) cells[zonesOfSlot[s - 1]] += local[s];
+          });
     };
   };
   RunParallel(plan.WindowCount(), options.threads, factory, check);

@@ -1,8 +1,10 @@
 // The tabulation pass: cells per zone and class over a whole class raster.
 //
 // Every window is rasterized (only its own polygons) and its class cells
-// read once, and (zone, class) pairs are counted. Memory per thread is one
-// window; the shared counts hold only the classes each zone meets.
+// read once, and (zone, class) pairs are counted: each zone counts every
+// cell whose centre its polygons hold, whatever other zones hold it too
+// (CountedSpans). Memory per thread is one window; the shared counts hold
+// only the classes each zone meets.
 
 #pragma once
 

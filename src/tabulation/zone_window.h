@@ -21,12 +21,14 @@ class ZoneWindow {
  public:
   explicit ZoneWindow(const Grid& grid) : toPixels_(grid) {}
 
-  // Cells (row-major) hold slots, 0 where no polygon burned; nullptr when
-  // the polygons hold more zones than the window may have slots.
+  // Cells (row-major) hold slots, 0 where no polygon burned, the later
+  // polygon's where two did (a picture of the zones, as a zone raster
+  // file holds them); nullptr when the polygons hold more zones than the
+  // window may have slots.
   const std::vector<Slot>* Burn(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons,
                                 const Window& window);
-  // The same, as spans per window row in burning order (a later span wins
-  // where spans overlap); nullptr when the zones don't fit the slots.
+  // The same, as spans per window row in burning order (CountedSpans tells
+  // what each zone counts of them); nullptr when the zones don't fit the slots.
   const std::vector<std::vector<Span>>* CollectSpans(const ZonePolygons& zones, const std::vector<std::uint32_t>& polygons,
                                                      const Window& window);
   // Slots for the polygons' exact coverage; false when the zones don't fit.
@@ -48,6 +50,20 @@ class ZoneWindow {
   }
   // The zone of slot s is ZonesOfSlot()[s - 1].
   const std::vector<std::uint32_t>& ZonesOfSlot() const { return zonesOfSlot_; }
+  // The zones of the last window's slots s for which marked(s) holds.
+  template <class Marked>
+  std::vector<std::uint32_t> ZonesWhere(Marked&& marked) const {
+    std::vector<std::uint32_t> zones;
+    for (std::size_t slot = 1; slot <= zonesOfSlot_.size(); ++slot)
+      if (marked(static_cast<Slot>(slot))) zones.push_back(zonesOfSlot_[slot - 1]);
+    return zones;
+  }
+  // The slot of the zones' excluding zone in the last window, 0 when it has
+  // none (slots ascend with zones: it is the last one).
+  Slot ExcludingSlot(const ZonePolygons& zones) const {
+    return !zonesOfSlot_.empty() && zonesOfSlot_.back() == zones.excludingZone ? static_cast<Slot>(zonesOfSlot_.size())
+                                                                                : Slot{0};
+  }
   // The slot of the k-th polygon of the last window's list.
   Slot SlotOfPolygon(std::size_t k) const { return slotOfPolygon_[k]; }
 

@@ -156,7 +156,7 @@ void FakeGeoprocessor::SaveLayerFile(const host::IFeatureLayer&, const std::stri
 }
 
 host::FeatureClassPtr FakeGeoprocessor::Intersect(host::IFeatureLayer&, host::IFeatureLayer&, host::IWorkspace&,
-                                                  const std::string&, const host::Progress&) {
+                                                  const std::string&, const host::Progress&, std::vector<std::int64_t>*) {
   NotSupported("Intersect");
 }
 

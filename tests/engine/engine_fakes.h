@@ -77,7 +77,7 @@ class FakeGeoprocessor final : public host::IGeoprocessor {
                                  host::IWorkspace& output, const std::string& name,
                                  const host::Progress& progress) override;
   host::FeatureClassPtr Intersect(host::IFeatureLayer&, host::IFeatureLayer&, host::IWorkspace&, const std::string&,
-                                  const host::Progress&) override;
+                                  const host::Progress&, std::vector<std::int64_t>*) override;
   double Area(const host::Geometry&) override { return 0; }
   host::FeatureClassPtr Join(host::IFeatureLayer&, const std::string&, host::TablePtr, const std::string&) override;
   // Records the call and leaves a file there, as a layer file would be.

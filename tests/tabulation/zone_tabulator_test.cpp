@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -41,9 +42,10 @@ const std::vector<double> kClasses = {
     7, 7, 7, 7, 7, 7, 7, 7,  //
 };
 
-// Zone 0 covers columns 0-3 of rows 0-3, zone 1 columns 3-7 of rows 2-5
-// and wins column 3 of rows 2-3 from zone 0; zone 2 covers columns 4-7 of
-// rows 0-1 but for its hole over columns 6-7 of row 0; zone 3 is off the grid.
+// Zone 0 covers columns 0-3 of rows 0-3, zone 1 columns 3-7 of rows 2-5:
+// both count column 3 of rows 2-3, where they overlap; zone 2 covers
+// columns 4-7 of rows 0-1 but for its hole over columns 6-7 of row 0; zone
+// 3 is off the grid.
 ZonePolygons Units() {
   ZonePolygons zones;
   zones.grid = kGrid;
@@ -55,11 +57,11 @@ ZonePolygons Units() {
 }
 
 const CountMap kExpected = {
-    {0, {{1, 4}, {2, 4}, {4, 5}, {-1, 1}}},
+    {0, {{1, 4}, {2, 4}, {4, 6}, {-1, 2}}},
     {1, {{4, 1}, {5, 8}, {6, 5}, {7, 5}, {-1, 1}}},
     {2, {{3, 4}, {-1, 2}}},
 };
-const std::vector<std::uint64_t> kZoneCells = {14, 20, 6, 0};
+const std::vector<std::uint64_t> kZoneCells = {16, 20, 6, 0};
 
 ClassRasterInfo Classes(std::vector<double> cells, bool bytes, const Grid& grid = kGrid) {
   auto raster = std::make_shared<MemoryRaster>(MemoryRaster{grid, std::move(cells), bytes});
@@ -102,10 +104,90 @@ TEST_P(ZoneTabulator, CountsTheHandWorkedCellsOnEveryWindowAndPath) {
   EXPECT_EQ(counts.classValues, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(Counted(counts), kExpected);
   EXPECT_EQ(counts.zoneCells, kZoneCells);
+  EXPECT_EQ(counts.overlapping, (std::vector<std::uint32_t>{0, 1}));
   EXPECT_EQ(tabulation::CountZoneCells(Units(), 4, options, nullptr), kZoneCells);
 }
 
 INSTANTIATE_TEST_SUITE_P(Configs, ZoneTabulator, ::testing::ValuesIn(kConfigs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Cells shared by polygons, worked out by hand on a 6 x 4 grid whose cells
+// each hold a class of their own (10 row + column + 1).
+struct SharedCase {
+  const char* name;
+  std::vector<std::pair<std::uint32_t, std::array<double, 4>>> boxes;  // zone, box x0, y0, x1, y1 in pixels
+  std::uint32_t excludingZone;
+  // Per zone, the cells it counts: column0, row0, column1, row1 (exclusive).
+  std::vector<std::pair<std::uint32_t, std::array<int, 4>>> cells;
+  std::vector<std::uint32_t> overlapping;
+};
+
+const SharedCase kSharedCases[] = {
+    {"OneZonesOverlappingPolygonsCountOnce",
+     {{0, {0, 0, 3, 2}}, {0, {2, 1, 5, 3}}},
+     tabulation::kNoZone,
+     {{0, {0, 0, 3, 2}}, {0, {3, 1, 5, 3}}, {0, {2, 2, 3, 3}}},
+     {}},
+    {"NestedZonesEachCountTheirCells",
+     {{0, {0, 0, 6, 4}}, {1, {1, 1, 3, 3}}},
+     tabulation::kNoZone,
+     {{0, {0, 0, 6, 4}}, {1, {1, 1, 3, 3}}},
+     {0, 1}},
+    {"ExcludedCellsCountForNoZone",
+     {{0, {0, 0, 4, 4}}, {1, {2, 0, 6, 4}}, {2, {3, 0, 4, 4}}},
+     2,
+     {{0, {0, 0, 3, 4}}, {1, {2, 0, 3, 4}}, {1, {4, 0, 6, 4}}, {2, {3, 0, 4, 4}}},
+     {0, 1}},
+    // The border y = 1.5 lies on row 1's centres: GDAL burns them for both
+    // polygons; the later takes them, as before.
+    {"NeighboursOnACentreLineShareNoCell",
+     {{0, {0, 0, 6, 1.5}}, {1, {0, 1.5, 6, 4}}},
+     tabulation::kNoZone,
+     {{0, {0, 0, 6, 1}}, {1, {0, 1, 6, 4}}},
+     {}},
+    {"NeighboursOnACentreLineTheOtherWayRound",
+     {{1, {0, 1.5, 6, 4}}, {0, {0, 0, 6, 1.5}}},
+     tabulation::kNoZone,
+     {{0, {0, 0, 6, 2}}, {1, {0, 2, 6, 4}}},
+     {}},
+    {"ThreeZonesOnOneCell",
+     {{0, {0, 0, 2, 2}}, {1, {1, 1, 3, 3}}, {2, {1.25, 0.75, 1.75, 3.75}}},
+     tabulation::kNoZone,
+     {{0, {0, 0, 2, 2}}, {1, {1, 1, 3, 3}}, {2, {1, 1, 2, 4}}},
+     {0, 1, 2}},
+};
+
+class SharedCells : public ::testing::TestWithParam<SharedCase> {};
+
+TEST_P(SharedCells, EachZoneCountsTheCellsItsOwnPolygonsHold) {
+  const SharedCase& c = GetParam();
+  const Grid grid{0, 4, 1, 1, 6, 4};
+  std::vector<double> cells;
+  for (int r = 0; r < 4; ++r)
+    for (int col = 0; col < 6; ++col) cells.push_back(10 * r + col + 1);
+  ZonePolygons zones;
+  zones.grid = grid;
+  zones.excludingZone = c.excludingZone;
+  for (const auto& [zone, box] : c.boxes) AddPolygon(zones, zone, {Box(box[0], box[1], box[2], box[3])});
+  CountMap expected;
+  std::vector<std::uint64_t> zoneCells(3, 0);
+  for (const auto& [zone, box] : c.cells)
+    for (int r = box[1]; r < box[3]; ++r)
+      for (int col = box[0]; col < box[2]; ++col) {
+        expected[zone][10 * r + col + 1] = 1;
+        ++zoneCells[zone];
+      }
+  for (const Config& config : kConfigs) {
+    const TabulationOptions options{config.threads, {config.rows, config.columns}};
+    const ZoneClassCounts counts = tabulation::CountZoneClasses(zones, 3, Classes(cells, config.bytes, grid), options, nullptr);
+    EXPECT_EQ(Counted(counts), expected) << config.name;
+    EXPECT_EQ(counts.zoneCells, zoneCells) << config.name;
+    EXPECT_EQ(counts.overlapping, c.overlapping) << config.name;
+    EXPECT_EQ(tabulation::CountZoneCells(zones, 3, options, nullptr), zoneCells) << config.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharedCells, ::testing::ValuesIn(kSharedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // 4096 zones of one cell each in a window of 64 x 64 cells: twice the

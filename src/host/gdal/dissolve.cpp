@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "host/gdal/dbf_numbers.h"
-#include "host/gdal/geos_handles.h"
+#include "host/gdal/raster/geos_handles.h"
 #include "host/gdal/memory_output.h"
 #include "host/gdal/overlay_support.h"
 #include "host/gdal/parallel_read.h"
 #include "host/gdal/raster/tabulation_bridge.h"
+#include "host/gdal/raster/zone_shapes.h"
 #include "host/gdal/shared_read.h"
 #include "tabulation/parallel_windows.h"
 #include "util/error.h"
@@ -115,12 +116,18 @@ struct Outcome {
 // little beyond their members.
 enum class Written : std::uint8_t { Nothing, AsRead, Made };
 
-// A key with one member keeps its shape as it was read when GEOS reads it
-// without repair as a valid, plain 2D (multi)polygon; otherwise it is
-// repaired (and rewritten), as every member of a merged key is.
-Outcome SingleShape(GeosContext& context, const Geometry& shape, const RepairNotice& notice) {
+// A key with one member keeps its shape as it was read when it is a plain
+// ring (valid without asking GEOS) or GEOS reads it without repair as a
+// valid, plain 2D (multi)polygon; otherwise it is repaired (and
+// rewritten), as every member of a merged key is. The zone conversion
+// measures the same polygons.
+Outcome SingleShape(GeosContext& context, PlainRingTest& plainRing, const Geometry& shape, const RepairNotice& notice) {
   Outcome outcome;
   if (IsFlatPolygon(shape)) {
+    if (plainRing.Holds(shape.Wkb())) {
+      outcome.asRead = true;
+      return outcome;
+    }
     if (GeomPtr plain = TryReadWkb(context, shape)) {
       const int type = GEOSGeomTypeId_r(context.Handle(), plain.get());
       if ((type == GEOS_POLYGON || type == GEOS_MULTIPOLYGON) && !GEOSisEmpty_r(context.Handle(), plain.get()) &&
@@ -206,7 +213,8 @@ FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, 
   std::mutex repairsMutex;
   WorkerFactory factory = [&]() -> ItemWorker {
     auto context = std::make_shared<GeosContext>();
-    return [&, context](int item) {
+    auto plainRing = std::make_shared<PlainRingTest>();
+    return [&, context, plainRing](int item) {
       const std::size_t first = static_cast<std::size_t>(item) * kGroupsPerItem;
       const std::size_t last = std::min(groups, first + kGroupsPerItem);
       std::vector<Geometry>& madeHere = made[static_cast<std::size_t>(item)];
@@ -217,7 +225,7 @@ FeatureClassPtr DissolveByField(IFeatureLayer& layer, const std::string& field, 
         const RepairNotice notice = [&](const std::string& what) { local.push_back({member, what}); };
         if (end - begin == 1) {
           member = order[begin];
-          Outcome single = SingleShape(*context, members.Shape(member), notice);
+          Outcome single = SingleShape(*context, *plainRing, members.Shape(member), notice);
           if (single.asRead) {
             written[g] = Written::AsRead;
           } else if (single.made) {

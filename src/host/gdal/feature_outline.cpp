@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "host/gdal/gdal_handles.h"
-#include "host/gdal/geos_handles.h"
+#include "host/gdal/raster/geos_handles.h"
 #include "util/error.h"
 
 namespace quaro::host::gdal {

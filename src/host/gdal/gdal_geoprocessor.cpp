@@ -1,7 +1,7 @@
 #include "host/gdal/gdal_geoprocessor.h"
 
 #include "host/gdal/dissolve.h"
-#include "host/gdal/geos_handles.h"
+#include "host/gdal/raster/geos_handles.h"
 #include "host/gdal/intersect.h"
 #include "host/gdal/joined_feature_class.h"
 #include "host/gdal/layer_file.h"
@@ -25,8 +25,9 @@ FeatureClassPtr GeosGeoprocessor::DissolveWithFields(IFeatureLayer& layer, const
 }
 
 FeatureClassPtr GeosGeoprocessor::Intersect(IFeatureLayer& input, IFeatureLayer& overlay, IWorkspace& output,
-                                            const std::string& name, const Progress& progress) {
-  return IntersectLayers(input, overlay, output, name, progress, notices_);
+                                            const std::string& name, const Progress& progress,
+                                            std::vector<std::int64_t>* overlapped) {
+  return IntersectLayers(input, overlay, output, name, progress, notices_, overlapped);
 }
 
 double GeosGeoprocessor::Area(const Geometry& polygon) {

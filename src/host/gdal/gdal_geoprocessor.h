@@ -4,8 +4,10 @@
 // layer files. Invalid input polygons are repaired and each repair is
 // written to the notice log.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/geoprocessing.h"
 #include "host/gdal/notice_log.h"
@@ -25,7 +27,7 @@ class GeosGeoprocessor : public IGeoprocessor {
                                      IWorkspace& output, const std::string& name, const DissolveFields& extra,
                                      const Progress& progress) override;
   FeatureClassPtr Intersect(IFeatureLayer& input, IFeatureLayer& overlay, IWorkspace& output, const std::string& name,
-                            const Progress& progress) override;
+                            const Progress& progress, std::vector<std::int64_t>* overlapped) override;
   double Area(const Geometry& polygon) override;
   // A read-only class whose fields are the layer's followed by the table's
   // (without the table's object id).

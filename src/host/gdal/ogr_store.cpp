@@ -11,7 +11,7 @@
 #include "host/gdal/raster/projection_file.h"
 #include "host/gdal/gdal_error_trap.h"
 #include "host/gdal/geopackage_transaction.h"
-#include "host/gdal/geos_handles.h"
+#include "host/gdal/raster/geos_handles.h"
 #include "host/gdal/shapefile_field_names.h"
 #include "host/gdal/shapefile_records.h"
 #include "host/query_match.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "host/gdal/geos_handles.h"
+#include "host/gdal/raster/geos_handles.h"
 #include "host/gdal/notice_log.h"
 #include "host/layer.h"
 #include "host/workspace.h"

@@ -208,7 +208,7 @@ TEST_F(GeoprocessorTest, IntersectPiecesCarryBothLayersAttributes) {
                        {Box(20, 20, 21, 21), {std::string("u3"), std::int64_t{3}}}});
   auto density = Layer("density");
   auto units = Layer("units");
-  auto pieces = geoprocessor.Intersect(*density, *units, *output, "popIntersect", NoProgress());
+  auto pieces = geoprocessor.Intersect(*density, *units, *output, "popIntersect", NoProgress(), nullptr);
   ASSERT_NE(pieces, nullptr);
   auto content = test::ReadOgrLayer(dir / "popIntersect.shp");
   EXPECT_EQ(content.fieldNames, (std::vector<std::string>{"POPDENS", "ZONE", "ZONE_1", "POPDENSITY"}));
@@ -221,11 +221,43 @@ TEST_F(GeoprocessorTest, IntersectPiecesCarryBothLayersAttributes) {
                                                   {"low/u2/12.500", 30.0}}));
 
   units->SetSelection({1});
-  geoprocessor.Intersect(*density, *units, *output, "selected", NoProgress());
+  geoprocessor.Intersect(*density, *units, *output, "selected", NoProgress(), nullptr);
   auto selected = test::ReadOgrLayer(dir / "selected.shp");
   ASSERT_EQ(selected.rows.size(), 2u);
   EXPECT_EQ(selected.rows[0][2], "u2");
   EXPECT_EQ(selected.rows[1][2], "u2");
+}
+
+// Density polygons that overlap: each unit's pieces never overlap, the
+// later polygon's piece takes the overlap, and the earlier polygons are
+// told (by object id).
+TEST_F(GeoprocessorTest, IntersectGivesOverlapsOfInputPolygonsToTheLaterOne) {
+  test::WriteOgrLayer(dir / "density.shp", "ESRI Shapefile", "density", wkbPolygon, 0, {{"ZONE", OFTString, 8}},
+                      {{Box(0, 0, 10, 10), {std::string("all")}},
+                       {Box(6, 0, 10, 10), {std::string("east")}},
+                       {Box(20, 0, 30, 10), {std::string("apart")}},
+                       {Box(0, 8, 3, 10), {std::string("corner")}}});
+  test::WriteOgrLayer(dir / "units.shp", "ESRI Shapefile", "units", wkbPolygon, 0, {{"UNIT", OFTString, 8}},
+                      {{Box(0, 0, 10, 10), {std::string("u1")}}, {Box(20, 0, 25, 10), {std::string("u2")}}});
+  auto density = Layer("density");
+  auto units = Layer("units");
+  std::vector<std::int64_t> overlapped;
+  ASSERT_NE(geoprocessor.Intersect(*density, *units, *output, "pieces", NoProgress(), &overlapped), nullptr);
+  auto content = test::ReadOgrLayer(dir / "pieces.shp");
+  std::map<std::string, double> areas;
+  for (std::size_t i = 0; i < content.rows.size(); ++i) areas[content.rows[i][0] + "/" + content.rows[i][1]] += content.areas[i];
+  // u1: 100 in all, less the east part (40) and the corner (6).
+  EXPECT_EQ(areas, (std::map<std::string, double>{{"all/u1", 54.0}, {"east/u1", 40.0}, {"corner/u1", 6.0}, {"apart/u2", 50.0}}));
+  EXPECT_EQ(overlapped, (std::vector<std::int64_t>{0}));
+
+  // A tiling loses nothing and tells nothing.
+  test::WriteOgrLayer(dir / "bands.shp", "ESRI Shapefile", "bands", wkbPolygon, 0, {{"ZONE", OFTString, 8}},
+                      {{Box(0, 0, 5, 10), {std::string("west")}}, {Box(5, 0, 10, 10), {std::string("east")}}});
+  overlapped.clear();
+  auto bands = Layer("bands");
+  ASSERT_NE(geoprocessor.Intersect(*bands, *units, *output, "banded", NoProgress(), &overlapped), nullptr);
+  EXPECT_EQ(test::ReadOgrLayer(dir / "banded.shp").areas, (std::vector<double>{50.0, 50.0}));
+  EXPECT_TRUE(overlapped.empty());
 }
 
 // Long names that a shapefile shortens alike, in both layers: every field
@@ -239,7 +271,7 @@ TEST_F(GeoprocessorTest, IntersectNamesEveryFieldApartWhenLongNamesShortenAlike)
                       {{Box(0, 0, 4, 10), {std::int64_t{1}, std::string("north")}}});
   auto scenario = std::make_shared<GdalFeatureLayer>(OpenFeatureClass((dir / "scenario.gpkg").string()));
   auto units = std::make_shared<GdalFeatureLayer>(OpenFeatureClass((dir / "units.gpkg").string()));
-  auto pieces = geoprocessor.Intersect(*scenario, *units, *output, "dsInt2", NoProgress());
+  auto pieces = geoprocessor.Intersect(*scenario, *units, *output, "dsInt2", NoProgress(), nullptr);
   ASSERT_NE(pieces, nullptr);
   auto content = test::ReadOgrLayer(dir / "dsInt2.shp");
   ASSERT_EQ(content.fieldNames.size(), 4u);

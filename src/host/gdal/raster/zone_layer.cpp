@@ -8,6 +8,7 @@
 
 #include "host/gdal/raster/wkb_rings.h"
 #include "host/gdal/raster/zone_differences.h"
+#include "host/gdal/raster/zone_shapes.h"
 #include "util/error.h"
 
 namespace quaro::host::gdal {
@@ -53,28 +54,31 @@ bool CanMeet(const ZonePolygon& p, const PixelBox& box) {
   return p.maxX + 1 >= box.minX && p.minX - 1 <= box.maxX && p.maxY + 1 >= box.minY && p.minY - 1 <= box.maxY;
 }
 
-// The polygons of the excluded cells, burning the zone past the keys'.
+// The polygons of the excluded cells (repaired as the zones' are), burning
+// the excluding zone, past the keys'.
 template <class Tick>
-void AppendExcluded(const std::vector<FeatureClassPtr>& excluded, ZoneLayer& layer, Tick& tick) {
+void AppendExcluded(const std::vector<FeatureClassPtr>& excluded, ZoneLayer& layer, int threads, Tick& tick) {
   if (layer.polygons.polygons.empty()) return;
   const PixelBox box = BoxOf(layer.polygons.polygons, layer.polygons.polygons.size());
   const auto excludedZone = static_cast<std::uint32_t>(layer.keys->Count());
   tabulation::ZonePolygons parts;
   parts.grid = layer.polygons.grid;
+  std::uint32_t feature = 0;
   for (const FeatureClassPtr& featureClass : excluded) {
     auto cursor = featureClass->Search();
     for (const Row* row = cursor->Next(); row; row = cursor->Next()) {
       tick();
-      if (row->Shape().IsEmpty()) continue;
-      parts.polygons.clear();
-      parts.ringEnds.clear();
-      parts.points.clear();
-      AppendWkbPolygons(row->Shape().Wkb(), excludedZone, parts);
-      // Polygons far from every zone would only make the tabulation read cells.
-      for (std::size_t i = 0; i < parts.polygons.size(); ++i)
-        if (CanMeet(parts.polygons[i], box)) layer.polygons.CopyPolygon(parts, i);
+      if (!row->Shape().IsEmpty()) AppendWkbPolygons(row->Shape().Wkb(), feature++, parts);
     }
   }
+  RepairFeatures(parts, false, threads);
+  // Polygons far from every zone would only make the tabulation read cells.
+  for (std::size_t i = 0; i < parts.polygons.size(); ++i) {
+    if (!CanMeet(parts.polygons[i], box)) continue;
+    layer.polygons.CopyPolygon(parts, i);
+    layer.polygons.polygons.back().zone = excludedZone;
+  }
+  if (layer.Excludes()) layer.polygons.excludingZone = excludedZone;
 }
 
 // The keys and polygons of features in the order read; a feature's number
@@ -217,6 +221,7 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
     numberKeys = std::move(all.numberKeys);
     textKeys = std::move(all.textKeys);
   }
+  RepairFeatures(layer.polygons, features.fractions, threads);
   layer.polygons.polygons.shrink_to_fit();
   layer.polygons.ringEnds.shrink_to_fit();
   layer.polygons.points.shrink_to_fit();
@@ -246,9 +251,10 @@ ZoneLayer LoadZoneLayer(const FeatureDescription& features, const Grid& grid, co
     zoneOfFeature[feature] = static_cast<std::uint32_t>(layer.keys->values.size() - 1);
   }
   for (ZonePolygon& polygon : layer.polygons.polygons) polygon.zone = zoneOfFeature[polygon.zone];
+  if (features.fractions) MergeOverlappingPolygons(layer.polygons, layer.keys->Count());
 
   layer.zonePolygons = layer.polygons.polygons.size();
-  if (!cut) AppendExcluded(features.excluded, layer, tick);
+  if (!cut) AppendExcluded(features.excluded, layer, threads, tick);
   CheckProgress(progress, 1.0, kMessage);
   return layer;
 }

@@ -28,9 +28,11 @@ struct ZoneKeys {
   std::size_t Count() const { return values.size(); }
 };
 
-// The polygons of excluded cells come after the zones' own, so that they
-// win wherever they cover a zone, and burn one zone past the keys' zones,
-// which no table reports.
+// The polygons of excluded cells come after the zones' own and burn the
+// excluding zone, one past the keys' zones: they take what they cover from
+// every zone, and no table reports them. Where zones overlap, each holds
+// what its own polygons cover; a feature that needs a repair is held as
+// its repair (zone_shapes.h).
 struct ZoneLayer {
   tabulation::ZonePolygons polygons;
   std::shared_ptr<ZoneKeys> keys = std::make_shared<ZoneKeys>();  // shared with the tables made from them

@@ -73,10 +73,12 @@ TabulationResult ZoneRaster::Tabulate(const tabulation::ClassRasterInfo& classes
   const double cellArea = classes.grid.CellArea();
   std::vector<std::uint64_t> zoneCells = std::move(counts.zoneCells);
   std::vector<bool> touching = std::move(counts.touchingNoData);
+  const std::vector<std::uint32_t> overlapping = std::move(counts.overlapping);
   TabulationResult result =
       BuildTabulationTable(std::make_shared<const ZoneClassCounts>(std::move(counts)), SharedKeys(), zoneField, cellArea);
   for (std::size_t zone = 0; zone < touching.size(); ++zone)
     if (touching[zone]) result.zonesTouchingNoData.push_back(static_cast<std::int64_t>(zone) + 1);
+  for (std::uint32_t zone : overlapping) result.zonesOverlapping.push_back(static_cast<std::int64_t>(zone) + 1);
   if (!result.table && layer_.Excludes()) {
     // Rare (a piece that later polygons cover): whether the zones met
     // classified cells at all tells "nothing left" from "no overlap".
@@ -105,7 +107,10 @@ TabulationResult ZoneRaster::TabulateFractions(const tabulation::ClassRasterInfo
   for (const tabulation::ZonePolygon& polygon : layer_.polygons.polygons)
     if (polygon.zone < shaped.size()) shaped[polygon.zone] = true;
   const bool cutAway = std::find(shaped.begin(), shaped.end(), false) != shaped.end();
-  return BuildWeightedTabulationTable(weights, SharedKeys(), zoneField, classes.grid.CellArea(), cutAway);
+  TabulationResult result =
+      BuildWeightedTabulationTable(weights, SharedKeys(), zoneField, classes.grid.CellArea(), cutAway);
+  for (std::uint32_t zone : weights->overlapping) result.zonesOverlapping.push_back(static_cast<std::int64_t>(zone) + 1);
+  return result;
 }
 
 tabulation::ZonePolygons ZoneRaster::ZonePolygonsOnly() const {

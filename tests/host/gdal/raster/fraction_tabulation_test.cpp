@@ -2,7 +2,9 @@
 // the excluded polygons (OGR difference), each cell's square intersected
 // with it, its area weighing the cell's class. Jagged, holed, multipart
 // and overlapping units, a part smaller than a cell, on windows of every
-// size; the units meeting no data are those with a positive no-data part.
+// size; the units meeting no data are those with a positive no-data part,
+// and those that overlap, those with a part of a cell whose parts add up
+// to more than the cell.
 
 #include <gdal.h>
 #include <gtest/gtest.h>
@@ -58,12 +60,14 @@ const std::vector<std::string> kExcluded = {
 
 // Row id -> class value -> area; class -1 for no data.
 using AreaMap = std::map<std::int64_t, std::map<std::int64_t, double>>;
+// Row id -> cell (row-major) -> the area of its square inside the unit.
+using CellParts = std::map<std::int64_t, std::map<int, double>>;
 
-AreaMap Expected(const TestGrid& grid, const std::vector<double>& cells, bool exclude) {
+CellParts PartsOfCells(const TestGrid& grid, bool exclude) {
   OgrGeometry taken = FromWkt("POLYGON EMPTY");
   if (exclude)
     for (const std::string& wkt : kExcluded) taken.reset(OGR_G_Union(taken.get(), FromWkt(wkt).get()));
-  AreaMap expected;
+  CellParts parts;
   for (const TestFeature& unit : kUnits) {
     OgrGeometry left(OGR_G_Difference(FromWkt(unit.wkt).get(), taken.get()));
     const std::int64_t id = kRowIds.at(std::get<std::int64_t>(unit.key));
@@ -76,13 +80,35 @@ AreaMap Expected(const TestGrid& grid, const std::vector<double>& cells, bool ex
                                      std::to_string(x) + " " + std::to_string(y - grid.cell) + "," +
                                      std::to_string(x) + " " + std::to_string(y) + "))");
         OgrGeometry common(OGR_G_Intersection(left.get(), square.get()));
-        const double area = AreaOf(common.get());
-        if (area <= 0) continue;
-        const double value = cells[static_cast<std::size_t>(row * grid.columns + column)];
-        expected[id][value == 0 ? -1 : static_cast<std::int64_t>(value)] += area;
+        if (const double area = AreaOf(common.get()); area > 0) parts[id][row * grid.columns + column] = area;
       }
   }
+  return parts;
+}
+
+AreaMap Expected(const TestGrid& grid, const std::vector<double>& cells, bool exclude) {
+  AreaMap expected;
+  for (const auto& [id, byCell] : PartsOfCells(grid, exclude))
+    for (const auto& [cell, area] : byCell) {
+      const double value = cells[static_cast<std::size_t>(cell)];
+      expected[id][value == 0 ? -1 : static_cast<std::int64_t>(value)] += area;
+    }
   return expected;
+}
+
+// The rows of the units with a part of a cell whose parts add up to more
+// than the cell.
+std::vector<std::int64_t> OverlappingRows(const TestGrid& grid, bool exclude) {
+  const CellParts parts = PartsOfCells(grid, exclude);
+  const double cellArea = grid.cell * grid.cell;
+  std::map<int, double> sums;
+  for (const auto& [id, byCell] : parts)
+    for (const auto& [cell, area] : byCell) sums[cell] += area;
+  std::set<std::int64_t> rows;
+  for (const auto& [id, byCell] : parts)
+    for (const auto& [cell, area] : byCell)
+      if (area > 1e-9 * cellArea && sums[cell] > cellArea * (1 + 1e-9)) rows.insert(id);
+  return {rows.begin(), rows.end()};
 }
 
 struct Config {
@@ -148,6 +174,9 @@ TEST_P(FractionTabulation, ClassAreasAreTheOgrAreasOfEachCellInsideEachUnitLessT
     }
     EXPECT_FALSE(touching.empty());  // the patches of no data lie inside units 5 and 9
     EXPECT_EQ(std::set<std::int64_t>(result.zonesTouchingNoData.begin(), result.zonesTouchingNoData.end()), touching);
+    const std::vector<std::int64_t> overlapping = OverlappingRows(grid_, exclude);
+    EXPECT_FALSE(overlapping.empty());
+    EXPECT_EQ(result.zonesOverlapping, overlapping);
   }
 }
 

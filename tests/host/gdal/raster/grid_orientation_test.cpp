@@ -114,13 +114,14 @@ Figures Tabulate(const std::string& path, bool fractions, int threads, int rows,
   return figures;
 }
 
-// GDAL's rasterizer on the north-up grid and plain counting: cells x 4 m2.
+// GDAL's rasterizer on the north-up grid, each unit alone (units 1 to 3
+// overlap, and each counts its own cells), and plain counting: cells x 4 m2.
 Figures CountedByGdal(const TestGrid& grid, const std::vector<double>& cells, double noData) {
   std::vector<std::pair<std::string, std::uint32_t>> shapes;
   for (const TestFeature& unit : Units())
     shapes.emplace_back(unit.wkt, static_cast<std::uint32_t>(std::get<std::int64_t>(unit.key)));
   Figures figures;
-  for (const auto& [zone, counts] : CountBurned(GdalBurn(grid, shapes), cells, noData)) {
+  for (const auto& [zone, counts] : CountBurnedEach(grid, shapes, cells, noData)) {
     for (const auto& [value, n] : counts.classes) figures.areas[zone][value] = static_cast<double>(n) * 4;
     if (counts.noData) figures.areas[zone][-1] = static_cast<double>(counts.noData) * 4;
   }

@@ -85,17 +85,17 @@ class MeasuredImpervious : public ::testing::TestWithParam<Config> {
     measures[id][static_cast<std::int64_t>(classValue)] += area * *value / 100;
   }
 
+  // Each unit's cells as GDAL burns it alone (units 3 and 9 overlap).
   Measures ByCentres() const {
     std::vector<std::pair<std::string, std::uint32_t>> shapes;
     for (const TestFeature& unit : kUnits)
       shapes.emplace_back(unit.wkt, static_cast<std::uint32_t>(kRowIds.at(std::get<std::int64_t>(unit.key))));
-    const std::vector<std::uint32_t> zones = GdalBurn(grid_, shapes);
     Measures measures;
     noData_ = 0;
-    for (int row = 0; row < grid_.rows; ++row)
-      for (int column = 0; column < grid_.columns; ++column)
-        if (const std::uint32_t zone = zones[static_cast<std::size_t>(row * grid_.columns + column)])
-          AddCell(measures, zone, row, column, 1);
+    for (const auto& [zone, cells] : GdalBurnEach(grid_, shapes))
+      for (int row = 0; row < grid_.rows; ++row)
+        for (int column = 0; column < grid_.columns; ++column)
+          if (cells[static_cast<std::size_t>(row * grid_.columns + column)]) AddCell(measures, zone, row, column, 1);
     return measures;
   }
 

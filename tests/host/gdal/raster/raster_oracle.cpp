@@ -123,4 +123,29 @@ std::map<std::uint32_t, ZoneCounts> CountBurned(const std::vector<std::uint32_t>
   return counts;
 }
 
+std::map<std::uint32_t, std::vector<std::uint8_t>> GdalBurnEach(
+    const TestGrid& grid, const std::vector<std::pair<std::string, std::uint32_t>>& shapes) {
+  std::map<std::uint32_t, std::vector<std::pair<std::string, std::uint32_t>>> byValue;
+  for (const auto& [wkt, value] : shapes) byValue[value].emplace_back(wkt, 1);
+  std::map<std::uint32_t, std::vector<std::uint8_t>> burned;
+  for (const auto& [value, own] : byValue) {
+    const std::vector<std::uint32_t> cells = GdalBurn(grid, own);
+    burned[value].assign(cells.begin(), cells.end());
+  }
+  return burned;
+}
+
+std::map<std::uint32_t, ZoneCounts> CountBurnedEach(const TestGrid& grid,
+                                                    const std::vector<std::pair<std::string, std::uint32_t>>& shapes,
+                                                    const std::vector<double>& classes, std::optional<double> noData) {
+  std::map<std::uint32_t, ZoneCounts> counts;
+  for (const auto& [value, cells] : GdalBurnEach(grid, shapes)) {
+    std::vector<std::uint32_t> zones(cells.size(), 0);
+    for (std::size_t i = 0; i < cells.size(); ++i)
+      if (cells[i]) zones[i] = value;
+    for (auto& [zone, zoneCounts] : CountBurned(zones, classes, noData)) counts[zone] = zoneCounts;
+  }
+  return counts;
+}
+
 }  // namespace quaro::test

@@ -53,4 +53,15 @@ struct ZoneCounts {
 std::map<std::uint32_t, ZoneCounts> CountBurned(const std::vector<std::uint32_t>& zones,
                                                 const std::vector<double>& classes, std::optional<double> noData);
 
+// Each value's shapes burned by GDAL's rasterizer alone, as if no other
+// shape existed: value -> its cells (1 where it burned), row-major.
+std::map<std::uint32_t, std::vector<std::uint8_t>> GdalBurnEach(
+    const TestGrid& grid, const std::vector<std::pair<std::string, std::uint32_t>>& shapes);
+
+// Plain counting of each value's own cells: a cell that the shapes of two
+// values cover counts for both.
+std::map<std::uint32_t, ZoneCounts> CountBurnedEach(const TestGrid& grid,
+                                                    const std::vector<std::pair<std::string, std::uint32_t>>& shapes,
+                                                    const std::vector<double>& classes, std::optional<double> noData);
+
 }  // namespace quaro::test

@@ -1,12 +1,17 @@
 // Class areas per zone against GDAL's rasterizer plus plain counting, cell
 // for cell, on fixtures built to hit the rasterizing rules' corners, with
-// windows from whole blocks down to single rows.
+// windows from whole blocks down to single rows. Where units overlap, each
+// unit's cells are those GDAL burns for it alone; units that share only a
+// border on the cells' centre line get what GDAL burns for all of them at
+// once (the border's cells to the later unit, as before).
 
 #include <gdal.h>
 #include <gtest/gtest.h>
+#include <ogr_api.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -63,7 +68,7 @@ std::vector<Case> Cases() {
        {{Value(std::int64_t{1}), "POLYGON(" + Square(1001, 1941, 1041, 1971) + ")"},
         {Value(std::int64_t{2}), "POLYGON(" + Square(1041, 1941, 1079, 1999) + ")"},
         {Value(std::int64_t{3}), "POLYGON(" + Square(1001, 1971, 1041, 1999) + ")"}}},
-      {"OverlappingLaterFeatureWins",
+      {"OverlappingUnitsEachCountTheirOwnCells",
        {{Value(std::int64_t{4}), "POLYGON(" + Square(1003, 1943, 1060, 1995) + ")"},
         {Value(std::int64_t{2}), "POLYGON(" + Square(1020, 1950, 1040, 1980) + ")"},
         {Value(std::int64_t{4}), "POLYGON(" + Square(1030, 1960, 1070, 1970) + ")"}}},
@@ -110,13 +115,52 @@ std::map<std::int64_t, std::int64_t> RowIds(const std::vector<TestFeature>& feat
   return ids;
 }
 
-CountMap Expected(const TestGrid& grid, const Case& c, const std::vector<double>& classes, std::optional<double> noData) {
+// The row ids of the keys whose polygons overlap another key's, by OGR:
+// the intersection of the two keys' unions has an area.
+std::vector<std::int64_t> OverlappingRows(const Case& c) {
+  std::map<std::int64_t, OGRGeometryH> unions;
+  for (const auto& f : c.features) {
+    OGRGeometryH shape = nullptr;
+    char* text = const_cast<char*>(f.wkt.c_str());
+    OGR_G_CreateFromWkt(&text, nullptr, &shape);
+    OGRGeometryH valid = OGR_G_MakeValid(shape);  // a multipolygon's parts may overlap
+    OGR_G_DestroyGeometry(shape);
+    shape = valid;
+    OGRGeometryH& held = unions[std::get<std::int64_t>(f.key)];
+    if (!held) {
+      held = shape;
+      continue;
+    }
+    OGRGeometryH both = OGR_G_Union(held, shape);
+    OGR_G_DestroyGeometry(held);
+    OGR_G_DestroyGeometry(shape);
+    held = both;
+  }
+  std::set<std::int64_t> keys;
+  for (auto a = unions.begin(); a != unions.end(); ++a)
+    for (auto b = std::next(a); b != unions.end(); ++b) {
+      OGRGeometryH common = OGR_G_Intersection(a->second, b->second);
+      if (common && OGR_G_GetDimension(common) == 2 && OGR_G_Area(common) > 0) keys.insert({a->first, b->first});
+      if (common) OGR_G_DestroyGeometry(common);
+    }
+  for (auto& [key, shape] : unions) OGR_G_DestroyGeometry(shape);
+  std::vector<std::int64_t> rows;
+  const auto ids = RowIds(c.features);
+  for (std::int64_t key : keys) rows.push_back(ids.at(key));
+  return rows;
+}
+
+// each: every key's cells burned alone (the units overlap); else all burned
+// at once, a border cell that two units share going to the later one.
+CountMap Expected(const TestGrid& grid, const Case& c, const std::vector<double>& classes, std::optional<double> noData,
+                  bool each) {
   auto ids = RowIds(c.features);
   std::vector<std::pair<std::string, std::uint32_t>> shapes;
   for (const auto& f : c.features)
     shapes.emplace_back(f.wkt, static_cast<std::uint32_t>(ids[std::get<std::int64_t>(f.key)]));
   CountMap expected;
-  for (const auto& [zone, counts] : CountBurned(GdalBurn(grid, shapes), classes, noData)) {
+  const auto burned = each ? CountBurnedEach(grid, shapes, classes, noData) : CountBurned(GdalBurn(grid, shapes), classes, noData);
+  for (const auto& [zone, counts] : burned) {
     for (const auto& [value, cells] : counts.classes) expected[zone][value] = cells;
     if (counts.noData) expected[zone][-1] = counts.noData;
   }
@@ -172,8 +216,10 @@ TEST_P(TabulationOracle, ZoneClassCellsMatchGdalRasterizeAndPlainCounting) {
                                           "tmpZone", host::NoProgress());
   auto result = analysis->TabulateAreaWithNoData(*zones, "Value", *classes, host::NoProgress());
 
-  CountMap expected = Expected(grid, c, cells, 0.0);
+  const std::vector<std::int64_t> overlapping = OverlappingRows(c);
+  CountMap expected = Expected(grid, c, cells, 0.0, !overlapping.empty());
   EXPECT_EQ(Actual(result, 4.0, RowIds(c.features)), expected);
+  EXPECT_EQ(result.zonesOverlapping, overlapping);
 
   // One field per class found in any tabulated zone, "VALUE_" and the value.
   std::set<std::string> expectedFields, actualFields;
@@ -206,7 +252,7 @@ TEST(TabulationOracleTypes, SixteenBitClassesWithNoDataMatchTheOracle) {
     auto zones = analysis->FeaturesToRaster(Units(c), dir.path().string(),
                                             "tmpZone", host::NoProgress());
     auto result = analysis->TabulateAreaWithNoData(*zones, "Value", *classes, host::NoProgress());
-    EXPECT_EQ(Actual(result, 4.0, RowIds(c.features)), Expected(grid, c, cells, 65535.0)) << config.name;
+    EXPECT_EQ(Actual(result, 4.0, RowIds(c.features)), Expected(grid, c, cells, 65535.0, true)) << config.name;
   }
 }
 
@@ -226,9 +272,11 @@ TEST(TabulationOracleSlots, WindowsWithMoreZonesThanSlotsAreCutAndStillMatch) {
   auto classes = host::gdal::OpenGdalRaster((dir / "lc.tif").string());
   Case many{"Many", {}};
   unsigned seed = 99;
+  // The squares overlap; their corners stay off the cells' centre lines,
+  // where two of them would share a border cell.
   for (int i = 0; i < 6000; ++i) {
     seed = seed * 1103515245u + 12345u;
-    const double x = 1000 + (seed >> 8) % 7900 / 100.0, y = 1940 + (seed >> 4) % 5900 / 100.0;
+    const double x = 1000.003 + (seed >> 8) % 7900 / 100.0, y = 1940.003 + (seed >> 4) % 5900 / 100.0;
     many.features.push_back({Value(std::int64_t{i}), "POLYGON(" + Square(x, y, x + 1.3, y + 1.1) + ")"});
   }
   RecordingWorkspaces workspaces;
@@ -236,7 +284,7 @@ TEST(TabulationOracleSlots, WindowsWithMoreZonesThanSlotsAreCutAndStillMatch) {
   analysis->SetEnvironment({classes->Extent(), classes->CellSizeX(), classes->GetSpatialReference()});
   auto zones = analysis->FeaturesToRaster(Units(many), dir.path().string(), "tmpZone", host::NoProgress());
   auto result = analysis->TabulateAreaWithNoData(*zones, "Value", *classes, host::NoProgress());
-  EXPECT_EQ(Actual(result, 4.0, RowIds(many.features)), Expected(grid, many, cells, 0.0));
+  EXPECT_EQ(Actual(result, 4.0, RowIds(many.features)), Expected(grid, many, cells, 0.0, true));
 }
 
 }  // namespace

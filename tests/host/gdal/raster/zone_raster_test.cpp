@@ -41,13 +41,23 @@ struct TextUnits {
       units->AddFeature(GeometryFromWkt(features[i].second), {Value(std::int64_t(i)), Value(features[i].first)});
   }
   // Zones are numbered in key order: Alder 1, Birch 2, Pine 3.
-  std::vector<std::uint32_t> Burned() const {
+  std::vector<std::pair<std::string, std::uint32_t>> Shapes() const {
     std::map<std::string, std::uint32_t> ids = {{"Alder", 1}, {"Birch", 2}, {"Pine", 3}};
     std::vector<std::pair<std::string, std::uint32_t>> shapes;
     for (const auto& [key, wkt] : features) shapes.emplace_back(wkt, ids[key]);
-    return GdalBurn(kGrid, shapes);
+    return shapes;
   }
+  // As a raster holds them: where Pine and Alder overlap, the later (Alder).
+  std::vector<std::uint32_t> Burned() const { return GdalBurn(kGrid, Shapes()); }
 };
+
+// Each zone's own cells, as GDAL burns its polygons alone.
+std::map<std::uint32_t, std::int64_t> CellsOfEach(const std::vector<std::pair<std::string, std::uint32_t>>& shapes) {
+  std::map<std::uint32_t, std::int64_t> cells;
+  for (const auto& [zone, burned] : GdalBurnEach(kGrid, shapes))
+    for (std::uint8_t cell : burned) cells[zone] += cell;
+  return cells;
+}
 
 class ZoneRasterTest : public ::testing::Test {
  protected:
@@ -101,9 +111,8 @@ TEST_F(ZoneRasterTest, TextKeysGiveAnAttributeTableUnderTheShapefileFieldName) {
   EXPECT_EQ(table->Field(2).name, "Count");
   EXPECT_EQ(table->Field(3).name, "WATERSHE_1");
 
-  std::map<std::uint32_t, std::int64_t> burnedCounts;
-  for (std::uint32_t zone : sheds.Burned())
-    if (zone) ++burnedCounts[zone];
+  // Pine and Alder overlap: each counts the cells of its own.
+  std::map<std::uint32_t, std::int64_t> burnedCounts = CellsOfEach(sheds.Shapes());
   const std::vector<std::string> names = {"Alder", "Birch", "Pine"};
   for (std::int64_t id = 1; id <= 3; ++id) {
     host::Row row = table->GetRow(id);
@@ -173,9 +182,7 @@ TEST_F(ZoneRasterTest, OnlySelectedFeaturesMakeZones) {
   EXPECT_EQ(std::get<std::string>(table->GetRow(2).Get(3)), "Pine");
   std::vector<std::pair<std::string, std::uint32_t>> shapes = {{sheds.features[0].second, 2},
                                                                {sheds.features[1].second, 1}};
-  std::int64_t pineCells = 0;
-  for (std::uint32_t zone : GdalBurn(kGrid, shapes)) pineCells += zone == 2;
-  EXPECT_EQ(std::get<std::int64_t>(table->GetRow(2).Get(2)), pineCells);
+  EXPECT_EQ(std::get<std::int64_t>(table->GetRow(2).Get(2)), CellsOfEach(shapes).at(2));
 }
 
 TEST_F(ZoneRasterTest, UnitsThatMissTheGridGiveNoTable) {

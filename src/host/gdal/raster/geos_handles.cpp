@@ -1,4 +1,4 @@
-#include "host/gdal/geos_handles.h"
+#include "host/gdal/raster/geos_handles.h"
 
 #include <utility>
 
