@@ -19,10 +19,8 @@ double ZoneClassWeights::ClassifiedWeight(std::size_t zone) const {
   return total;
 }
 
-ZoneClassWeightAccumulator::ZoneClassWeightAccumulator(std::size_t zoneCount) {
-  weights_.first.resize(zoneCount);
-  weights_.noData.assign(zoneCount, 0.0);
-}
+ZoneClassWeightAccumulator::ZoneClassWeightAccumulator(std::size_t zoneCount)
+    : first_(zoneCount), noData_(zoneCount) {}
 
 void ZoneClassWeightAccumulator::Add(const std::vector<std::uint32_t>& zonesOfSlot,
                                      const std::vector<SlotClassWeight>& weights) {
@@ -31,54 +29,63 @@ void ZoneClassWeightAccumulator::Add(const std::vector<std::uint32_t>& zonesOfSl
     if (!(entry.weight > 0)) continue;
     const std::uint32_t zone = zonesOfSlot[entry.slot - 1];
     if (entry.noData) {
-      weights_.noData[zone] += entry.weight;
+      noData_[zone].Add(entry.weight);
       continue;
     }
     auto [it, added] = columnOf_.try_emplace(entry.classValue, static_cast<std::uint32_t>(columnValues_.size()));
     if (added) columnValues_.push_back(entry.classValue);
     const std::uint32_t column = it->second;
-    ClassWeight* at = &weights_.first[zone];
-    if (at->weight == 0) {
-      *at = {column, 0, entry.weight};
+    Sum* at = &first_[zone];
+    if (at->weight.IsZero()) {
+      *at = {column, 0, ExactSum(entry.weight)};
       continue;
     }
     for (;;) {
       if (at->classIndex == column) {
-        at->weight += entry.weight;
+        at->weight.Add(entry.weight);
         break;
       }
       if (at->next == 0) {
-        at->next = static_cast<std::uint32_t>(weights_.more.size()) + 1;
-        weights_.more.push_back({column, 0, entry.weight});
+        at->next = static_cast<std::uint32_t>(more_.size()) + 1;
+        more_.push_back({column, 0, ExactSum(entry.weight)});
         break;
       }
-      at = &weights_.more[at->next - 1];
+      at = &more_[at->next - 1];
     }
   }
 }
 
 void ZoneClassWeightAccumulator::AddOverlapping(const std::vector<std::uint32_t>& zones) {
   std::lock_guard lock(mutex_);
-  weights_.overlapping.insert(weights_.overlapping.end(), zones.begin(), zones.end());
+  overlapping_.insert(overlapping_.end(), zones.begin(), zones.end());
 }
 
 ZoneClassWeights ZoneClassWeightAccumulator::Finish() {
   std::lock_guard lock(mutex_);
-  std::sort(weights_.overlapping.begin(), weights_.overlapping.end());
-  weights_.overlapping.erase(std::unique(weights_.overlapping.begin(), weights_.overlapping.end()),
-                             weights_.overlapping.end());
+  ZoneClassWeights result;
+  std::sort(overlapping_.begin(), overlapping_.end());
+  overlapping_.erase(std::unique(overlapping_.begin(), overlapping_.end()), overlapping_.end());
+  result.overlapping = std::move(overlapping_);
   std::vector<std::uint32_t> order(columnValues_.size());
   std::iota(order.begin(), order.end(), 0u);
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return columnValues_[a] < columnValues_[b]; });
   std::vector<std::uint32_t> rank(order.size());
-  ZoneClassWeights result = std::move(weights_);
   for (std::uint32_t k = 0; k < order.size(); ++k) {
     rank[order[k]] = k;
     result.classValues.push_back(columnValues_[order[k]]);
   }
-  for (ClassWeight& entry : result.first)
-    if (entry.weight > 0) entry.classIndex = rank[entry.classIndex];
-  for (ClassWeight& entry : result.more) entry.classIndex = rank[entry.classIndex];
+  auto rounded = [&](const Sum& sum) {
+    return sum.weight.IsZero() ? ClassWeight{} : ClassWeight{rank[sum.classIndex], sum.next, sum.weight.Value()};
+  };
+  result.first.reserve(first_.size());
+  for (const Sum& sum : first_) result.first.push_back(rounded(sum));
+  std::vector<Sum>().swap(first_);
+  result.more.reserve(more_.size());
+  for (const Sum& sum : more_) result.more.push_back(rounded(sum));
+  std::vector<Sum>().swap(more_);
+  result.noData.reserve(noData_.size());
+  for (const ExactSum& sum : noData_) result.noData.push_back(sum.Value());
+  std::vector<ExactSum>().swap(noData_);
   return result;
 }
 

@@ -2,7 +2,8 @@
 //
 // Laid out as the class counts are (the first class of a zone in place,
 // the others chained), so that a million small zones cost about 16 bytes
-// each; threads add a window's table at a time under one lock.
+// each; threads add a window's table at a time under one lock, into exact
+// sums, so that the weights do not depend on the order windows finish in.
 
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "tabulation/exact_sum.h"
 #include "tabulation/scanline_burner.h"
 
 namespace quaro::tabulation {
@@ -64,10 +66,19 @@ class ZoneClassWeightAccumulator {
   ZoneClassWeights Finish();
 
  private:
+  struct Sum {
+    std::uint32_t classIndex = 0;
+    std::uint32_t next = 0;  // as ClassWeight::next
+    ExactSum weight;         // zero only where a zone has no weight at all
+  };
+
   std::mutex mutex_;
   std::map<std::int64_t, std::uint32_t> columnOf_;
   std::vector<std::int64_t> columnValues_;
-  ZoneClassWeights weights_;
+  std::vector<Sum> first_;  // [zone]
+  std::vector<Sum> more_;
+  std::vector<ExactSum> noData_;  // [zone]
+  std::vector<std::uint32_t> overlapping_;
 };
 
 }  // namespace quaro::tabulation
