@@ -62,8 +62,9 @@ host::FeatureLayerPtr IntersectLayers(host::IApplication& application, const hos
                                       const host::FeatureLayerPtr& second, const std::string& outName,
                                       const std::string& workFolder, ui::Prompts& prompts,
                                       const host::Progress& progress, std::vector<std::int64_t>* overlapped) {
-  // Failures end the overlay silently: the caller sees the missing layer.
-  try {
+  // A failure is the caller's to report: taken as a missing overlay it
+  // would read as "no overlap", and the run would go on without the layer.
+  return Propagating({"IntersectLayers", kBasUtilModule}, [&]() -> host::FeatureLayerPtr {
     if (!first || !second || !first->FeatureClass() || !second->FeatureClass()) {
       prompts.Message("Table QI failed", 0);
       return nullptr;
@@ -84,9 +85,7 @@ host::FeatureLayerPtr IntersectLayers(host::IApplication& application, const hos
       }
     }
     return application.CreateFeatureLayer(output);
-  } catch (...) {
-    return nullptr;
-  }
+  });
 }
 
 int OverlaidFieldPosition(const host::ITable& output, const host::ITable& first, const host::ITable& second,

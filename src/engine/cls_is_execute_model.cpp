@@ -116,6 +116,7 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
                             const std::string& LayerName) {
   RunState& run = *run_;
   host::IApplication& application = *run.application;
+  application.TakeNotices();  // an earlier run's repairs are not this run's
   run.document = &application.Document();
   run.map = run.document->FocusMap();
   if (!run.map) LayerNotFound("map");
@@ -346,6 +347,8 @@ void clsISExecuteModel::Run(const std::string& pFileName, const std::string& shp
     if (run.extrasMade.valid()) run.extrasMade.wait();
     throw RunStopped{};
   }
+  if (const std::string notice = RepairedPolygonsNotice(application.TakeNotices()); !notice.empty())
+    prompts_.Notice(notice, kRepairedPolygonsTitle);
   run.counts.units = static_cast<std::int64_t>(run.outputKeys.size());
   run.counts.unitsNotComplete = static_cast<std::int64_t>(run.incompleteOids.size());
   // The extras are whole from here on.

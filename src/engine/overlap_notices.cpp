@@ -43,4 +43,16 @@ std::string OverlappingDensityNotice(const std::vector<std::int64_t>& features, 
          NamedLines(names);
 }
 
+std::string RepairedPolygonsNotice(const std::vector<std::string>& repairs) {
+  // The zone conversion and the dissolve read the same polygon: one line each.
+  std::vector<std::string> once;
+  std::unordered_set<std::string> seen;
+  for (const std::string& repair : repairs)
+    if (seen.insert(repair).second) once.push_back(repair);
+  if (once.empty()) return {};
+  const bool one = once.size() == 1;
+  return std::to_string(once.size()) + (one ? " polygon was" : " polygons were") +
+         " not valid; each was measured and written as repaired:" + NamedLines(once);
+}
+
 }  // namespace quaro::engine

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "calibration/calibrated_set.h"
@@ -71,6 +72,10 @@ class IApplication {
 
   // Threads the host's passes over many features may use (0: one per CPU).
   virtual int Threads() const { return 1; }
+
+  // What the host changed in the data it read since the last call (a
+  // polygon repaired before it was measured), one line each, oldest first.
+  virtual std::vector<std::string> TakeNotices() { return {}; }
 
   virtual FeatureLayerPtr CreateFeatureLayer(FeatureClassPtr featureClass) = 0;
   virtual RasterLayerPtr CreateRasterLayer(RasterPtr raster) = 0;

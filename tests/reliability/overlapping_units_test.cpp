@@ -231,8 +231,11 @@ TEST_F(OverlappingUnits, SelfIntersectingUnitsAreMeasuredAsTheirRepair) {
   };
   for (const char* cells : {"centre", "fraction"}) {
     SCOPED_TRACE(cells);
-    const QuaroResult run = RunOn(units, {"--cells", cells});
+    const QuaroResult run = RunOn(units, {"--cells", cells}, false);
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    // Both repairs are told, each once, though the tabulation and the
+    // dissolve both read the polygons.
+    EXPECT_TRUE(Contains(run.err, "2 polygons were not valid; each was measured and written as repaired:")) << run.err;
     auto result = ReadUnits(Out());
     for (const Feature& unit : units) {
       OGRGeometryH shape = Parse(unit.wkt);

@@ -97,7 +97,7 @@ class GdalApplication : public IApplication {
   GdalMap& Map() { return *document_.Map(); }
   RasterAnalysisExtension& RasterExtension() { return *rasterExtension_; }
   // Notices recorded by operations since the last call (repaired polygons).
-  std::vector<std::string> TakeNotices() { return notices_->Take(); }
+  std::vector<std::string> TakeNotices() override { return notices_->Take(); }
   const std::shared_ptr<NoticeLog>& Notices() const { return notices_; }
 
  private:
